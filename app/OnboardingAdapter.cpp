@@ -45,6 +45,7 @@ onboarding::Onboarding& OnboardingAdapter::onboarding() const
         windows->showMain(main && main->isVisible() ? MainPage::none : MainPage::home);
     };
     shared.neighbours.talkKeyText = [keys = m_keys] { return keys->talkShortcutText(); };
+    shared.neighbours.fnTaker = [keys = m_keys] { return keys->fnTakerName(); };
     shared.neighbours.openURL = openInBrowser;
     shared.neighbours.confirm = [&shared](const QString& title, const QString& text) {
         return QMessageBox::question(shared.window(), title, text) == QMessageBox::Yes;

@@ -7,21 +7,21 @@ namespace quillon {
 
 Task<int> runRetranscribe(QString folder)
 {
-    printLine(QStringLiteral("canRetranscribe: %1")
+    printLine(QStringLiteral("canRun: %1")
                   .arg(ui::retranscribe::canRetranscribe(folder) ? QStringLiteral("true")
                                                                  : QStringLiteral("false")));
+    // A failed run is an answer of this command, not a failure of it: the status stays 0.
     try {
         Task<ui::Retranscribed<QString>> running = ui::retranscribe::run(folder);
         const ui::Retranscribed<QString> markdown = co_await std::move(running);
-        if (markdown) {
+        if (markdown)
             printLine(*markdown);
-            co_return 0;
-        }
-        printLine(QStringLiteral("failed: ") + markdown.error().description());
+        else
+            printLine(QStringLiteral("error: ") + markdown.error().description());
     } catch (const std::exception& failure) {
-        printLine(QStringLiteral("failed: ") + QString::fromUtf8(failure.what()));
+        printLine(QStringLiteral("error: ") + QString::fromUtf8(failure.what()));
     }
-    co_return 1;
+    co_return 0;
 }
 
 } // namespace quillon

@@ -1,5 +1,7 @@
 #include "onboarding/DictateVisual.h"
 
+#include "ui/KeyTextLabel.h"
+
 #include "onboarding/ListeningBars.h"
 #include "onboarding/OnboardingBlocks.h"
 #include "onboarding/OnboardingModel.h"
@@ -8,6 +10,7 @@
 #include "services/L.h"
 #include "ui/CardShape.h"
 #include "ui/Fonts.h"
+#include "ui/KeyTextLabel.h"
 
 #include <QEvent>
 #include <QHBoxLayout>
@@ -271,10 +274,12 @@ QWidget* DictateVisual::buildComposer()
     m_field->onEdited = [this](const QString& text) { m_model.setDictText(text); };
     m_field->onSend = [this] { m_model.sendPractice(); };
     row->addWidget(m_field, 1);
-    m_overlay = makeText(QString(), 13, QFont::Normal, palette::kInkMuted);
-    m_overlay->setParent(m_field->viewport());
+    // Key names in the placeholder are drawn as caps; the colour is the secondary ink.
+    m_overlay = new ui::KeyTextLabel(QString(), 13, QFont::Normal, palette::kInkMuted,
+                                     ui::KeyTextLabel::Caps::appearance, m_field->viewport());
     m_overlay->setAttribute(Qt::WA_TransparentForMouseEvents);
     m_overlay->move(0, kOverlayTop);
+    m_field->viewport()->installEventFilter(this);
     m_bars = new ListeningBars(m_field->viewport());
     m_send = new QPushButton(QStringLiteral("↑"));
     m_send->setAccessibleName(L("onb.dict.send"));
@@ -305,14 +310,22 @@ void DictateVisual::refresh()
     const QString talkKey = m_talkKeyText ? m_talkKeyText() : QString();
     m_overlay->setText(listening ? L("onb.dict.listening") : L("onb.dict.placeholder", {talkKey}));
     m_overlay->setInk(listening ? palette::kAccent : palette::kInkMuted);
-    m_overlay->adjustSize();
-    // While listening the bars lead the text, centred on its line.
     m_bars->setVisible(listening && text.isEmpty());
-    m_bars->move(0, kOverlayTop + (m_overlay->height() - m_bars->height()) / 2);
-    m_overlay->move(listening ? m_bars->width() + kBarsSpacing : 0, kOverlayTop);
+    placeOverlay();
     m_send->setEnabled(!text.isEmpty());
     m_stickerReveal->set(state(practised && !text.isEmpty()));
     placeSticker();
+}
+
+void DictateVisual::placeOverlay()
+{
+    const bool listening = m_model.listening();
+    const int left = listening ? m_bars->width() + kBarsSpacing : 0;
+    const int width = std::max(0, m_field->viewport()->width() - left);
+    m_overlay->setGeometry(left, kOverlayTop, width, m_overlay->heightForWidth(width));
+    // While listening the bars lead the text, centred on its first line.
+    const int firstLine = m_overlay->heightForWidth(width) / std::max(1, m_overlay->lineCount(width));
+    m_bars->move(0, kOverlayTop + (firstLine - m_bars->height()) / 2);
 }
 
 void DictateVisual::placeSticker()
@@ -341,6 +354,8 @@ bool DictateVisual::eventFilter(QObject* watched, QEvent* event)
     // The sticker follows the composer wherever the layout puts it.
     if (watched == m_composer && (event->type() == QEvent::Move || event->type() == QEvent::Resize))
         placeSticker();
+    if (m_bars && watched == m_field->viewport() && event->type() == QEvent::Resize)
+        placeOverlay();
     return QWidget::eventFilter(watched, event);
 }
 

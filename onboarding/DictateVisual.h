@@ -18,9 +18,12 @@ namespace quillon::onboarding {
 class ListeningBars;
 }
 
+namespace quillon::ui {
+class KeyTextLabel;
+}
+
 namespace quillon::onboarding {
 
-class InkLabel;
 class OnboardingModel;
 class PracticeField;
 
@@ -33,6 +36,8 @@ public:
     // Shows the model's state; the view calls it on every change of the model.
     void refresh();
     PracticeField* field() const { return m_field; }
+    // The placeholder, or the listening text, over the empty field.
+    ui::KeyTextLabel* overlay() const { return m_overlay; }
     QLabel* sticker() const { return m_sticker; }
     // How the sticker, the last sent message and the hint come and go.
     ui::Reveal* stickerReveal() const { return m_stickerReveal; }
@@ -50,6 +55,8 @@ private:
     QWidget* buildComposer();
     // Over the composer's top trailing corner, clear of the field's first line.
     void placeSticker();
+    // The overlay on the field's first line, as wide as the field leaves it after the bars.
+    void placeOverlay();
 
     OnboardingModel& m_model;
     std::function<QString()> m_talkKeyText;
@@ -61,7 +68,7 @@ private:
     QLabel* m_sentBubble = nullptr;
     QWidget* m_hint = nullptr;
     ListeningBars* m_bars = nullptr; // before the listening text
-    InkLabel* m_overlay = nullptr;     // the placeholder or the listening text, over an empty field
+    ui::KeyTextLabel* m_overlay = nullptr; // the placeholder or the listening text
     QLabel* m_sticker = nullptr;
     QAbstractButton* m_send = nullptr;
     QWidget* m_composer = nullptr;

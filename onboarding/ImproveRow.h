@@ -23,8 +23,10 @@ namespace quillon::onboarding {
 class OnboardingModel;
 
 // The row's sentence: the row text, then "onb.improve.more" linked to the details address and
-// an arrow, as rich text.
+// an arrow, as rich text. The link never breaks across lines.
 QString improveSentence(const QString& rowText);
+// The link's text: the text kept whole by word joiners, a no-break space and the arrow.
+QString unbreakableLinkText(const QString& text);
 // The address of the sentence's link.
 inline constexpr auto kImproveDetailsAddress = "quillon-help-improve:details";
 

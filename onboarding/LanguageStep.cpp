@@ -48,6 +48,8 @@ QWidget* chipGrid(const QStringList& codes, const QStringList& chosen,
     for (qsizetype i = 0; i < codes.size(); ++i) {
         const QString& code = codes.at(i);
         auto* chip = new LanguageChip(code, chipText(code, names), chosen.contains(code));
+        // The page is built anew on every choice: the focus finds the chip again by its code.
+        chip->setObjectName(QStringLiteral("spokenLanguage-") + code);
         QObject::connect(chip, &QAbstractButton::clicked, chip, [toggle, code] { toggle(code); });
         layout->addWidget(chip, int(i / kChipColumns), int(i % kChipColumns));
     }
@@ -98,6 +100,8 @@ void addLanguageStep(QVBoxLayout& column, const QStringList& device, const QStri
     addGap(column, 6);
     auto* picker = new QComboBox;
     picker->setAccessibleName(L("onb.lang.app"));
+    // Each choice builds the page in the new language: the focus comes back to the picker.
+    picker->setObjectName(QStringLiteral("interfaceLanguage"));
     picker->addItem(L("menu.uiLanguageAuto"), kAuto);
     for (const UILanguage& language : supportedUILanguages())
         picker->addItem(language.name, language.code);

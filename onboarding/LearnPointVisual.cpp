@@ -2,14 +2,20 @@
 
 #include "onboarding/OnboardingBlocks.h"
 #include "onboarding/OnboardingPalette.h"
+#include "platform/Defaults.h"
+#include "pointing/PointerColor.h"
+#include "pointing/PointingTracker.h"
 #include "services/L.h"
 #include "ui/Fonts.h"
 #include "ui/PointerTryArea.h"
 #include "ui/Reveal.h"
 
 #include <QLabel>
+#include <QHBoxLayout>
+#include <QPaintEvent>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QSlider>
 #include <QStyle>
 #include <QVBoxLayout>
 
@@ -31,6 +37,34 @@ constexpr int kChipBorder = 1;
 constexpr int kShortestSelection = 2;
 // A new task's content fades in at the pace of the tip beside it.
 constexpr std::chrono::milliseconds kTaskFade{250};
+constexpr int kSensitivityAbove = 10;
+constexpr int kSensitivitySpacing = 8;
+constexpr int kCaptionAbove = 4;
+constexpr double kSensitivityEndSize = 11.5;
+constexpr double kCaptionSize = 11;
+const QString kSensitivityKey = QStringLiteral("pointerSensitivity2");
+
+// A small slider whose filled groove is the page's ink, looked up when it paints.
+class InkSlider : public QSlider
+{
+public:
+    InkSlider()
+        : QSlider(Qt::Horizontal)
+    {
+    }
+
+protected:
+    void paintEvent(QPaintEvent* event) override
+    {
+        const QColor ink = palette::kInk.in(*window());
+        if (palette().color(QPalette::Highlight) != ink) {
+            QPalette colours = palette();
+            colours.setColor(QPalette::Highlight, ink);
+            setPalette(colours);
+        }
+        QSlider::paintEvent(event);
+    }
+};
 
 struct Chip
 {
@@ -150,7 +184,14 @@ LearnPointVisual::LearnPointVisual(OnboardingModel& model, QWidget* parent)
     column->addWidget(chips);
     column->addSpacing(kChipsBelow);
     column->addWidget(m_area);
+    column->addSpacing(kSensitivityAbove);
+    column->addWidget(buildSensitivityRow());
+    column->addSpacing(kCaptionAbove);
+    m_caption = makeText(QString(), kCaptionSize, QFont::Normal, palette::kInkMuted);
+    m_caption->setWordWrap(false);
+    column->addWidget(m_caption);
     column->addStretch();
+    showSensitivity(std::clamp(PointingTracker::savedSensitivity(), 0.0, 1.0));
 
     PointerTryModel& area = m_area->model();
     area.onPoint = [this] { m_model.learnPointed(); };
@@ -166,6 +207,46 @@ LearnPointVisual::LearnPointVisual(OnboardingModel& model, QWidget* parent)
                                          : OnboardingModel::SelectedSincePress::no);
     };
     refresh();
+}
+
+QWidget* LearnPointVisual::buildSensitivityRow()
+{
+    auto* row = new QWidget;
+    auto* line = new QHBoxLayout(row);
+    line->setContentsMargins(0, 0, 0, 0);
+    line->setSpacing(kSensitivitySpacing);
+    QLabel* low = makeText(L("sensitivity.low"), kSensitivityEndSize, QFont::Normal,
+                           palette::kInkMuted);
+    low->setWordWrap(false);
+    line->addWidget(low);
+    m_sensitivity = new InkSlider;
+    m_sensitivity->setRange(0, kSensitivitySteps);
+    m_sensitivity->setAccessibleName(L("sensitivity.title"));
+    m_sensitivity->setValue(
+        qRound(std::clamp(PointingTracker::savedSensitivity(), 0.0, 1.0) * kSensitivitySteps));
+    // Every value is stored as it comes, from a drag or a key alike: the practice area's tracker
+    // reads it again on its next update, and nothing here redraws the page.
+    connect(m_sensitivity, &QSlider::valueChanged, this, [this](int position) {
+        const double sensitivity = std::clamp(double(position) / kSensitivitySteps, 0.0, 1.0);
+        platform::settings()->setDouble(kSensitivityKey, sensitivity);
+        showSensitivity(sensitivity);
+    });
+    line->addWidget(m_sensitivity, 1);
+    QLabel* high = makeText(L("sensitivity.high"), kSensitivityEndSize, QFont::Normal,
+                            palette::kInkMuted);
+    high->setWordWrap(false);
+    line->addWidget(high);
+    return row;
+}
+
+void LearnPointVisual::showSensitivity(double sensitivity)
+{
+    const QString caption =
+        L("sensitivity.title") + QStringLiteral(" · ") + quillon::sensitivityHint(sensitivity);
+    const int width = LearnPointVisual::width() - 2 * kInset;
+    m_caption->setText(m_caption->fontMetrics().elidedText(caption, Qt::ElideRight, width));
+    m_caption->setAccessibleName(caption);
+    m_caption->setToolTip(caption);
 }
 
 void LearnPointVisual::refresh()
@@ -242,6 +323,7 @@ void LearnPointVisual::resizeEvent(QResizeEvent* event)
 {
     QWidget::resizeEvent(event);
     fitChips();
+    showSensitivity(double(m_sensitivity->value()) / kSensitivitySteps);
 }
 
 void LearnPointVisual::changeEvent(QEvent* event)

@@ -12,6 +12,7 @@
 
 class QLabel;
 class QPlainTextEdit;
+class QSlider;
 
 namespace quillon::ui {
 class PointerTryArea;
@@ -30,6 +31,11 @@ public:
 
     void refresh();
     ui::PointerTryArea* area() const { return m_area; }
+    // The pointing sensitivity, 0 to 1 in its steps; every value it takes is stored at once.
+    QSlider* sensitivitySlider() const { return m_sensitivity; }
+    // "Sensitivity · " and what the value means, on one line.
+    QLabel* sensitivityCaption() const { return m_caption; }
+    static constexpr int kSensitivitySteps = 1000;
     // The sample text of the select and done tasks; none on the others.
     QPlainTextEdit* sampleText() const { return m_sample; }
     // How the task's content came in: fading in over a quarter of a second when the task changed,
@@ -52,10 +58,14 @@ private:
     void rebuildContent();
     void handleSelection(const QString& selected);
     void showNote(const LearnSeen& seen);
+    QWidget* buildSensitivityRow();
+    void showSensitivity(double sensitivity);
 
     OnboardingModel& m_model;
     std::vector<QLabel*> m_chips;
     ui::PointerTryArea* m_area;
+    QSlider* m_sensitivity = nullptr;
+    QLabel* m_caption = nullptr;
     QPlainTextEdit* m_sample = nullptr;
     ui::Reveal* m_contentReveal = nullptr;
     std::optional<LearnTask> m_shownTask;

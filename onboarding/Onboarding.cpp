@@ -3,6 +3,7 @@
 #include "account/Account.h"
 #include "account/AccountSettings.h"
 #include "onboarding/AccessibilityConsentQuestion.h"
+#include "onboarding/OnboardingPalette.h"
 #include "onboarding/OnboardingView.h"
 #include "onboarding/SpokenLanguageDefaults.h"
 #include "platform/AudioOutputs.h"
@@ -10,6 +11,7 @@
 #include "services/FeatureSwitches.h"
 #include "services/L.h"
 #include "services/SessionFileReads.h"
+#include "ui/FocusRing.h"
 #include "ui/ScreenFit.h"
 
 #include <QCloseEvent>
@@ -38,6 +40,7 @@ public:
     {
         setWindowTitle(L("onb.windowTitle"));
         setAttribute(Qt::WA_DeleteOnClose);
+        ui::FocusRing::watch(*this, palette::kBlue);
     }
 
 protected:
@@ -207,6 +210,7 @@ void Onboarding::show()
                           }},
         .talkKeyText =
             [this] { return neighbours.talkKeyText ? neighbours.talkKeyText() : QString(); },
+        .fnTaker = [this] { return neighbours.fnTaker ? neighbours.fnTaker() : std::nullopt; },
         .accessibilityFacts = [this] { return accessibilityFacts(); },
     };
     m_view = new OnboardingView(*m_model, m_account, std::move(actions), window);

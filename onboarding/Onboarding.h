@@ -17,6 +17,7 @@
 #include <QStringList>
 
 #include <functional>
+#include <optional>
 #include <memory>
 
 class QWidget;
@@ -43,6 +44,8 @@ public:
         std::function<void()> showMainWindow;
         // The talk key's name, for the practice titles.
         std::function<QString()> talkKeyText;
+        // The running application that also takes the talk key, when the talk key is fn.
+        std::function<std::optional<QString>()> fnTaker;
         // Opens an address in the browser.
         std::function<void(const QUrl& address)> openURL;
         // Asks the accessibility consent.

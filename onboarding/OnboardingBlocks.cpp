@@ -1,11 +1,14 @@
 #include "onboarding/OnboardingBlocks.h"
 
+#include "onboarding/LineSymbol.h"
 #include "onboarding/OnboardingPalette.h"
 #include "services/L.h"
 #include "ui/FittedFont.h"
 #include "ui/Fonts.h"
+#include "ui/KeyTextLabel.h"
 
 #include <QEvent>
+#include <QHBoxLayout>
 #include <QPainter>
 #include <QPainterPath>
 #include <QVBoxLayout>
@@ -240,7 +243,8 @@ void InkLabel::paintEvent(QPaintEvent* event)
         painter.setBrush(m_fill->in(*window()));
         painter.drawRoundedRect(QRectF(rect()), m_fillRadius, m_fillRadius);
     }
-    keepRole(*this, QPalette::WindowText, m_ink.in(*window()));
+    // The role the label paints its text with: Text over a field's viewport, WindowText elsewhere.
+    keepRole(*this, foregroundRole(), m_ink.in(*window()));
     if (m_linkInk)
         keepRole(*this, QPalette::Link, m_linkInk->in(*window()));
     QLabel::paintEvent(event);
@@ -303,9 +307,9 @@ void addStepText(QVBoxLayout& column, const QString& title, const QString& text,
         column.addWidget(makeText(*kicker, 13, QFont::Medium, palette::kAccent));
         addGap(column, kSpacing);
     }
-    QLabel* heading = makeText(title, 28, QFont::DemiBold, palette::kInk);
-    heading->setAccessibleName(title);
-    column.addWidget(heading);
+    // A title that names the talk key shows it as a cap, in the title's size.
+    column.addWidget(new ui::KeyTextLabel(title, 28, QFont::DemiBold, palette::kInk,
+                                          ui::KeyTextLabel::Caps::accent));
     if (!text.isEmpty()) {
         addGap(column, kSpacing);
         column.addWidget(makeText(text, 15, QFont::Normal, palette::kInkMuted));
@@ -313,12 +317,161 @@ void addStepText(QVBoxLayout& column, const QString& title, const QString& text,
     addGap(column, kStepTextBelow);
 }
 
+namespace {
+
+constexpr int kSymbolSpacing = 7;
+constexpr int kTaskSpacing = 9;
+constexpr double kSymbolSize = 16;
+constexpr int kElsewhereAbove = 12;
+constexpr double kElsewhereSymbolSize = 14;
+
+// A symbol before a text, both centred on the row.
+QWidget* symbolLine(LineSymbol* symbol, QWidget* text, int spacing)
+{
+    auto* row = new QWidget;
+    auto* line = new QHBoxLayout(row);
+    line->setContentsMargins(0, 0, 0, 0);
+    line->setSpacing(spacing);
+    line->addWidget(symbol, 0, Qt::AlignVCenter);
+    line->addWidget(text, 1, Qt::AlignVCenter);
+    return row;
+}
+
+} // namespace
+
 void addGranted(QVBoxLayout& column)
 {
     addGap(column, kGrantedAbove);
-    QLabel* line = makeText(kCheckMark + u' ' + L("onb.granted"), 14, QFont::Medium,
-                            palette::kGranted);
-    column.addWidget(line);
+    // The check is the permission's green; the word is ink, as any text of the page.
+    column.addWidget(symbolLine(
+        new LineSymbol(LineSymbol::Shape::checked, kSymbolSize, palette::kGranted),
+        makeText(L("onb.granted"), 14, QFont::Medium, palette::kInk), kSymbolSpacing));
+}
+
+void addElsewhereHint(QVBoxLayout& column)
+{
+    addGap(column, kElsewhereAbove);
+    column.addWidget(symbolLine(
+        new LineSymbol(LineSymbol::Shape::windows, kElsewhereSymbolSize, palette::kAccent),
+        makeText(L("onb.promptElsewhere"), 13, QFont::Medium, palette::kAccent),
+        kSymbolSpacing));
+}
+
+QWidget* taskRow(bool done, const QString& title, bool active)
+{
+    const ui::DynamicColor mark = done ? palette::kGranted : active ? palette::kInk : palette::kLine;
+    auto* symbol = new LineSymbol(done ? LineSymbol::Shape::checked : LineSymbol::Shape::open,
+                                  kSymbolSize, mark);
+    auto* text = new ui::KeyTextLabel(title, 14, active ? QFont::DemiBold : QFont::Normal,
+                                      done || active ? palette::kInk : palette::kInkMuted);
+    return symbolLine(symbol, text, kTaskSpacing);
+}
+
+NumberRowText splitNumberRowText(const QString& text)
+{
+    qsizetype start = 0;
+    while (start < text.size()) {
+        const qsizetype end = text.indexOf(u'\n', start);
+        const qsizetype lineEnd = end < 0 ? text.size() : end;
+        if (lineEnd > start) {
+            const QString detail = end < 0 ? QString() : text.mid(end + 1);
+            return {text.mid(start, lineEnd - start), detail};
+        }
+        start = lineEnd + 1;
+    }
+    return {text, QString()};
+}
+
+namespace {
+
+constexpr int kNumberSpacing = 10;
+constexpr int kNumberTextSpacing = 5;
+constexpr int kBadgeSize = 20;
+constexpr double kBadgeTint = 0.12;
+constexpr int kQuoteInset = 11;
+constexpr int kQuoteBar = 3;
+constexpr int kQuoteAbove = 2;
+
+// The number on a disc of the accent at 12 %.
+class NumberBadge : public QWidget
+{
+public:
+    explicit NumberBadge(int number)
+        : m_number(QString::number(number))
+    {
+        setFixedSize(kBadgeSize, kBadgeSize);
+        setFont(ui::systemFont(12, QFont::Bold));
+        setAccessibleName(m_number);
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        QColor disc = palette::kAccent.in(*this);
+        disc.setAlphaF(kBadgeTint);
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(disc);
+        painter.drawEllipse(QRectF(rect()));
+        painter.setPen(palette::kAccent.in(*this));
+        painter.setFont(font());
+        painter.drawText(rect(), Qt::AlignCenter, m_number);
+    }
+
+private:
+    QString m_number;
+};
+
+// The quote, inset from a 3-point accent capsule along its leading edge.
+class QuoteText : public InkLabel
+{
+public:
+    explicit QuoteText(const QString& text)
+        : InkLabel(text, palette::kInk)
+    {
+        setFont(ui::systemFont(14, QFont::DemiBold));
+        setWordWrap(true);
+        setContentsMargins(kQuoteInset, 2, 0, 2);
+    }
+
+protected:
+    void paintEvent(QPaintEvent* event) override
+    {
+        {
+            QPainter painter(this);
+            painter.setRenderHint(QPainter::Antialiasing);
+            painter.setPen(Qt::NoPen);
+            painter.setBrush(palette::kAccent.in(*this));
+            const double x = isRightToLeft() ? width() - kQuoteBar : 0;
+            painter.drawRoundedRect(QRectF(x, 0, kQuoteBar, height()), kQuoteBar / 2.0,
+                                    kQuoteBar / 2.0);
+        }
+        InkLabel::paintEvent(event);
+    }
+};
+
+} // namespace
+
+QWidget* numberRow(int number, const QString& text, const std::optional<QString>& quote)
+{
+    const NumberRowText split = splitNumberRowText(text);
+    auto* row = new QWidget;
+    auto* line = new QHBoxLayout(row);
+    line->setContentsMargins(0, 0, 0, 0);
+    line->setSpacing(kNumberSpacing);
+    line->addWidget(new NumberBadge(number), 0, Qt::AlignTop);
+    auto* texts = new QVBoxLayout;
+    texts->setSpacing(kNumberTextSpacing);
+    texts->addWidget(new ui::KeyTextLabel(split.headline, 14, QFont::Medium, palette::kInk));
+    if (quote) {
+        texts->addSpacing(kQuoteAbove);
+        texts->addWidget(new QuoteText(*quote));
+    }
+    if (!split.detail.isEmpty())
+        texts->addWidget(makeText(split.detail, 13, QFont::Normal, palette::kInkMuted));
+    line->addLayout(texts, 1);
+    return row;
 }
 
 QLabel* addNote(QVBoxLayout& column, const QString& text)

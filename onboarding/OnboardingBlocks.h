@@ -75,6 +75,8 @@ protected:
 void addStepText(QVBoxLayout& column, const QString& title, const QString& text,
                  const std::optional<QString>& kicker = std::nullopt);
 void addGranted(QVBoxLayout& column);
+// The hint that what was asked for opened on another display, in the accent.
+void addElsewhereHint(QVBoxLayout& column);
 QLabel* addNote(QVBoxLayout& column, const QString& text);
 // A text of the muted colour at the size, with the space above it.
 QLabel* addMutedText(QVBoxLayout& column, const QString& text, double size, int above);
@@ -82,6 +84,21 @@ OnboardingButton* addPrimary(QVBoxLayout& column, const QString& title);
 OnboardingButton* addLink(QVBoxLayout& column, const QString& title);
 // An empty space of the height.
 void addGap(QVBoxLayout& column, int height);
+
+// A practice task: its circle, checked in green once done, and its title with the talk key as a
+// cap, in ink while it is done or the one to do, muted otherwise.
+QWidget* taskRow(bool done, const QString& title, bool active);
+// A numbered instruction: the number on a pale accent disc, the headline (the text's first
+// line, keys as caps), an optional quote behind an accent bar, and the rest of the text below.
+QWidget* numberRow(int number, const QString& text, const std::optional<QString>& quote);
+// The headline and the detail of a numbered instruction's text: the first line that is not
+// empty (the whole text when none is), and what follows the line feed that ends it.
+struct NumberRowText
+{
+    QString headline;
+    QString detail;
+};
+NumberRowText splitNumberRowText(const QString& text);
 
 // A label whose ink follows the appearance of the window it is drawn in, which may not be the
 // one it was made in: the entry is looked up each time it paints. The appearance is the window's:

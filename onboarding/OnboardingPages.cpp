@@ -6,6 +6,7 @@
 #include "onboarding/WiggleDemo.h"
 #include "services/FeatureSwitches.h"
 #include "services/L.h"
+#include "ui/KeyTextLabel.h"
 #include "ui/TintPanel.h"
 
 #include <QAbstractButton>
@@ -57,7 +58,7 @@ void addMicrophonePage(QVBoxLayout& column, const OnboardingModel& model,
         onClick(addPrimary(column, L(state.micDenied ? "onb.openSettings" : "onb.mic.button")),
                 actions.askMicrophone);
         if (model.promptElsewhere())
-            addNote(column, L("onb.promptElsewhere"));
+            addElsewhereHint(column);
         if (state.micDenied)
             addNote(column, L("onb.mic.denied"));
     }
@@ -74,6 +75,8 @@ void addAccessibilityPage(QVBoxLayout& column, const OnboardingModel& model,
         addGranted(column);
     } else {
         onClick(addPrimary(column, L("onb.ax.button")), actions.askAccessibility);
+        if (model.promptElsewhere())
+            addElsewhereHint(column);
         addMutedText(column, L("onb.ax.hint"), 12, 12);
     }
     if (!needRestart.isEmpty())
@@ -117,13 +120,15 @@ DictateTask addHoldTask(QVBoxLayout& column, const OnboardingModel& model, const
 } // namespace
 
 DictateTask addDictatePage(QVBoxLayout& column, const OnboardingModel& model,
-                           const QString& talkKey, const std::function<void()>& askAccessibility)
+                           const TalkKeyFacts& facts,
+                           const std::function<void()>& askAccessibility)
 {
+    const QString& talkKey = facts.talkKey;
     DictateTask shown;
     addStepText(column, L("onb.dict.title2", {talkKey}), L("onb.dict.body2"));
     if (!model.permissions().ax) {
-        QLabel* notice =
-            makeText(L("onb.dict.needAX", {talkKey}), 13, QFont::Normal, palette::kInk);
+        auto* notice =
+            new ui::KeyTextLabel(L("onb.dict.needAX", {talkKey}), 13, QFont::Normal, palette::kInk);
         QWidget* box = boxed(notice, {.fill = palette::kPanel, .radius = 10}, QMargins(12, 12, 12, 12));
         auto* link = new OnboardingButton(L("onb.dict.openAX") + QStringLiteral(" ›"),
                                           OnboardingButton::Look::link);
@@ -133,6 +138,9 @@ DictateTask addDictatePage(QVBoxLayout& column, const OnboardingModel& model,
     } else {
         shown = addHoldTask(column, model, talkKey);
     }
+    // Another application that takes fn would keep the talk key from the practice.
+    if (facts.fnTaker)
+        addNote(column, L("onb.fn.conflict", {*facts.fnTaker}));
     column.addWidget(new TalkKeyRow);
     return shown;
 }
@@ -144,10 +152,8 @@ DictateTask addHoldTask(QVBoxLayout& column, const OnboardingModel& model, const
     addGap(column, kTaskAbove);
     const bool done = model.holdDone();
     DictateTask shown;
-    shown.task = makeText((done ? QStringLiteral("✓ ") : QStringLiteral("○ ")) +
-                              (done ? L("onb.dict.holdDone") : L("onb.dict.holdTask", {talkKey})),
-                          14, done ? QFont::Normal : QFont::Medium,
-                          (done ? palette::kGranted : palette::kInk));
+    shown.task = taskRow(done, done ? L("onb.dict.holdDone") : L("onb.dict.holdTask", {talkKey}),
+                         !done);
     column.addWidget(shown.task);
     if (const std::optional<int> rate = model.dictRate()) {
         const int speedUp =
@@ -169,36 +175,12 @@ namespace {
 constexpr int kStepsSpacing = 12;
 constexpr int kWaitingAbove = 16;
 constexpr int kCalloutIndent = 30;
-constexpr int kBadgeSize = 22;
 // The accent behind the no-hold callout.
 constexpr double kCalloutTint = 0.07;
 
 QString deliveredText(TryResult result)
 {
     return L(result == TryResult::pasted ? "onb.try.successPasted" : "onb.try.successCopied");
-}
-
-// A numbered instruction: the number in a small ink circle, the text, and an optional quote.
-QWidget* numberRow(int number, const QString& text, const std::optional<QString>& quote)
-{
-    auto* row = new QWidget;
-    auto* line = new QHBoxLayout(row);
-    line->setContentsMargins(0, 0, 0, 0);
-    line->setSpacing(10);
-    InkLabel* badge = makeText(QString::number(number), 12, QFont::DemiBold, palette::kPaper);
-    badge->setWordWrap(false);
-    badge->setAlignment(Qt::AlignCenter);
-    badge->setFixedSize(kBadgeSize, kBadgeSize);
-    badge->setFill(palette::kInk, kBadgeSize / 2.0);
-    line->addWidget(badge, 0, Qt::AlignTop);
-    auto* texts = new QVBoxLayout;
-    texts->setSpacing(4);
-    texts->addWidget(makeText(text, 14, QFont::Normal, palette::kInk));
-    if (quote)
-        texts->addWidget(
-            makeText(u'“' + *quote + u'”', 14, QFont::Medium, palette::kAccent));
-    line->addLayout(texts, 1);
-    return row;
 }
 
 // Where the user is asked to point: no need to hold the mouse button.

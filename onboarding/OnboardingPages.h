@@ -6,6 +6,7 @@
 #include "onboarding/OnboardingModel.h"
 
 #include <functional>
+#include <optional>
 
 class QVBoxLayout;
 class QWidget;
@@ -49,8 +50,15 @@ struct DictateTask
 
 // The dictate page: the task of a held dictation and the rate of the last one, or the notice
 // that the talk key needs accessibility.
+struct TalkKeyFacts
+{
+    QString talkKey; // its name
+    // The running application that also takes it, while the talk key is fn.
+    std::optional<QString> fnTaker;
+};
 DictateTask addDictatePage(QVBoxLayout& column, const OnboardingModel& model,
-                           const QString& talkKey, const std::function<void()>& askAccessibility);
+                           const TalkKeyFacts& talkKey,
+                           const std::function<void()>& askAccessibility);
 // The try-it page: the numbered steps and the waiting row, or how the result was delivered.
 // Returns the line of how it was delivered, none before a result.
 QWidget* addTryPage(QVBoxLayout& column, const OnboardingModel& model, const QString& talkKey);

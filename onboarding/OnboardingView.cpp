@@ -22,7 +22,10 @@
 #include "ui/Reveal.h"
 #include "ui/ResultCard.h"
 
+#include <QApplication>
 #include <QEvent>
+#include <QKeyEvent>
+#include <QLabel>
 #include <QHBoxLayout>
 #include <QPainter>
 #include <QScrollArea>
@@ -53,6 +56,11 @@ constexpr std::chrono::milliseconds kPracticeResult{400};
 // The try page's result comes in at the pace of a page change.
 constexpr std::chrono::milliseconds kDeliveredFade{250};
 
+ui::Reveal::Motion pageFade()
+{
+    return {.in = OnboardingView::kPageFade, .curve = QEasingCurve::InOutQuad};
+}
+
 // The contribution opt-in shows once signed in, while contribution is on and has an account.
 bool showsImproveRow(const SignInFacts& facts)
 {
@@ -67,8 +75,11 @@ AccountFacts accountFacts(const account::Account& account)
 void clearLayout(QLayout& layout)
 {
     while (QLayoutItem* item = layout.takeAt(0)) {
-        if (QWidget* widget = item->widget())
+        if (QWidget* widget = item->widget()) {
+            // Hidden at once: a focus left on it would otherwise stay on a page that went.
+            widget->hide();
             widget->deleteLater();
+        }
         if (QLayout* inner = item->layout())
             clearLayout(*inner);
         delete item;
@@ -87,6 +98,8 @@ public:
         setWidgetResizable(true);
         setFixedWidth(OnboardingView::kColumnWidth);
         setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Preferred);
+        // Its controls take the focus, the column itself none: Tab never stops on nothing.
+        setFocusPolicy(Qt::NoFocus);
         // The page's paper shows through: a scroll area fills its viewport and its content.
         viewport()->setAutoFillBackground(false);
         setWidget(column);
@@ -221,7 +234,8 @@ QString OnboardingView::pageSignature() const
     case Step::dictate:
         // The chat follows the rest in place, so the practice field keeps focus and caret.
         parts << flag(state.ax) << flag(m_model.holdDone())
-              << QString::number(m_model.dictRate().value_or(0)) << talkKey();
+              << QString::number(m_model.dictRate().value_or(0)) << talkKey()
+              << fnTaker().value_or(QString());
         break;
     default:
         break;
@@ -287,6 +301,11 @@ QString OnboardingView::talkKey() const
     return m_actions.talkKeyText ? m_actions.talkKeyText() : QString();
 }
 
+std::optional<QString> OnboardingView::fnTaker() const
+{
+    return m_actions.fnTaker ? m_actions.fnTaker() : std::nullopt;
+}
+
 void OnboardingView::rebuildPage()
 {
     m_meter = nullptr;
@@ -303,6 +322,16 @@ void OnboardingView::rebuildPage()
     if (m_model.step() != Step::tryIt)
         m_shownTry.reset();
     delete m_tryHere;
+    const std::optional<PageFocus> focus = pageFocus();
+    // Every change of the step fades the pages, forward, back or resumed; not the first page.
+    const bool newStep = m_shownStep && *m_shownStep != m_model.step();
+    // A page built again while the last one still fades (the step's own first changes) comes in
+    // the same way.
+    const bool fading = newStep || (m_leavingPage && m_leavingPage->isVisible());
+    m_shownStep = m_model.step();
+    m_pageReveal = nullptr;
+    if (newStep)
+        fadeOutPage();
     // The practice chat and area stay while their step does, so the field keeps focus, caret
     // and undo, and the area its pointer and note; a new interface language builds them afresh,
     // as their texts are the old language's.
@@ -328,15 +357,123 @@ void OnboardingView::rebuildPage()
     m_page->setSpacing(resultPage ? kResultSpacing : kColumnSpacing);
     if (resultPage) {
         buildResultPage();
+    } else {
+        m_page->addWidget(new ColumnScroll(buildColumn()), 0, Qt::AlignVCenter);
+        QWidget* stage = keptStage ? keptStage : buildVisual();
+        m_page->addWidget(stage, 0, Qt::AlignCenter);
+        if (showsTryHereTag(m_model)) {
+            m_tryHere = new TryHereTag;
+            m_tryHere->layOver(*stage);
+        }
+    }
+    if (fading)
+        fadeInPage();
+    orderTabs();
+    if (focus)
+        restoreFocus(*focus);
+}
+
+void OnboardingView::fadeOutPage()
+{
+    delete m_leavingPage;
+    const QRect area = m_page->geometry();
+    if (area.isEmpty() || !isVisible())
+        return;
+    auto* leaving = new QLabel(this);
+    leaving->setPixmap(grab(area));
+    leaving->setGeometry(area);
+    leaving->setAttribute(Qt::WA_TransparentForMouseEvents);
+    leaving->setAccessibleName(QString());
+    leaving->show();
+    leaving->raise();
+    m_leavingPage = leaving;
+    auto* reveal = new ui::Reveal(*leaving, pageFade(), ui::Reveal::State::shown);
+    reveal->set(ui::Reveal::State::hidden);
+}
+
+void OnboardingView::fadeInPage()
+{
+    for (int i = 0; i < m_page->count(); ++i) {
+        if (QWidget* part = m_page->itemAt(i)->widget()) {
+            ui::Reveal* reveal = ui::Reveal::enter(*part, pageFade(), ui::Reveal::Entry::comingIn);
+            if (!m_pageReveal)
+                m_pageReveal = reveal;
+        }
+    }
+    // Under the last page's picture until that has faded.
+    if (m_leavingPage)
+        m_leavingPage->raise();
+}
+
+QList<QWidget*> OnboardingView::pageControls() const
+{
+    QList<QWidget*> controls;
+    for (int i = 0; i < m_page->count(); ++i) {
+        QWidget* part = m_page->itemAt(i)->widget();
+        if (!part)
+            continue;
+        // Children come in the order they were laid out: down the column, then the picture.
+        for (QWidget* widget : part->findChildren<QWidget*>()) {
+            // A new page's controls show on the next turn: only those hidden on purpose (a
+            // piece that has not come in yet) are left out.
+            const bool hidden =
+                widget->isHidden() && widget->testAttribute(Qt::WA_WState_ExplicitShowHide);
+            if ((widget->focusPolicy() & Qt::TabFocus) && !widget->focusProxy() && !hidden)
+                controls.append(widget);
+        }
+    }
+    return controls;
+}
+
+void OnboardingView::orderTabs()
+{
+    QList<QWidget*> order = pageControls();
+    order << m_footer->backButton() << m_footer->skipButton() << m_footer->mainButton();
+    for (qsizetype i = 1; i < order.size(); ++i)
+        QWidget::setTabOrder(order.at(i - 1), order.at(i));
+}
+
+std::optional<OnboardingView::PageFocus> OnboardingView::pageFocus() const
+{
+    QWidget* focused = QApplication::focusWidget();
+    if (!focused || !isAncestorOf(focused) || m_footer->isAncestorOf(focused))
+        return std::nullopt;
+    return PageFocus{.name = focused->objectName(),
+                     .index = pageControls().indexOf(focused),
+                     .step = m_model.step()};
+}
+
+void OnboardingView::restoreFocus(const PageFocus& focus)
+{
+    const QList<QWidget*> controls = pageControls();
+    QWidget* target = nullptr;
+    if (!focus.name.isEmpty()) {
+        const auto same = std::find_if(controls.begin(), controls.end(), [&](QWidget* widget) {
+            return widget->objectName() == focus.name;
+        });
+        if (same != controls.end())
+            target = *same;
+    }
+    if (!target && focus.step == m_model.step() && focus.index >= 0 &&
+        focus.index < controls.size())
+        target = controls.at(focus.index);
+    // A control that went with its page hands the focus to the page's main button.
+    if (!target)
+        target = m_footer->mainButton();
+    target->setFocus(Qt::OtherFocusReason);
+}
+
+void OnboardingView::keyPressEvent(QKeyEvent* event)
+{
+    const bool returnKey = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+    const Qt::KeyboardModifiers modifiers = event->modifiers() & ~Qt::KeypadModifier;
+    OnboardingButton* main = m_footer->mainButton();
+    if (returnKey && modifiers == Qt::NoModifier && main->isVisible() && main->isEnabled()) {
+        main->click();
+        event->accept();
         return;
     }
-    m_page->addWidget(new ColumnScroll(buildColumn()), 0, Qt::AlignVCenter);
-    QWidget* stage = keptStage ? keptStage : buildVisual();
-    m_page->addWidget(stage, 0, Qt::AlignCenter);
-    if (showsTryHereTag(m_model)) {
-        m_tryHere = new TryHereTag;
-        m_tryHere->layOver(*stage);
-    }
+    QWidget::keyPressEvent(event);
 }
 
 bool OnboardingView::showsResultPage() const
@@ -407,7 +544,8 @@ QWidget* OnboardingView::buildColumn()
         break;
     case Step::dictate:
         showDictateTask(
-            addDictatePage(*layout, m_model, talkKey(), m_actions.permissions.askAccessibility));
+            addDictatePage(*layout, m_model, {.talkKey = talkKey(), .fnTaker = fnTaker()},
+                           m_actions.permissions.askAccessibility));
         break;
     case Step::learn: {
         showTip(*addPointPage(*layout, m_model.learnTask()));

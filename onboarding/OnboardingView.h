@@ -13,6 +13,7 @@
 #include <QPointer>
 #include <QWidget>
 
+#include <chrono>
 #include <optional>
 
 class QHBoxLayout;
@@ -49,6 +50,8 @@ public:
         PermissionActions permissions;
         LanguageActions languages;
         std::function<QString()> talkKeyText;
+        // The application that also takes the talk key, while it is fn; none otherwise.
+        std::function<std::optional<QString>()> fnTaker;
         // What the accessibility and microphone pages show beyond the model.
         std::function<AccessibilityFacts()> accessibilityFacts;
     };
@@ -75,16 +78,40 @@ public:
     ui::Reveal* rateReveal() const { return m_rateReveal; }
     // How the try page's line of how the result was delivered came in; none before a result.
     ui::Reveal* deliveredReveal() const { return m_deliveredReveal; }
+    // A step's page comes in while a picture of the last one fades out over it.
+    static constexpr std::chrono::milliseconds kPageFade{250};
+    // How the page of a new step came in; none where the step has not changed since the window
+    // opened.
+    ui::Reveal* pageReveal() const { return m_pageReveal; }
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    // Return presses the page's main button, wherever the focus is that does not take it.
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     QString pageSignature() const;
     void rebuildPage();
+    // The controls of the page shown, in reading order: the column, then the picture.
+    QList<QWidget*> pageControls() const;
+    // Tab goes down the page, then along the footer.
+    void orderTabs();
+    // Where the focus was on the page before a rebuild, so the new page keeps it there.
+    struct PageFocus
+    {
+        QString name;    // the control's object name: the same control whatever its text
+        qsizetype index; // else its place among the page's controls, on the same step
+        Step step;
+    };
+    std::optional<PageFocus> pageFocus() const;
+    void restoreFocus(const PageFocus& focus);
+    // A picture of the page shown now, over the area it takes, fading out.
+    void fadeOutPage();
+    void fadeInPage();
     QWidget* buildColumn();
     QWidget* buildVisual();
     QString talkKey() const;
+    std::optional<QString> fnTaker() const;
     // The pointing page's demo shows once the first pointing task is done.
     bool demoShown() const;
     // The pointing tip fades in when it is another task's.
@@ -126,6 +153,9 @@ private:
     };
     std::optional<ShownPractice> m_shownDictate;     // what the dictate page showed last
     std::optional<TryResult> m_shownTry;             // the result the try page showed last
+    std::optional<Step> m_shownStep;                 // the step of the page shown
+    QPointer<QWidget> m_leavingPage;                 // the last page's picture, fading out
+    ui::Reveal* m_pageReveal = nullptr;              // the page's, owned by its column
     QPointer<TryHereTag> m_tryHere;                  // over the picture, while it invites a try
     std::unique_ptr<ui::HostedResultCard> m_tryCard; // on the result page
     QString m_shownSignature;

@@ -226,7 +226,9 @@ void SignInCard::paintEvent(QPaintEvent*)
     painter.setPen(Qt::NoPen);
     painter.setBrush(palette::kPanel.in(*this));
     painter.drawRoundedRect(capsule, capsule.height() / 2, capsule.height() / 2);
-    painter.setBrush(palette::kAccent.in(*this));
+    // The status dot: the accent while nobody is signed in, the granted green once someone is
+    // (a red dot beside "Signed in" reads as a fault).
+    painter.setBrush((m_facts.signedIn ? palette::kGranted : palette::kAccent).in(*this));
     painter.drawEllipse(QRectF(capsule.left() + 12, capsule.center().y() - 3, 6, 6));
     painter.setFont(badgeFont);
     painter.setPen(palette::kInk.in(*this));

@@ -2,6 +2,7 @@
 
 #include "onboarding/OnboardingPalette.h"
 #include "services/L.h"
+#include "ui/FittedFont.h"
 #include "ui/Fonts.h"
 #include "ui/Icons.h"
 #include "ui/Palette.h"
@@ -169,6 +170,12 @@ SwitchVisual::SwitchVisual(bool on, QWidget* parent)
     setFixedSize(kArea);
 }
 
+namespace {
+
+constexpr double kLeastNameScale = 0.75;
+
+} // namespace
+
 void SwitchVisual::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
@@ -202,10 +209,15 @@ void SwitchVisual::paintEvent(QPaintEvent*)
                      tile.adjusted(6, 6, -6, -6),
                      row.highlighted ? QColor(Qt::white) : palette::kInkMuted.in(*this), {},
                      ui::appearanceOf(*this));
-        drawText(painter, QRectF(tile.right() + 10, band.top(), 140, kRow), row.title,
-                 ui::systemFont(13, row.highlighted ? QFont::DemiBold : QFont::Normal),
-                 palette::kInk.in(*this), Qt::AlignVCenter | Qt::AlignLeft);
         const QRectF track(band.right() - 14 - 34, band.center().y() - 10, 34, 20);
+        // An application's long name shrinks a little to stand clear of its switch.
+        const QRectF name(tile.right() + 10, band.top(), track.left() - 8 - tile.right() - 10,
+                          kRow);
+        const QFont font = ui::fittedFont(
+            ui::systemFont(13, row.highlighted ? QFont::DemiBold : QFont::Normal), row.title,
+            name.width(), kLeastNameScale);
+        drawText(painter, name, ui::fittedText(font, row.title, name.width()), font,
+                 palette::kInk.in(*this), Qt::AlignVCenter | Qt::AlignLeft);
         painter.setPen(Qt::NoPen);
         painter.setBrush(row.on ? QColor(0x0A, 0x84, 0xFF) : palette::kLine.in(*this));
         painter.drawRoundedRect(track, 10, 10);

@@ -6,6 +6,7 @@
 #include "platform/Appearance.h"
 #include "platform/Defaults.h"
 #include "ui/EditKeys.h"
+#include "ui/FocusRing.h"
 #include "ui/MainView.h"
 #include "ui/Palette.h"
 #include "ui/Prefs.h"
@@ -68,6 +69,7 @@ public:
     explicit Frame(MainWindow& owner)
         : m_owner(owner)
     {
+        FocusRing::watch(*this, palette::kAccent);
     }
 
 protected:

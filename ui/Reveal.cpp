@@ -92,7 +92,7 @@ Reveal::Reveal(QWidget& target, Motion motion, State initial)
     keep.setRetainSizeWhenHidden(motion.room == HiddenRoom::kept);
     target.setSizePolicy(keep);
     target.setGraphicsEffect(m_effect);
-    m_animation->setEasingCurve(QEasingCurve::OutQuad);
+    m_animation->setEasingCurve(motion.curve);
     connect(m_animation, &QVariantAnimation::valueChanged, this,
             [this](const QVariant& value) { apply(value.toDouble()); });
     connect(m_animation, &QVariantAnimation::finished, this, [this] {

@@ -5,6 +5,7 @@
 // accessibility (unless it is told to give its room up). Where the desktop asks for reduced motion, or the widget is not on screen, the
 // change is immediate.
 
+#include <QEasingCurve>
 #include <QObject>
 #include <QPointer>
 #include <Qt>
@@ -36,6 +37,7 @@ public:
         double scale = 1;
         Qt::Alignment anchor = Qt::AlignCenter;
         HiddenRoom room = HiddenRoom::kept;
+        QEasingCurve::Type curve = QEasingCurve::OutQuad;
     };
 
     // `drop`: how far below its place the widget stands while hidden, in points.

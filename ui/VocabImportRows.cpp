@@ -9,11 +9,13 @@
 #include "ui/SeeThroughScroll.h"
 
 #include <QBoxLayout>
+#include <QEvent>
 #include <QLabel>
 #include <QPainter>
 #include <QPainterPath>
 #include <QScrollArea>
 
+#include <algorithm>
 #include <atomic>
 
 namespace quillon::ui {
@@ -249,20 +251,53 @@ void CandidateRow::leaveEvent(QEvent* event)
     QAbstractButton::leaveEvent(event);
 }
 
+namespace {
+
+// The content at its own height from the top of the box, whatever room the box has: rows keep
+// their height and what does not fit is cut at the bottom (a child is clipped to its parent).
+class ClippedColumn : public QWidget
+{
+public:
+    ClippedColumn(QWidget* content, QWidget* parent)
+        : QWidget(parent)
+        , m_content(content)
+    {
+        setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+        content->setParent(this);
+        content->show();
+        content->installEventFilter(this);
+    }
+
+    QSize sizeHint() const override { return m_content->sizeHint(); }
+    QSize minimumSizeHint() const override { return {m_content->minimumSizeHint().width(), 0}; }
+
+protected:
+    void resizeEvent(QResizeEvent*) override { place(); }
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        // Rows added later make the content taller.
+        if (watched == m_content && event->type() == QEvent::LayoutRequest)
+            place();
+        return QWidget::eventFilter(watched, event);
+    }
+
+private:
+    void place()
+    {
+        const int height = m_content->hasHeightForWidth() ? m_content->heightForWidth(width())
+                                                           : m_content->sizeHint().height();
+        m_content->setGeometry(0, 0, width(), std::max(height, m_content->minimumSizeHint().height()));
+    }
+
+    QWidget* m_content;
+};
+
+} // namespace
+
 QWidget* makeScroller(QWidget* content, QWidget* parent)
 {
-    if (vocabImportRendering()) {
-        auto* box = new QWidget(parent);
-        box->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
-        box->setMinimumHeight(0);
-        auto* column = new QVBoxLayout(box);
-        column->setContentsMargins(0, 0, 0, 0);
-        column->setSpacing(0);
-        column->addWidget(content, 0, Qt::AlignTop);
-        column->addStretch(1);
-        content->setParent(box);
-        return box;
-    }
+    if (vocabImportRendering())
+        return new ClippedColumn(content, parent);
     auto* scroll = new QScrollArea(parent);
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setWidgetResizable(true);

@@ -11,6 +11,7 @@
 #include "contribution/ContributeEnvironment.h"
 #include "contribution/LifeCycle.h"
 #include "services/L.h"
+#include "services/UILanguage.h"
 #include "tests/account/AccountTestSupport.h"
 #include "ui/Buttons.h"
 #include "ui/NoticeRowSight.h"
@@ -20,7 +21,11 @@
 #include "ui/Prefs.h"
 
 #include <QApplication>
+#include <QFontMetricsF>
 #include <QLabel>
+#include <QTextBlock>
+#include <QTextDocument>
+#include <QTextLayout>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -135,6 +140,44 @@ TEST_F(ImproveRowScene, AnExplicitYesRecordsNoNotice)
     auto row = shownRow();
     EXPECT_TRUE(row->toggle()->isChecked());
     EXPECT_FALSE(Contribute::noticeRecord());
+}
+
+// The sentence's link never breaks across lines, at whatever width the row is laid out and in
+// every interface language: its words and its arrow stay on one line, the sentence breaking
+// before it instead.
+TEST_F(ImproveRowScene, TheLinkStaysOnOneLineAtEveryWidth)
+{
+    for (const QString& language : {QStringLiteral("en"), QStringLiteral("de"),
+                                    QStringLiteral("fr"), QStringLiteral("ru")}) {
+        SCOPED_TRACE(language.toStdString());
+        setUILanguage(language);
+        ImproveRow row(model, prefs);
+        QTextDocument sentence;
+        sentence.setDefaultFont(row.sentence()->font());
+        sentence.setDocumentMargin(0);
+        sentence.setHtml(improveSentence(L("onb.improve.row")));
+        const QString plain = sentence.toPlainText();
+        const qsizetype linkStart = L("onb.improve.row").size() + 1;
+        const qsizetype arrow = plain.lastIndexOf(QStringLiteral("→"));
+        ASSERT_GT(arrow, linkStart);
+        const QFontMetricsF metrics(row.sentence()->font());
+        // The joiners take no room: nothing is drawn for them.
+        EXPECT_NEAR(metrics.horizontalAdvance(unbreakableLinkText(L("onb.improve.more"))),
+                    metrics.horizontalAdvance(L("onb.improve.more") + QStringLiteral(" →")), 1);
+        // From as narrow as the link itself to wider than the whole sentence.
+        for (int width = int(metrics.horizontalAdvance(plain.mid(linkStart))) + 2;
+             width < int(metrics.horizontalAdvance(plain)) + 20; ++width) {
+            sentence.setTextWidth(width);
+            sentence.size(); // lays the text out
+            QTextLayout* layout = sentence.begin().layout();
+            const QTextLine first = layout->lineForTextPosition(int(linkStart));
+            const QTextLine last = layout->lineForTextPosition(int(arrow));
+            ASSERT_TRUE(first.isValid() && last.isValid());
+            ASSERT_EQ(first.lineNumber(), last.lineNumber())
+                << "the link breaks at a width of " << width;
+        }
+    }
+    setUILanguage(QStringLiteral("en"));
 }
 
 TEST_F(ImproveRowScene, AnyLinkOfTheSentenceOpensTheDetailsAndNotTheBrowser)

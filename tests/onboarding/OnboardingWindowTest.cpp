@@ -1,6 +1,7 @@
 // The onboarding's controller and window on the simulated desktop, offscreen: the launch
 // decision, the sign-in reopening and the end of a sign-in-only visit, the footer's rules and
 // buttons, the sign-in step's states and the language chips, clicked as a user clicks them.
+#include "input/Shortcuts.h"
 #include "onboarding/DemoShot.h"
 #include "onboarding/DictateVisual.h"
 #include "onboarding/LanguageStep.h"
@@ -19,7 +20,10 @@
 #include "services/L.h"
 #include "tests/account/AccountTestSupport.h"
 #include "tests/support/VirtualAnimationClock.h"
+#include "tests/ui/ReducedMotion.h"
 #include "ui/PointerTryArea.h"
+#include "ui/Fonts.h"
+#include "ui/KeyTextLabel.h"
 #include "ui/Reveal.h"
 #include "ui/ResultCard.h"
 #include "ui/ShortcutField.h"
@@ -54,6 +58,35 @@ template<typename T> QList<T*> widgetsIn(QWidget* window)
             found.append(typed);
     }
     return found;
+}
+
+// The text a label of the page shows: a plain label's, or a sentence drawn with key caps.
+QString textOf(const QWidget& widget)
+{
+    if (const auto* label = qobject_cast<const QLabel*>(&widget))
+        return label->text();
+    if (const auto* keyText = dynamic_cast<const ui::KeyTextLabel*>(&widget))
+        return keyText->text();
+    return {};
+}
+
+// The page's texts, plain labels and key-cap sentences alike.
+QList<QWidget*> textsIn(QWidget& window)
+{
+    QList<QWidget*> found;
+    for (QWidget* widget : window.findChildren<QWidget*>()) {
+        if (qobject_cast<QLabel*>(widget) || dynamic_cast<ui::KeyTextLabel*>(widget))
+            found.append(widget);
+    }
+    return found;
+}
+
+QStringList shownTexts(QWidget& window)
+{
+    QStringList texts;
+    for (const QWidget* widget : textsIn(window))
+        texts << textOf(*widget);
+    return texts;
 }
 
 const QStringList kStepMarkers = {"onboardingStepV2", "onboardingStepV3", "onboardingStepV4",
@@ -320,6 +353,159 @@ TEST_F(OnboardingScene, TheSignInStepCanBeLeftWhenTheServiceIsDown)
     EXPECT_TRUE(canContinue(model, {.signedIn = true, .signInServiceDown = false}));
 }
 
+// The card's status badge under the avatar: its dot is the accent while nobody is signed in and
+// the granted green once someone is, never a red dot beside "Signed in".
+// How many pixels of the widget's area in the window are near the colour.
+int pixelsNear(const QImage& shot, const QRect& area, const QColor& wanted, int tolerance = 30)
+{
+    int count = 0;
+    for (int y = std::max(0, area.top()); y <= std::min(shot.height() - 1, area.bottom()); ++y)
+        for (int x = std::max(0, area.left()); x <= std::min(shot.width() - 1, area.right()); ++x) {
+            const QColor pixel = shot.pixelColor(x, y);
+            if (std::abs(pixel.red() - wanted.red()) + std::abs(pixel.green() - wanted.green()) +
+                    std::abs(pixel.blue() - wanted.blue()) <
+                tolerance)
+                ++count;
+        }
+    return count;
+}
+
+// The pages' building blocks as they are drawn: a title that names the talk key shows it as an
+// accent cap; "Granted" and a done task are written in ink beside a green check; the numbered
+// steps' badge is the accent on a pale accent disc, and the quote stands behind an accent bar;
+// the hint that the settings opened elsewhere is an accent line after its symbol.
+TEST_F(OnboardingScene, TheBuildingBlocksDrawAsThePagesLookIsMeant)
+{
+    // Every piece at once in its end state.
+    const quillon::testing::ReducedMotion still;
+    const QString talkKey = input::shortcuts().talk().displayText();
+    ASSERT_FALSE(talkKey.isEmpty());
+    scene.account().setSignedIn(true);
+    const auto showStep = [&](Step step, const std::function<void(OnboardingModel&)>& prepare) {
+        controller.reset();
+        scene.defaults->setInteger("onboardingStep", rawValue(step));
+        onboarding().neighbours.talkKeyText = [talkKey] { return talkKey; };
+        onboarding().show();
+        // After the first poll, which reads the desktop's permissions.
+        settle();
+        prepare(onboarding().model());
+        QApplication::processEvents();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    };
+    // The largest shown text that is, or (a plain label with a symbol before its words) ends
+    // with, the text; its area in the window.
+    const auto areaOf = [&](const QString& text) -> QRect {
+        QWidget& window = *onboarding().window();
+        QRect found;
+        for (QWidget* widget : textsIn(window)) {
+            const QString shown = textOf(*widget);
+            if (widget->isVisibleTo(&window) &&
+                (shown == text || shown.endsWith(u' ' + text) || shown == u'“' + text + u'”') &&
+                widget->height() > found.height())
+                found = QRect(widget->mapTo(&window, QPoint()), widget->size());
+        }
+        return found;
+    };
+    const auto shot = [&] { return onboarding().window()->grab().toImage(); };
+    const auto colour = [&](ui::DynamicColor entry) { return entry.in(*onboarding().window()); };
+    const QColor capFace(0xFF4B2B); // an accent key cap's face
+
+    {
+        SCOPED_TRACE("the dictate page's title");
+        showStep(Step::dictate, [](OnboardingModel& model) {
+            model.applyPermissions({.mic = true, .ax = true});
+        });
+        const QRect title = areaOf(L("onb.dict.title2", {talkKey}));
+        ASSERT_TRUE(title.isValid());
+        EXPECT_GT(pixelsNear(shot(), title, capFace), 20) << "the talk key is drawn as a cap";
+    }
+    {
+        SCOPED_TRACE("a done task");
+        showStep(Step::dictate, [](OnboardingModel& model) {
+            model.applyPermissions({.mic = true, .ax = true});
+            model.showPreviewPractice({.holdDone = true});
+        });
+        const QRect task = areaOf(L("onb.dict.holdDone"));
+        ASSERT_TRUE(task.isValid());
+        const QImage image = shot();
+        EXPECT_EQ(pixelsNear(image, task, colour(palette::kGranted)), 0) << "its words are ink";
+        EXPECT_GT(pixelsNear(image, task, colour(palette::kInk), 90), 10);
+        const QRect before(task.left() - 30, task.top(), 30, task.height());
+        EXPECT_GT(pixelsNear(image, before, colour(palette::kGranted)), 10) << "a green check";
+    }
+    {
+        SCOPED_TRACE("granted");
+        showStep(Step::microphone, [](OnboardingModel& model) {
+            model.applyPermissions({.mic = true});
+        });
+        const QRect granted = areaOf(L("onb.granted"));
+        ASSERT_TRUE(granted.isValid());
+        const QImage image = shot();
+        EXPECT_EQ(pixelsNear(image, granted, colour(palette::kGranted)), 0) << "the word is ink";
+        EXPECT_GT(pixelsNear(image, granted, colour(palette::kInk), 90), 10);
+        const QRect before(granted.left() - 30, granted.top(), 30, granted.height());
+        EXPECT_GT(pixelsNear(image, before, colour(palette::kGranted)), 10) << "a green check";
+    }
+    {
+        SCOPED_TRACE("the numbered steps");
+        showStep(Step::tryIt, [](OnboardingModel&) {});
+        QWidget& window = *onboarding().window();
+        QRect badge;
+        for (QWidget* widget : window.findChildren<QWidget*>())
+            if ((widget->accessibleName() == u"1" || textOf(*widget) == u"1") &&
+                widget->isVisibleTo(&window))
+                badge = QRect(widget->mapTo(&window, QPoint()), widget->size());
+        ASSERT_TRUE(badge.isValid());
+        const QImage image = shot();
+        EXPECT_EQ(pixelsNear(image, badge, colour(palette::kInk), 60), 0) << "no ink disc";
+        EXPECT_GT(pixelsNear(image, badge, colour(palette::kAccent), 60), 5) << "an accent number";
+        const QRect quote = areaOf(L("onb.try.say"));
+        ASSERT_TRUE(quote.isValid());
+        const QRect bar(quote.left(), quote.top() + 2, 3, quote.height() - 4);
+        EXPECT_GT(pixelsNear(image, bar, colour(palette::kAccent)), bar.height())
+            << "the quote's accent bar";
+    }
+    {
+        SCOPED_TRACE("the hint that the settings opened elsewhere");
+        showStep(Step::microphone, [](OnboardingModel& model) {
+            model.applyPermissions({});
+            model.setPromptElsewhere(true);
+        });
+        const QRect hint = areaOf(L("onb.promptElsewhere"));
+        ASSERT_TRUE(hint.isValid());
+        const QImage image = shot();
+        EXPECT_GT(pixelsNear(image, hint, colour(palette::kAccent), 90), 20) << "accent words";
+        const QRect before(hint.left() - 24, hint.top(), 24, hint.height());
+        EXPECT_GT(pixelsNear(image, before, colour(palette::kAccent), 60), 5) << "its symbol";
+    }
+}
+
+TEST(SignInCardLooks, TheBadgesDotIsGreenOnceSignedIn)
+{
+    const auto dotPixels = [](const SignInFacts& facts, ui::DynamicColor colour) {
+        SignInCard card(facts);
+        const QImage shot = card.grab().toImage();
+        const QColor wanted = colour.in(card);
+        int count = 0;
+        // The badge is the card's lowest part, below the avatar and the status line.
+        for (int y = shot.height() * 7 / 10; y < shot.height(); ++y)
+            for (int x = 0; x < shot.width(); ++x) {
+                const QColor pixel = shot.pixelColor(x, y);
+                if (std::abs(pixel.red() - wanted.red()) + std::abs(pixel.green() - wanted.green()) +
+                        std::abs(pixel.blue() - wanted.blue()) <
+                    30)
+                    ++count;
+            }
+        return count;
+    };
+    const SignInFacts signedIn{.signedIn = true, .email = QStringLiteral("ada@example.com")};
+    EXPECT_GT(dotPixels(signedIn, palette::kGranted), 10);
+    EXPECT_EQ(dotPixels(signedIn, palette::kAccent), 0);
+    const SignInFacts signedOut{};
+    EXPECT_GT(dotPixels(signedOut, palette::kAccent), 10);
+    EXPECT_EQ(dotPixels(signedOut, palette::kGranted), 0);
+}
+
 TEST(SignInStepStates, WhatTheStepShowsFollowsTheAccount)
 {
     struct Case
@@ -429,14 +615,13 @@ TEST_F(OnboardingScene, APagesTextsFollowTheWindowsAppearance)
     onboarding().model().goTo(Step::microphone);
     settle();
     const QString title = L("onb.mic.title");
-    QLabel* heading = nullptr;
-    for (QLabel* label : window->findChildren<QLabel*>()) {
-        if (label->text() == title && label->isVisibleTo(window))
-            heading = label;
+    ui::KeyTextLabel* heading = nullptr;
+    for (QWidget* widget : textsIn(*window)) {
+        if (textOf(*widget) == title && widget->isVisibleTo(window))
+            heading = dynamic_cast<ui::KeyTextLabel*>(widget);
     }
     ASSERT_NE(heading, nullptr);
-    EXPECT_EQ(heading->palette().color(QPalette::WindowText).rgb(),
-              palette::kInk.resolve(ui::Appearance::dark).rgb());
+    EXPECT_EQ(heading->ink().in(*heading).rgb(), palette::kInk.resolve(ui::Appearance::dark).rgb());
 }
 
 // The rows of `rect` in which some pixel stands out from the window's ground at the row's left
@@ -465,8 +650,56 @@ std::vector<int> inkRows(const QImage& shot, const QRect& rect)
 
 // Each page's title (its largest text) stands clear of the progress header at the window's
 // size: a column taller than the window pushes its title up against the header.
+// A change of step cross-fades the pages over a quarter of a second, ease in and out: half-way
+// the window shows a blend of the last page and the new one, then the new one alone.
+TEST_F(OnboardingScene, AStepChangeFadesTheLastPageOutAndTheNewOneIn)
+{
+    quillon::testing::VirtualAnimationClock clock;
+    scene.account().setSignedIn(true);
+    scene.defaults->setInteger("onboardingStep", rawValue(Step::welcome));
+    onboarding().show();
+    settle();
+    clock.step(std::chrono::milliseconds(0));
+    EXPECT_EQ(onboarding().view()->pageReveal(), nullptr) << "the first page shows at once";
+    QWidget* window = onboarding().window();
+    const QImage before = window->grab().toImage();
+
+    onboarding().model().goTo(Step::languages);
+    QApplication::processEvents();
+    clock.step(std::chrono::milliseconds(0));
+    ASSERT_NE(onboarding().view()->pageReveal(), nullptr);
+    clock.step(OnboardingView::kPageFade / 2);
+    EXPECT_NEAR(onboarding().view()->pageReveal()->amount(), 0.5, 0.05);
+    const QImage midway = window->grab().toImage();
+    clock.step(OnboardingView::kPageFade);
+    EXPECT_DOUBLE_EQ(onboarding().view()->pageReveal()->amount(), 1);
+    const QImage after = window->grab().toImage();
+
+    // Where the two pages differ, half-way lies between them.
+    const QWidget* footer = onboarding().view()->footer();
+    const int pageBottom = footer->mapTo(window, QPoint()).y();
+    int differing = 0;
+    int between = 0;
+    for (int y = 0; y < pageBottom; y += 2) {
+        for (int x = 0; x < before.width(); x += 2) {
+            const int from = qGray(before.pixel(x, y));
+            const int to = qGray(after.pixel(x, y));
+            if (std::abs(from - to) < 80)
+                continue;
+            ++differing;
+            const int mid = qGray(midway.pixel(x, y));
+            if (mid > std::min(from, to) + 15 && mid < std::max(from, to) - 15)
+                ++between;
+        }
+    }
+    ASSERT_GT(differing, 100);
+    EXPECT_GT(between, differing * 3 / 4) << between << " of " << differing << " in between";
+}
+
 TEST_F(OnboardingScene, EveryPagesTitleStandsClearOfTheProgressHeader)
 {
+    // Each page measured as it stands, not while it fades in.
+    const quillon::testing::ReducedMotion still;
     constexpr int kLeastClearance = 16;
     onboarding().show();
     QWidget* window = onboarding().window();
@@ -477,9 +710,9 @@ TEST_F(OnboardingScene, EveryPagesTitleStandsClearOfTheProgressHeader)
         settle();
         // The last page's widgets go as the event loop turns; no loop runs here.
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        QLabel* title = nullptr;
-        for (QLabel* label : window->findChildren<QLabel*>()) {
-            if (label->isVisibleTo(window) && !label->text().isEmpty() &&
+        QWidget* title = nullptr;
+        for (QWidget* label : textsIn(*window)) {
+            if (label->isVisibleTo(window) && !textOf(*label).isEmpty() &&
                 (!title || QFontInfo(label->font()).pixelSize() >
                                QFontInfo(title->font()).pixelSize()))
                 title = label;
@@ -492,9 +725,9 @@ TEST_F(OnboardingScene, EveryPagesTitleStandsClearOfTheProgressHeader)
         const std::vector<int> titleInk =
             inkRows(shot, QRect(title->mapTo(window, QPoint()), title->size()));
         ASSERT_FALSE(headerInk.empty());
-        ASSERT_FALSE(titleInk.empty()) << title->text().toStdString();
+        ASSERT_FALSE(titleInk.empty()) << textOf(*title).toStdString();
         EXPECT_GE(titleInk.front() - headerInk.back(), kLeastClearance)
-            << title->text().toStdString();
+            << textOf(*title).toStdString();
     }
 }
 
@@ -510,40 +743,63 @@ TEST_F(OnboardingScene, APageMadeInOneAppearanceTakesTheColoursOfTheOther)
         std::function<void(OnboardingModel&)> prepare;
         // The label to look at, found anew after each change, and a point of the fill under or
         // around it, in its own coordinates.
-        std::function<QLabel*(QWidget&)> find;
-        std::function<QPoint(const QLabel&)> inside;
-        ui::DynamicColor fill;
+        std::function<QWidget*(QWidget&)> find;
+        std::function<QPoint(const QWidget&)> inside;
+        // The fill in an appearance.
+        std::function<QColor(ui::Appearance)> fill;
     };
     const auto labelWithText = [](const QString& text) {
-        return [text](QWidget& window) -> QLabel* {
-            for (QLabel* label : window.findChildren<QLabel*>()) {
-                if (label->text() == text && label->isVisibleTo(&window))
+        return [text](QWidget& window) -> QWidget* {
+            for (QWidget* label : textsIn(window)) {
+                if (textOf(*label) == text && label->isVisibleTo(&window))
                     return label;
             }
             return nullptr;
         };
     };
     const auto asItIs = [](OnboardingModel&) {};
-    // The number sits in the middle of a circle 22 across; the notice box has 12 points around
+    // The number sits in the middle of a disc 20 across; the notice box has 12 points around
     // its text; the chip's text is inset from its rounded end.
-    const auto leftOfTheNumber = [](const QLabel&) { return QPoint(4, 11); };
-    const auto inTheBoxsMargin = [](const QLabel&) { return QPoint(-6, 4); };
-    const auto atTheRoundedEnd = [](const QLabel& chip) { return QPoint(5, chip.height() / 2); };
+    const auto leftOfTheNumber = [](const QWidget&) { return QPoint(4, 10); };
+    const auto inTheBoxsMargin = [](const QWidget&) { return QPoint(-6, 4); };
+    const auto atTheRoundedEnd = [](const QWidget& chip) { return QPoint(5, chip.height() / 2); };
+    const auto colourOf = [](ui::DynamicColor colour) {
+        return [colour](ui::Appearance appearance) { return colour.resolve(appearance); };
+    };
+    // The accent at 12 % over the page's paper.
+    const auto paleAccent = [](ui::Appearance appearance) {
+        const QColor accent = palette::kAccent.resolve(appearance);
+        const QColor paper = palette::kPaper.resolve(appearance);
+        const auto mix = [](int over, int under) { return int(std::lround(0.12 * over + 0.88 * under)); };
+        return QColor(mix(accent.red(), paper.red()), mix(accent.green(), paper.green()),
+                      mix(accent.blue(), paper.blue()));
+    };
+    const auto badgeNumbered = [](const QString& number) {
+        return [number](QWidget& window) -> QWidget* {
+            for (QWidget* widget : window.findChildren<QWidget*>()) {
+                if (widget->accessibleName() == number && !textsIn(window).contains(widget) &&
+                    widget->isVisibleTo(&window))
+                    return widget;
+            }
+            return nullptr;
+        };
+    };
     const Case cases[] = {
-        {"the try page's number badge", Step::tryIt, asItIs, labelWithText("1"), leftOfTheNumber,
-         palette::kInk},
+        {"the try page's number badge", Step::tryIt, asItIs, badgeNumbered("1"), leftOfTheNumber,
+         paleAccent},
         {"the dictate page's notice box without accessibility", Step::dictate,
          [](OnboardingModel& model) { model.applyPermissions({.mic = true, .ax = false}); },
-         labelWithText(L("onb.dict.needAX", {QString()})), inTheBoxsMargin, palette::kPanel},
+         labelWithText(L("onb.dict.needAX", {QString()})), inTheBoxsMargin,
+         colourOf(palette::kPanel)},
         {"the pointing page's current task chip", Step::learn, asItIs,
-         [](QWidget& window) -> QLabel* {
+         [](QWidget& window) -> QWidget* {
              for (QLabel* label : window.findChildren<QLabel*>()) {
                  if (label->text().endsWith(L("onb.learn.chipPoint")))
                      return label;
              }
              return nullptr;
          },
-         atTheRoundedEnd, palette::kInk},
+         atTheRoundedEnd, colourOf(palette::kInk)},
     };
     scene.account().setSignedIn(true);
     for (const Case& c : cases) {
@@ -556,7 +812,7 @@ TEST_F(OnboardingScene, APageMadeInOneAppearanceTakesTheColoursOfTheOther)
         const auto shownFill = [&]() -> QColor {
             settle();
             QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-            QLabel* label = c.find(window);
+            QWidget* label = c.find(window);
             if (!label)
                 return {};
             return window.grab().toImage().pixelColor(label->mapTo(&window, c.inside(*label)));
@@ -566,7 +822,13 @@ TEST_F(OnboardingScene, APageMadeInOneAppearanceTakesTheColoursOfTheOther)
             ui::applyAppearance(window, appearance);
             const QColor shown = shownFill();
             ASSERT_TRUE(shown.isValid()) << "the widget is not on the page";
-            EXPECT_EQ(shown.name(), c.fill.resolve(appearance).name());
+            const QColor expected = c.fill(appearance);
+            // Within a unit or two of the blend a translucent fill makes.
+            EXPECT_LE(std::abs(shown.red() - expected.red()) +
+                          std::abs(shown.green() - expected.green()) +
+                          std::abs(shown.blue() - expected.blue()),
+                      3)
+                << shown.name().toStdString() << " where " << expected.name().toStdString();
         }
     }
 }
@@ -703,6 +965,69 @@ TEST_F(DictatePage, APracticeDictationPutsItsWordsInTheFieldOnlyWhileTheWindowIs
     EXPECT_EQ(field()->toPlainText(), "Hello world");
 }
 
+// The empty field's placeholder names the talk key on one line across the field, in the
+// secondary ink: the text view's viewport gives its children the Text role, not WindowText.
+TEST_F(DictatePage, ThePlaceholderIsOneMutedLineAcrossTheField)
+{
+    controller.reset();
+    onboarding().neighbours.talkKeyText = [] { return QStringLiteral("Right Ctrl"); };
+    onboarding().show();
+    settleAndSweep();
+    onboarding().model().applyPermissions({.mic = true, .ax = true});
+    settleAndSweep();
+    ASSERT_NE(field(), nullptr);
+    QWidget* window = onboarding().window();
+    const QWidget* viewport = field()->viewport();
+    const QRect area(viewport->mapTo(window, QPoint()), viewport->size());
+    // Without the focus, so no caret stands over the text.
+    field()->clearFocus();
+    const QImage shot = window->grab().toImage();
+    const QColor ground = shot.pixelColor(area.right() - 2, area.bottom() - 2);
+    // The rows the placeholder's text takes, and its darkest pixel in its first word.
+    int top = -1;
+    int bottom = -1;
+    int darkest = 255;
+    for (int y = area.top(); y <= area.bottom(); ++y) {
+        for (int x = area.left(); x <= area.right(); ++x) {
+            const QColor pixel = shot.pixelColor(x, y);
+            if (std::abs(pixel.lightness() - ground.lightness()) < 40)
+                continue;
+            top = top < 0 ? y : top;
+            bottom = y;
+            if (x < area.left() + 28)
+                darkest = std::min(darkest, pixel.lightness());
+        }
+    }
+    ASSERT_GE(top, 0) << "no placeholder drawn";
+    const int line = QFontMetrics(ui::systemFont(13)).lineSpacing();
+    EXPECT_LE(bottom - top + 1, line + 4) << "the placeholder is on one line";
+    // Its first word ("Hold") in the secondary ink: nothing darker than it.
+    EXPECT_GE(darkest, palette::kInkMuted.in(*window).lightness() - 12)
+        << "drawn as dark as " << darkest;
+}
+
+// While another running application also takes fn, the talk key, the dictate page says which
+// one; it says nothing when none does (the controller names none while the talk key is not fn).
+TEST_F(DictatePage, TheNoteNamesTheApplicationThatAlsoTakesTheFnKey)
+{
+    std::optional<QString> taker;
+    controller.reset();
+    onboarding().neighbours.fnTaker = [&taker] { return taker; };
+    onboarding().show();
+    settleAndSweep();
+    const QString note = L("onb.fn.conflict", {QStringLiteral("Karabiner")});
+    EXPECT_FALSE(shownTexts(*onboarding().window()).contains(note));
+    taker = QStringLiteral("Karabiner");
+    onboarding().model().announceChange();
+    settleAndSweep();
+    EXPECT_TRUE(shownTexts(*onboarding().window()).contains(note))
+        << shownTexts(*onboarding().window()).join(" | ").toStdString();
+    taker.reset();
+    onboarding().model().announceChange();
+    settleAndSweep();
+    EXPECT_FALSE(shownTexts(*onboarding().window()).contains(note));
+}
+
 TEST_F(DictatePage, WhileAPracticeRecordingListensTheBarsLeadTheListeningTextInTheEmptyField)
 {
     const QList<ListeningBars*> bars = widgetsIn<ListeningBars>(onboarding().window());
@@ -721,16 +1046,12 @@ TEST_F(DictatePage, WithoutAccessibilityTheTaskGivesWayToTheNotice)
 {
     onboarding().model().applyPermissions({.mic = true, .ax = false});
     settleAndSweep();
-    QStringList texts;
-    for (QLabel* label : onboarding().window()->findChildren<QLabel*>())
-        texts << label->text();
+    QStringList texts = shownTexts(*onboarding().window());
     EXPECT_TRUE(texts.contains(L("onb.dict.needAX", {QString()})))
         << texts.join(" | ").toStdString();
     onboarding().model().applyPermissions({.mic = true, .ax = true});
     settleAndSweep();
-    texts.clear();
-    for (QLabel* label : onboarding().window()->findChildren<QLabel*>())
-        texts << label->text();
+    texts = shownTexts(*onboarding().window());
     EXPECT_FALSE(texts.contains(L("onb.dict.needAX", {QString()})));
     if (const char* folder = std::getenv("QUILLON_RENDER_DIR"))
         onboarding().window()->grab().save(QString::fromUtf8(folder) + "/6-dictate.png");

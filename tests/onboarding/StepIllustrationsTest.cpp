@@ -4,7 +4,12 @@
 
 #include "services/L.h"
 
+#include <QDir>
+#include <QFile>
 #include <QImage>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QRegularExpression>
 
 #include <cmath>
 #include <numbers>
@@ -17,6 +22,47 @@ using namespace quillon::onboarding;
 namespace {
 
 constexpr double pi = std::numbers::pi;
+
+// The names of the Linux application tables: the "[Name]" heads of their groups.
+QStringList linuxApplicationNames()
+{
+    QStringList names;
+    const QRegularExpression head(QStringLiteral("^\\[(.+)\\]$"));
+    for (const QString& folder : {QStringLiteral("text/lists"), QStringLiteral("paste/lists")}) {
+        const QDir lists(QStringLiteral(QUILLON_SOURCE_ROOT "/") + folder);
+        for (const QString& name : lists.entryList({QStringLiteral("*.linux.txt")})) {
+            QFile file(lists.filePath(name));
+            if (!file.open(QIODevice::ReadOnly))
+                continue;
+            for (const QString& line : QString::fromUtf8(file.readAll()).split(u'\n'))
+                if (const QRegularExpressionMatch match = head.match(line.trimmed());
+                    match.hasMatch())
+                    names << match.captured(1);
+        }
+    }
+    return names;
+}
+
+// The accessibility picture's list shows applications a Linux desktop has, by the names the
+// program's own Linux application tables give them, in every interface language.
+TEST(StepIllustrations, TheAccessibilityListNamesLinuxApplications)
+{
+    const QStringList names = linuxApplicationNames();
+    ASSERT_GT(names.size(), 10);
+    const QDir tables(QStringLiteral(QUILLON_SOURCE_ROOT "/resources/i18n"));
+    const QStringList languages = tables.entryList({QStringLiteral("*.json")});
+    ASSERT_EQ(languages.size(), 32);
+    for (const QString& language : languages) {
+        SCOPED_TRACE(language.toStdString());
+        QFile file(tables.filePath(language));
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        const QJsonObject table = QJsonDocument::fromJson(file.readAll()).object();
+        for (const char* key : {"onb.visual.scriptEditor", "onb.visual.terminal"}) {
+            const QString shown = table.value(QLatin1String(key)).toString();
+            EXPECT_TRUE(names.contains(shown)) << key << ": " << shown.toStdString();
+        }
+    }
+}
 
 TEST(StepIllustrations, TheGreetingsCircleTheGlobeFortyFiveDegreesApart)
 {

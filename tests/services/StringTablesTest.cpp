@@ -20,7 +20,8 @@ using namespace quillon;
 const QString kTables = QStringLiteral(QUILLON_SOURCE_RESOURCES "/i18n");
 
 // Texts that read the same in every language: counts and names.
-const QStringList kSameInEveryLanguage{QStringLiteral("tone.note.count")};
+const QStringList kSameInEveryLanguage{QStringLiteral("tone.note.count"),
+                                       QStringLiteral("onb.visual.scriptEditor")};
 
 struct Table
 {

@@ -22,6 +22,7 @@
 #include "ui/Buttons.h"
 #include "ui/AppIcon.h"
 #include "ui/DictionaryPage.h"
+#include "ui/FocusRing.h"
 #include "ui/GeneralPage.h"
 #include "ui/MainPage.h"
 #include "ui/MicrophonePicker.h"
@@ -40,6 +41,9 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QDir>
+#include <QGuiApplication>
+#include <QImage>
+#include <QScreen>
 #include <QFile>
 #include <QImage>
 #include <QProcess>
@@ -272,6 +276,75 @@ TEST_F(SettingsPagesDesktop, TheLoginSwitchWritesAndRemovesTheAutostartEntry)
     EXPECT_TRUE(page->loginToggle()->isChecked());
     QTest::mouseClick(page->loginToggle(), Qt::LeftButton);
     EXPECT_FALSE(QFile::exists(entry));
+}
+
+// The ring's pixels on the screen, in the band a few pixels around the control, as the X server
+// shows them.
+int ringPixelsAround(const QWidget& control, const QColor& ring)
+{
+    constexpr int kTolerance = 40;
+    const QRect inner(control.mapToGlobal(QPoint(0, 0)), control.size());
+    const QRect outer = inner.adjusted(-5, -5, 5, 5);
+    const QImage shot =
+        QGuiApplication::primaryScreen()
+            ->grabWindow(0, outer.x(), outer.y(), outer.width(), outer.height())
+            .toImage();
+    int count = 0;
+    for (int y = 0; y < shot.height(); ++y) {
+        for (int x = 0; x < shot.width(); ++x) {
+            const QColor pixel = shot.pixelColor(x, y);
+            if (!inner.contains(outer.topLeft() + QPoint(x, y)) &&
+                std::abs(pixel.red() - ring.red()) + std::abs(pixel.green() - ring.green()) +
+                        std::abs(pixel.blue() - ring.blue()) <=
+                    kTolerance)
+                ++count;
+        }
+    }
+    return count;
+}
+
+// Tab through the General page by the keyboard alone: every control it stops on shows the ring
+// the main window draws, the stops go down the page, and a click takes the ring away.
+TEST_F(SettingsPagesDesktop, TabRingsEveryControlOfThePageInReadingOrder)
+{
+    const FocusRing& ring = FocusRing::watch(m_window, palette::kAccent);
+    auto* page = new GeneralPage(m_prefs);
+    m_window.resize(900, 1000);
+    show(page);
+    QList<QWidget*> stops;
+    for (int tab = 0; tab < 40; ++tab) {
+        ASSERT_TRUE(typeChord({XK_Tab}));
+        testing::runEventLoopFor(150);
+        QWidget* focused = QApplication::focusWidget();
+        if (!focused || stops.contains(focused))
+            break;
+        stops.append(focused);
+    }
+    ASSERT_GE(stops.size(), 3);
+    // Down the page: no stop stands above the one before it (those of one row side by side).
+    for (qsizetype i = 1; i < stops.size(); ++i) {
+        const QWidget* before = stops.at(i - 1);
+        const QWidget* stop = stops.at(i);
+        EXPECT_GE(stop->mapTo(page, QPoint(0, stop->height())).y(), before->mapTo(page, QPoint()).y())
+            << before->accessibleName().toStdString() << " then "
+            << stop->accessibleName().toStdString();
+    }
+    for (QWidget* stop : stops) {
+        // The window scrolls a stop into view only where it has to: look at those on screen.
+        if (!stop->visibleRegion().boundingRect().contains(stop->rect()))
+            continue;
+        stop->setFocus(Qt::TabFocusReason);
+        testing::runEventLoopFor(150);
+        const std::string name = (stop->accessibleName().isEmpty()
+                                      ? QString::fromLatin1(stop->metaObject()->className())
+                                      : stop->accessibleName())
+                                     .toStdString();
+        EXPECT_EQ(ring.ringed(), stop) << name;
+        EXPECT_GT(ringPixelsAround(*stop, ring.colour()), stop->width() + stop->height()) << name;
+    }
+    QTest::mouseClick(page, Qt::LeftButton, {}, QPoint(5, 5));
+    testing::runEventLoopFor(150);
+    EXPECT_EQ(ring.ringed(), nullptr) << "a click takes the ring away";
 }
 
 TEST_F(SettingsPagesDesktop, CopyingInTheBulkEditorLeavesTheClipboardAsItWas)

@@ -38,6 +38,8 @@ constexpr KnownFault kKnownFaults[] = {
     {"onboarding-*", "", "(ink #4f74e3 on", "the onboarding blue is 4.3:1"},
     {"onboarding-*", "", "(ink #ee4136 on #f9ecea)",
      "the onboarding accent is 3.35:1 on its callout's tint"},
+    {"onboarding-*", "", "(ink #ee4136 on #f9e3df)",
+     "the onboarding accent is 3.1:1 on the numbered steps' badge, its 12 % tint"},
     {"onboarding-*", "", "(ink #567fe9 on #ffffff)", kAvatarLetter},
     {"onboarding-*", "", "(ink #5882eb on #ffffff)", kAvatarLetter},
     {"onboarding-*", "", "on #567fe9)", kAvatarLetter},
