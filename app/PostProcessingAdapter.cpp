@@ -83,6 +83,14 @@ Task<Result<QString>> PostProcessingAdapter::run(ProcessingInput input)
             mainExecutor().post([setProcessing, text] { setProcessing(text); });
     };
 
+    if (input.onUnsaved)
+        pipeline.onUnsaved = [told = std::move(input.onUnsaved)](
+                                 PostProcessor::UnsavedSession unsaved) {
+            told({.text = std::move(unsaved.text),
+                  .heard = !unsaved.transcript.segments.empty(),
+                  .transcribeError = unsaved.transcript.transcribeError});
+        };
+
     co_await on(pool());
     Result<QString> session = Error{ErrorKind::Cancelled, L("status.cancelled")};
     try {

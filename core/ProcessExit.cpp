@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <iostream>
 #include <mutex>
+#include <utility>
 #include <vector>
 
 #include <unistd.h>
@@ -36,7 +37,43 @@ void runExitWork()
     }
 }
 
+// The rescues in place, oldest first; guarded by g_exitLock. Never destroyed: an exit handler
+// reads it.
+auto* g_rescues = new std::vector<std::pair<const UnplannedExitRescue*, std::function<void()>>>;
+
+void rescueThenExit(int status, void*)
+{
+    std::vector<std::function<void()>> rescues;
+    {
+        std::lock_guard guard(g_exitLock);
+        for (auto& [owner, rescue] : *g_rescues)
+            rescues.push_back(std::exchange(rescue, nullptr));
+        g_rescues->clear();
+    }
+    if (rescues.empty())
+        return; // a planned end: the usual teardown
+    for (auto rescue = rescues.rbegin(); rescue != rescues.rend(); ++rescue)
+        if (*rescue)
+            (*rescue)();
+    exitWithoutStaticTeardown(status);
+}
+
 } // namespace
+
+UnplannedExitRescue::UnplannedExitRescue(std::function<void()> rescue)
+{
+    // Registered anew for each rescue: exit handlers run newest first, so this one runs before
+    // the destructors of the statics made since an earlier one.
+    ::on_exit(rescueThenExit, nullptr);
+    std::lock_guard guard(g_exitLock);
+    g_rescues->emplace_back(this, std::move(rescue));
+}
+
+UnplannedExitRescue::~UnplannedExitRescue()
+{
+    std::lock_guard guard(g_exitLock);
+    std::erase_if(*g_rescues, [this](const auto& entry) { return entry.first == this; });
+}
 
 void atProcessExit(std::function<void()> work)
 {

@@ -101,6 +101,15 @@ struct PostProcessor::Transcribed
     std::optional<QString> error;
 };
 
+// A finished session whose folder would not take its files (a full disk): what was said, held
+// in memory only.
+struct PostProcessor::UnsavedSession
+{
+    TranscriptOutput transcript;
+    // What "session.md" would have held.
+    QString text;
+};
+
 struct PostProcessor::RunInput
 {
     QString sessionFolder;
@@ -117,6 +126,9 @@ struct PostProcessor::RunInput
     std::shared_ptr<ScreenContextRead> keyDownContext;
     TranscriptionProgress progress;
     Transcription services = Transcription::standard();
+    // Told the session when a session file cannot be written, before the run ends with that
+    // failure, so that what was said still reaches the user. Called on the pipeline's thread.
+    std::function<void(UnsavedSession)> onUnsaved;
 };
 
 // Deadlines of the pipeline, in seconds.
