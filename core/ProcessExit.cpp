@@ -41,7 +41,10 @@ void runExitWork()
 // reads it.
 auto* g_rescues = new std::vector<std::pair<const UnplannedExitRescue*, std::function<void()>>>;
 
-void rescueThenExit(int status, void*)
+// An unplanned end says so with status 1, as the toolkit's and Xlib's ends do.
+constexpr int kUnplannedExitStatus = 1;
+
+void rescueThenExit()
 {
     std::vector<std::function<void()>> rescues;
     {
@@ -55,16 +58,24 @@ void rescueThenExit(int status, void*)
     for (auto rescue = rescues.rbegin(); rescue != rescues.rend(); ++rescue)
         if (*rescue)
             (*rescue)();
-    exitWithoutStaticTeardown(status);
+    exitWithoutStaticTeardown(kUnplannedExitStatus);
 }
+
+// std::exit destroys the exiting thread's thread-local objects before it runs any exit handler
+// or destroys any static object (those made late, a facility first used during the recording,
+// go first and would race the threads still running): this one's end is the rescue's moment.
+// The program's own end (_exit, after its orderly teardown) never destroys it.
+struct ExitTripwire
+{
+    ~ExitTripwire() { rescueThenExit(); }
+};
 
 } // namespace
 
 UnplannedExitRescue::UnplannedExitRescue(std::function<void()> rescue)
 {
-    // Registered anew for each rescue: exit handlers run newest first, so this one runs before
-    // the destructors of the statics made since an earlier one.
-    ::on_exit(rescueThenExit, nullptr);
+    static thread_local ExitTripwire tripwire;
+    (void)tripwire;
     std::lock_guard guard(g_exitLock);
     g_rescues->emplace_back(this, std::move(rescue));
 }

@@ -16,10 +16,11 @@ void atProcessExit(std::function<void()> work);
 // it would otherwise run after them.
 [[noreturn]] void exitWithoutStaticTeardown(int status);
 
-// While it lives, an end of the process through std::exit from inside a library (the toolkit's
-// when the X server goes away) first runs `rescue` on the exiting thread, then the exit work, and
-// ends the process with exit's status at once: the destructors of static objects would race the
-// threads still running. Newer rescues run first; a rescue must not wait for the event loop.
+// While it lives, an end of the process through std::exit from inside a library, on the thread
+// that made it (the toolkit's, on the main thread, when the X server goes away), first runs
+// `rescue`, then the exit work, and ends the process with status 1 at once: the destructors of
+// static objects would race the threads still running. Newer rescues run first; a rescue must
+// not wait for the event loop.
 class UnplannedExitRescue
 {
 public:

@@ -206,7 +206,12 @@ TEST_F(MachineFaults, XServerGoneDuringARecordingKeepsTheRecordingAndEndsCleanly
                    !toolOutput(QStringLiteral("xprop"), {"-display", desktop, "-root"}).isEmpty();
         },
         kToolLimitMs));
-    // The tools that find and read the program's windows look at its server from here on.
+    // The tools that find and read the program's windows look at its server while the test runs.
+    struct DisplayForTools
+    {
+        QByteArray own = qgetenv("DISPLAY");
+        ~DisplayForTools() { qputenv("DISPLAY", own); }
+    } restored;
     qputenv("DISPLAY", desktop);
     startQuillon();
     const QStringList before = sessionFoldersIn(homePath());
