@@ -254,6 +254,8 @@ struct ProcessingInput
     // Told the session, on any thread, when its files cannot be written; the run then ends with
     // that failure.
     std::function<void(UnsavedSession)> onUnsaved;
+    // The recording's file could not be written: only the live recogniser heard it.
+    bool fileNotSaved = false;
 };
 
 class PostProcessingPort

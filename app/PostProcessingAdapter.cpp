@@ -73,6 +73,7 @@ Task<Result<QString>> PostProcessingAdapter::run(ProcessingInput input)
     if (input.liveShots)
         pipeline.liveShots = input.liveShots->liveShots();
     pipeline.toneCategory = input.toneCategory;
+    pipeline.file = input.fileNotSaved ? RecordingFile::notSaved : RecordingFile::saved;
     pipeline.services = m_services;
     // The pipeline waits for the key-down read (until shortly after key-down, long past for most
     // recordings), keeps it as ".screen-context.json" and notes it in the diagnostics.

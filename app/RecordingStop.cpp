@@ -145,6 +145,7 @@ Task<void> DictationController::stopRecording()
     input.toneCategory = tone;
     input.keyDownContext = std::move(m_keyDownContext);
     input.diag = diag;
+    input.fileNotSaved = notes.notSaved.has_value();
     co_await runProcessing(std::move(input), std::move(notes));
 }
 

@@ -105,7 +105,7 @@ Task<Transcribed> finalTranscript(PostProcessor::RunInput input, QString video, 
     const double limit = duration * kTranscribePerRecordedSecond + kTranscribeFixedSeconds;
     Task<Transcribed> transcription =
         PostProcessing::transcribe(video, std::move(marked), input.cloud, input.localStream,
-                                   input.services, input.progress, diag);
+                                   input.services, input.progress, diag, input.file);
     std::optional<Transcribed> done = co_await withDeadline(limit, std::move(transcription));
     if (done)
         co_return std::move(*done);
