@@ -23,6 +23,7 @@
 #include "app/TrayStatusItem.h"
 #include "app/TypingNudgeDesktop.h"
 #include "app/WorkspaceFront.h"
+#include "core/ProcessExit.h"
 #include "pill/PillWindow.h"
 #include "pill/TypingNudge.h"
 #include "platform/Appearance.h"
@@ -226,6 +227,10 @@ int runApplication(int& argc, char** argv, AppServices& services)
     auto nudge = pill::TypingNudge::make(typingNudgeDesktop(), pill);
     ui::MainWindow::shared().hooks().quit = [&delegate] { delegate.controller().quit(); };
 
+    // The toolkit ends the process with std::exit when the X server goes away; the teardown of
+    // static objects that would follow races the threads still running and corrupts the heap.
+    // A recording under way arms a rescue of its own.
+    const UnplannedExitRescue noTeardown([] {});
     QObject::connect(&application, &QCoreApplication::aboutToQuit, &application,
                      [&delegate] { delegate.applicationWillTerminate(); });
     bool launched = false;

@@ -48,13 +48,17 @@ public:
     virtual ~ScreenRecording() = default;
     // Microphone level 0..1, at most 25 times a second, from any thread.
     std::function<void(double level)> onLevel;
-    // The recording stopped by itself; from any thread.
-    std::function<void()> onUnexpectedStop;
+    // The recording stopped by itself (the microphone or the display went away), with the text
+    // that says why; from any thread.
+    std::function<void(const QString& reason)> onUnexpectedStop;
 
     // The failure's message is the text the user is shown.
     virtual Task<Status> start(QString videoFile, std::optional<QPointF> point) = 0;
     // Finishes the file.
     virtual Task<Status> stop() = 0;
+    // The same at once, blocking for a bounded time, for an end of the process that cannot wait
+    // for the event loop. A recording without a file of its own has nothing to finish.
+    virtual Status finishNow() { return {}; }
     virtual double t0() const = 0;
     virtual std::optional<double> firstAudioAt() const = 0;
     virtual QSize videoSize() const = 0;
@@ -225,6 +229,16 @@ public:
 
 // ---- post-processing ----
 
+// A processed session whose folder would not take its files (a full disk), held in memory only.
+struct UnsavedSession
+{
+    // What "session.md" would have held.
+    QString text;
+    // Something was heard (the transcript has speech).
+    bool heard = false;
+    std::optional<QString> transcribeError;
+};
+
 struct ProcessingInput
 {
     QString sessionFolder;
@@ -237,6 +251,11 @@ struct ProcessingInput
     std::shared_ptr<RecordingDiag> diag;
     // Reports a progress text for the pill.
     std::function<void(const QString&)> setProcessing;
+    // Told the session, on any thread, when its files cannot be written; the run then ends with
+    // that failure.
+    std::function<void(UnsavedSession)> onUnsaved;
+    // The recording's file could not be written: only the live recogniser heard it.
+    bool fileNotSaved = false;
 };
 
 class PostProcessingPort

@@ -235,6 +235,7 @@ Task<void> DictationController::cancelRecording(CancelEnding ending)
     m_ports.ducker->restore();
     m_tickTimer.cancel();
     m_capTimer.cancel();
+    m_stoppedBecause.reset();
     changeState(DictationState::stopping());
     m_ports.onboarding->talkKeyReleased();
 
@@ -260,6 +261,7 @@ Task<void> DictationController::cancelRecording(CancelEnding ending)
     // Named, not a temporary inside co_await: g++ 12 destroys such temporaries twice.
     Task<Status> stopping = keepingAlive(recorder, recorder->stop());
     co_await withMainDeadline(kRecorderStopLimit, std::move(stopping));
+    m_exitRescue.reset();
     spawn(mainExecutor(), m_ports.speech->unload());
 
     if (ending == CancelEnding::discarded) {

@@ -7,6 +7,7 @@
 #include "app/CancelledRecording.h"
 #include "app/ControllerPorts.h"
 #include "app/MainDeadline.h"
+#include "core/ProcessExit.h"
 #include "core/Timer.h"
 
 #include <QString>
@@ -94,6 +95,9 @@ private:
 
     void changeState(DictationState next);
     void abandonStart();
+    // The process ends from inside a library (the X server went away): the recording's file is
+    // completed and its side files written, without the event loop.
+    void keepRecordingAtExit(ScreenRecording& recorder, const QString& folder) const;
     std::weak_ptr<DictationController> weak() { return weak_from_this(); }
 
     // start
@@ -107,13 +111,25 @@ private:
     void writeSideFiles(const QString& folder, const std::vector<InputEvent>& events,
                         const SessionMeta& meta, RecordingDiag* diag) const;
     SessionMeta buildMeta(const ScreenRecording& recorder, bool withDisplayName) const;
-    Task<void> runProcessing(ProcessingInput input);
+    // What the user is told once a dictation has ended, beside its outcome.
+    struct AfterNotes
+    {
+        std::optional<QString> stoppedBecause; // the recording stopped by itself
+        std::optional<QString> notSaved;       // why the recording could not be saved
+    };
+    Task<void> runProcessing(ProcessingInput input, AfterNotes notes = {});
     void armSlowWatchdog(const std::shared_ptr<RecordingDiag>& diag, const QString& folder);
 
     // delivery and endings
     Task<void> finishDictation(QString folder, QString markdown,
                                std::shared_ptr<RecordingDiag> diag);
     Task<void> deliver(QString folder, QString text, std::shared_ptr<RecordingDiag> diag);
+    // The end of a dictation whose session could not be written: its text is still delivered.
+    Task<void> finishUnsaved(QString folder, UnsavedSession session,
+                             std::shared_ptr<RecordingDiag> diag);
+    // What the user is told of a session file that could not be written.
+    static QString notSavedReason(const QString& folder, const QString& failure);
+    void tellAfterNotes(const AfterNotes& notes);
     void commonTail(const QString& folder, RecordingDiag& diag, bool pasted, bool practising,
                     std::optional<QString> claim, std::optional<int> claimWaitMs,
                     const std::function<void()>& pillOutcome);
@@ -155,6 +171,10 @@ private:
     Timer m_tickTimer;
     Timer m_capTimer;
     std::optional<QString> m_sessionDir;
+    // Why the recording under way stopped by itself, until its stop takes it.
+    std::optional<QString> m_stoppedBecause;
+    // Armed from the start of a recording until its file is complete.
+    std::unique_ptr<UnplannedExitRescue> m_exitRescue;
     WallTime m_startedAt{};
 
     Timer m_finishedMarkTimer;

@@ -14,6 +14,7 @@
 
 #include <QDir>
 #include <QRegularExpression>
+#include <QStorageInfo>
 
 #include <cmath>
 
@@ -28,6 +29,10 @@ constexpr double kMissedNoticeSeconds = 8.0;
 constexpr double kFailedNoticeSeconds = 10.0;
 constexpr double kUnreadableNoticeSeconds = 8.0;
 constexpr double kFieldsHiddenNoticeSeconds = 10.0;
+constexpr double kAfterNoteSeconds = 10.0;
+// Below this much room a folder that refused a session's files is full: it says so rather than
+// the system's words.
+constexpr qint64 kRoomForASession = 1 << 20;
 constexpr double kFinishedMarkSeconds = 4.0;
 constexpr double kClaimWait = 0.3;
 constexpr double kClaimPoll = 0.02;
@@ -106,6 +111,40 @@ Task<void> DictationController::finishDictation(QString folder, QString markdown
         co_return;
     }
     co_await deliver(folder, *text, diag);
+}
+
+Task<void> DictationController::finishUnsaved(QString folder, UnsavedSession session,
+                                              std::shared_ptr<RecordingDiag> diag)
+{
+    if (!session.heard) {
+        nothingEnding(folder, *diag);
+        co_return;
+    }
+    co_await deliver(folder, session.text, diag);
+}
+
+QString DictationController::notSavedReason(const QString& folder, const QString& failure)
+{
+    const QStorageInfo disk(folder);
+    if (disk.isValid() && disk.bytesAvailable() < kRoomForASession)
+        return L("error.diskFull");
+    return failure;
+}
+
+void DictationController::tellAfterNotes(const AfterNotes& notes)
+{
+    const auto tell = [this](QString text) {
+        PillNotice notice;
+        notice.text = std::move(text);
+        notice.wrap = true;
+        notice.icon = QStringLiteral("exclamationmark.triangle.fill");
+        notice.lifetime = kAfterNoteSeconds;
+        m_ports.pill->showNotice(std::move(notice));
+    };
+    if (notes.stoppedBecause)
+        tell(L("out.recordingStopped", {*notes.stoppedBecause}));
+    if (notes.notSaved)
+        tell(L("out.notSaved", {*notes.notSaved}));
 }
 
 Task<void> DictationController::deliver(QString folder, QString text,

@@ -73,6 +73,7 @@ Task<Result<QString>> PostProcessingAdapter::run(ProcessingInput input)
     if (input.liveShots)
         pipeline.liveShots = input.liveShots->liveShots();
     pipeline.toneCategory = input.toneCategory;
+    pipeline.file = input.fileNotSaved ? RecordingFile::notSaved : RecordingFile::saved;
     pipeline.services = m_services;
     // The pipeline waits for the key-down read (until shortly after key-down, long past for most
     // recordings), keeps it as ".screen-context.json" and notes it in the diagnostics.
@@ -82,6 +83,14 @@ Task<Result<QString>> PostProcessingAdapter::run(ProcessingInput input)
         if (setProcessing)
             mainExecutor().post([setProcessing, text] { setProcessing(text); });
     };
+
+    if (input.onUnsaved)
+        pipeline.onUnsaved = [told = std::move(input.onUnsaved)](
+                                 PostProcessor::UnsavedSession unsaved) {
+            told({.text = std::move(unsaved.text),
+                  .heard = !unsaved.transcript.segments.empty(),
+                  .transcribeError = unsaved.transcript.transcribeError});
+        };
 
     co_await on(pool());
     Result<QString> session = Error{ErrorKind::Cancelled, L("status.cancelled")};

@@ -26,9 +26,9 @@ public:
             if (onLevel)
                 onLevel(level);
         });
-        m_recorder->setOnUnexpectedStop([this](const RecordingError&) {
+        m_recorder->setOnUnexpectedStop([this](const RecordingError& error) {
             if (onUnexpectedStop)
-                onUnexpectedStop();
+                onUnexpectedStop(error.description());
         });
         m_recorder->setOnAudio([this](const platform::AudioBuffer& buffer) {
             if (std::optional<QByteArray> samples = m_converter.convert(buffer))
@@ -37,6 +37,7 @@ public:
         co_return statusOf(co_await m_recorder->start(videoFile, point));
     }
     Task<Status> stop() override { co_return statusOf(co_await m_recorder->stop()); }
+    Status finishNow() override { return statusOf(m_recorder->finishNow()); }
     double t0() const override { return m_recorder->t0(); }
     std::optional<double> firstAudioAt() const override { return m_recorder->firstAudioAt(); }
     QSize videoSize() const override { return m_recorder->videoSize(); }

@@ -99,11 +99,13 @@ Task<void> DictationController::startRecording(std::optional<QPointF> point)
                 controller->m_ports.pill->pushLevel(level);
         });
     };
-    recorder->onUnexpectedStop = [self = weak()] {
-        mainExecutor().post([self] {
+    recorder->onUnexpectedStop = [self = weak()](const QString& reason) {
+        mainExecutor().post([self, reason] {
             auto controller = self.lock();
-            if (controller && controller->m_state.phase == DictationPhase::recording)
+            if (controller && controller->m_state.phase == DictationPhase::recording) {
+                controller->m_stoppedBecause = reason;
                 spawn(mainExecutor(), controller->stopRecording());
+            }
         });
     };
 
@@ -156,6 +158,11 @@ Task<void> DictationController::startRecording(std::optional<QPointF> point)
             controller->liveShotTick();
     });
     m_sessionDir = folder;
+    m_exitRescue = std::make_unique<UnplannedExitRescue>(
+        [self = weak(), recorder, folder] {
+            if (auto controller = self.lock())
+                controller->keepRecordingAtExit(*recorder, folder);
+        });
     m_startedAt = currentClock().wallTime();
     changeState(DictationState::recording(m_startedAt));
 
@@ -178,6 +185,20 @@ Task<void> DictationController::startRecording(std::optional<QPointF> point)
         m_stopWhenStarted = false;
         spawn(mainExecutor(), stopRecording());
     }
+}
+
+void DictationController::keepRecordingAtExit(ScreenRecording& recorder,
+                                              const QString& folder) const
+{
+    const Status finished = recorder.finishNow();
+    writeSideFiles(folder, m_tracker ? m_tracker->events() : std::vector<InputEvent>(),
+                   buildMeta(recorder, true), nullptr);
+    if (finished)
+        qWarning("Quillon ends during a recording; the recording is kept in %s",
+                 qPrintable(folder));
+    else
+        qWarning("Quillon ends during a recording; the recording in %s could not be completed: %s",
+                 qPrintable(folder), qPrintable(finished.error().message));
 }
 
 void DictationController::abandonStart()

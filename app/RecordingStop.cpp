@@ -9,6 +9,7 @@
 #include "services/SessionStore.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 
 namespace quillon::app {
@@ -103,10 +104,19 @@ Task<void> DictationController::stopRecording()
     const DeadlineOutcome stopped =
         co_await withMainDeadline(kRecorderStopLimit, std::move(stopping));
     m_sessionDir.reset();
-    if (!stopped.succeeded() && !QFileInfo::exists(sessionVideo(folder))) {
+    m_exitRescue.reset();
+    // A writer that failed (a full disk) left a file that is not a whole recording: it goes, so
+    // that nothing later takes it for one, and what the recogniser heard live still becomes the
+    // text. The user is told once the dictation has ended. A stop that ran out of time may still
+    // have left a whole file: it stays.
+    AfterNotes notes{.stoppedBecause = std::exchange(m_stoppedBecause, std::nullopt)};
+    if (stopped.finished && !stopped.status.ok() &&
+        stopped.status.error().kind == ErrorKind::Unwritable) {
+        notes.notSaved = stopped.status.error().message;
+        QFile::remove(sessionVideo(folder));
+    }
+    if (!stopped.succeeded() && !QFileInfo::exists(sessionVideo(folder)) && !m_recogniser) {
         changeState(DictationState::idle());
-        if (auto recogniser = std::move(m_recogniser))
-            recogniser->cancel();
         m_keyDownContext.reset();
         writeSideFiles(folder, events, buildMeta(*recorder, false), diag.get());
         spawn(mainExecutor(), m_ports.speech->unload());
@@ -135,7 +145,8 @@ Task<void> DictationController::stopRecording()
     input.toneCategory = tone;
     input.keyDownContext = std::move(m_keyDownContext);
     input.diag = diag;
-    co_await runProcessing(std::move(input));
+    input.fileNotSaved = notes.notSaved.has_value();
+    co_await runProcessing(std::move(input), std::move(notes));
 }
 
 void DictationController::armSlowWatchdog(const std::shared_ptr<RecordingDiag>& diag,
@@ -156,7 +167,7 @@ void DictationController::armSlowWatchdog(const std::shared_ptr<RecordingDiag>& 
         });
 }
 
-Task<void> DictationController::runProcessing(ProcessingInput input)
+Task<void> DictationController::runProcessing(ProcessingInput input, AfterNotes notes)
 {
     changeState(DictationState::processing(L("progress.processing")));
     const QString folder = input.sessionFolder;
@@ -166,12 +177,21 @@ Task<void> DictationController::runProcessing(ProcessingInput input)
         if (auto controller = self.lock())
             controller->setProcessing(text);
     };
+    // Set on the pool before the run ends; read here once it has.
+    auto unsaved = std::make_shared<std::optional<UnsavedSession>>();
+    input.onUnsaved = [unsaved](UnsavedSession session) { *unsaved = std::move(session); };
     Task<Result<QString>> processing = m_ports.postProcessing->run(std::move(input));
     const Result<QString> markdown = co_await std::move(processing);
-    if (markdown)
+    if (markdown) {
         co_await finishDictation(folder, *markdown, diag);
-    else
+    } else if (*unsaved) {
+        if (!notes.notSaved)
+            notes.notSaved = notSavedReason(folder, markdown.error().message);
+        co_await finishUnsaved(folder, std::move(**unsaved), diag);
+    } else {
         failDictation(folder, *diag, markdown.error().message);
+    }
+    tellAfterNotes(notes);
 }
 
 } // namespace quillon::app

@@ -15,6 +15,7 @@ extern "C" {
 
 #include <algorithm>
 #include <atomic>
+#include <cerrno>
 #include <cmath>
 #include <thread>
 
@@ -50,6 +51,14 @@ RecordingError writerFailure(const QString& detail)
                           detail);
 }
 
+// A write the file system refused for want of room says so in the user's language.
+RecordingError writerFailure(int code)
+{
+    if (code == AVERROR(ENOSPC) || code == AVERROR(EDQUOT))
+        return RecordingError(RecordingError::DiskFull, QStringLiteral("error.diskFull"));
+    return writerFailure(describe(code));
+}
+
 // libx264 is what Debian's libavcodec carries; libopenh264 and any other H.264 encoder serve
 // where it is missing.
 const AVCodec* h264Encoder()
@@ -74,6 +83,8 @@ struct Mp4Writer::Streams
     AVStream* videoStream = nullptr;
     AVStream* audioStream = nullptr;
     AVPacket* muxPacket = nullptr;
+    // The first write that failed (a full disk, an I/O error): the file is incomplete from there.
+    int muxError = 0;
 
     // videoLock: everything of the video encoder.
     mutable std::mutex videoLock;
@@ -123,12 +134,12 @@ struct Mp4Writer::Streams
             return opened;
         muxPacket = av_packet_alloc();
         if (const int opened = avio_open(&container->pb, file, AVIO_FLAG_WRITE); opened < 0)
-            return writerFailure(describe(opened));
+            return writerFailure(opened);
         AVDictionary* options = mp4layout::muxerOptions();
         const int header = avformat_write_header(container, &options);
         av_dict_free(&options);
         if (header < 0)
-            return writerFailure(describe(header));
+            return writerFailure(header);
         return {};
     }
 
@@ -202,7 +213,9 @@ struct Mp4Writer::Streams
             av_packet_rescale_ts(packet, encoder->time_base, stream->time_base);
             packet->stream_index = stream->index;
             std::lock_guard guard(muxLock);
-            av_interleaved_write_frame(container, packet);
+            if (const int written = av_interleaved_write_frame(container, packet);
+                written < 0 && muxError == 0)
+                muxError = written;
         }
         av_packet_free(&packet);
     }
@@ -371,10 +384,9 @@ RecordingStatus Mp4Writer::finish(double endTime)
     std::lock_guard mux(s.muxLock);
     const int trailer = av_write_trailer(s.container);
     const int closed = avio_closep(&s.container->pb);
-    if (trailer < 0)
-        return writerFailure(describe(trailer));
-    if (closed < 0)
-        return writerFailure(describe(closed));
+    for (const int outcome : {s.muxError, trailer, closed})
+        if (outcome < 0)
+            return writerFailure(outcome);
     return {};
 }
 

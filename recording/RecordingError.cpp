@@ -29,6 +29,7 @@ Error RecordingError::asError() const
         case WriteTimeout:
             return ErrorKind::TimedOut;
         case WriterFailed:
+        case DiskFull:
             break;
         }
         return ErrorKind::Unwritable;

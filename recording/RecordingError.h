@@ -22,6 +22,8 @@ public:
         WriteTimeout = 5,
         WriterFailed = 6,
         NoMicrophone = 7,
+        // The file system has no room left for the recording.
+        DiskFull = 8,
     };
 
     static constexpr const char* kDomain = "Quillon";

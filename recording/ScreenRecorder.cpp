@@ -2,6 +2,7 @@
 
 #include "core/Clock.h"
 #include "core/Deadline.h"
+#include "core/SharedResult.h"
 #include "platform/Defaults.h"
 #include "recording/Mp4Writer.h"
 
@@ -153,13 +154,19 @@ Task<RecordingStatus> ScreenRecorder::start(QString videoPath, std::optional<QPo
 
     Result<std::shared_ptr<Mp4Writer>, RecordingError> opened =
         Mp4Writer::open(videoPath, Mp4WriterSettings{.videoSize = size}, m_t0);
-    if (!opened) {
+    if (opened) {
+        std::shared_ptr<Mp4Writer> writer = std::move(*opened);
+        m_writer = writer;
+        m_sampleQueue->post([this, writer] { installAudioWriter(writer); });
+    } else if (opened.error().code() == RecordingError::DiskFull) {
+        // A full disk takes no file, but the speech still reaches the owner as it is captured;
+        // the stop reports why nothing was saved.
+        m_fileFailure = opened.error();
+        m_sampleQueue->post([this] { installAudioWriter(nullptr); });
+    } else {
         co_await stopMicrophone();
         co_return opened.error();
     }
-    std::shared_ptr<Mp4Writer> writer = std::move(*opened);
-    m_writer = writer;
-    m_sampleQueue->post([this, writer] { installAudioWriter(writer); });
     m_display = chosen;
     m_displayBounds = chosen->bounds;
     m_displayName = chosen->name.isEmpty() ? std::nullopt : std::optional(chosen->name);
@@ -204,8 +211,10 @@ Task<void> ScreenRecorder::stopMicrophone()
 void ScreenRecorder::installAudioWriter(std::shared_ptr<Mp4Writer> writer)
 {
     m_audioWriter = std::move(writer);
-    for (const AudioBuffer& buffer : m_audioBeforeWriter)
-        m_audioWriter->appendAudio(buffer);
+    m_writerKnown = true;
+    if (m_audioWriter)
+        for (const AudioBuffer& buffer : m_audioBeforeWriter)
+            m_audioWriter->appendAudio(buffer);
     m_audioBeforeWriter.clear();
 }
 
@@ -220,6 +229,8 @@ Task<RecordingStatus> ScreenRecorder::stop()
     }
     m_frameTimer.cancel();
     co_await stopMicrophone();
+    if (m_fileFailure)
+        co_return *m_fileFailure;
     const double end = currentClock().hostTime();
     std::optional<RecordingStatus> finished = co_await withDeadline(
         kStopLimitSeconds, finishFile(m_writer, m_captureQueue.get(), m_sampleQueue.get(), end));
@@ -227,6 +238,33 @@ Task<RecordingStatus> ScreenRecorder::stop()
         co_return RecordingError(RecordingError::WriteTimeout,
                                  QStringLiteral("error.writeTimeout"));
     co_return std::move(*finished);
+}
+
+RecordingStatus ScreenRecorder::finishNow()
+{
+    if (!m_started || m_stopped)
+        return {};
+    m_stopped = true;
+    {
+        std::lock_guard guard(m_lock);
+        m_stopRequested = true;
+    }
+    m_frameTimer.cancel();
+    // start() has returned, so the device queue is done with the microphone.
+    if (m_microphone)
+        m_microphone->stop();
+    if (m_fileFailure)
+        return *m_fileFailure;
+    const double end = currentClock().hostTime();
+    auto finished = std::make_shared<SharedResult<RecordingStatus>>();
+    // Work already queued on both queues goes into the file first, as in stop().
+    m_captureQueue->post([sampleQueue = m_sampleQueue.get(), writer = m_writer, finished, end] {
+        sampleQueue->post([writer, finished, end] { finished->succeed(writer->finish(end)); });
+    });
+    const auto outcome = finished->waitFor(Seconds(kStopLimitSeconds));
+    if (!outcome)
+        return RecordingError(RecordingError::WriteTimeout, QStringLiteral("error.writeTimeout"));
+    return *outcome;
 }
 
 void ScreenRecorder::stopCapture()
@@ -278,7 +316,7 @@ void ScreenRecorder::handleAudio(AudioBuffer buffer)
     }
     if (m_audioWriter)
         m_audioWriter->appendAudio(buffer);
-    else
+    else if (!m_writerKnown)
         m_audioBeforeWriter.push_back(buffer);
     if (onAudio)
         onAudio(buffer);
@@ -313,7 +351,8 @@ void ScreenRecorder::captureFrame()
         if (!m_firstFrameAt)
             m_firstFrameAt = time;
     }
-    m_writer->appendVideo(frame, time);
+    if (m_writer)
+        m_writer->appendVideo(frame, time);
 }
 
 void ScreenRecorder::reportUnexpectedStop(const RecordingError& error)

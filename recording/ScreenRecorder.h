@@ -56,11 +56,15 @@ public:
 
     // Starts recording into the file; no point means the pointer's position. Returns once the
     // file has begun and both the microphone and the frames run. RecordingError code 1 without
-    // a display, 6 when the file cannot be made, 7 without a microphone.
+    // a display, 6 when the file cannot be made, 7 without a microphone. A disk too full for the
+    // file is no failure here: the recording runs without one and stop() gives code 8.
     Task<RecordingStatus> start(QString videoPath, std::optional<QPointF> point = {});
     // Stops capture and completes the file; returns at once when the recording never started.
     // Code 5 when the file is not complete within 10 s, or the writer's error.
     Task<RecordingStatus> stop();
+    // The same, blocking the caller for at most 10 s: for an end of the process that cannot wait
+    // for the event loop (the X server went away during the recording).
+    RecordingStatus finishNow();
 
     // Read at the moment of each event, so they may be set before or after the start.
     void setOnAudio(AudioHandler handler);
@@ -128,6 +132,8 @@ private:
     // Set by start() once the file is open, before the frames begin; shared with the stop's
     // finishing work, which may outlive a stop that timed out.
     std::shared_ptr<Mp4Writer> m_writer;
+    // Why there is no file (a full disk), when start() went on without one.
+    std::optional<RecordingError> m_fileFailure;
     // Set and stopped on the device queue, by start() and stop() while they run, so never
     // touched by two threads at once.
     std::unique_ptr<platform::MicrophoneCapture> m_microphone;
@@ -140,6 +146,7 @@ private:
     // Touched only on the sample queue: the writer once start() has made it, the buffers that
     // came before it, and the level's state.
     std::shared_ptr<Mp4Writer> m_audioWriter;
+    bool m_writerKnown = false; // whether there will be a writer has been settled
     std::vector<platform::AudioBuffer> m_audioBeforeWriter;
     double m_levelPeak = 0;
     double m_lastLevelEmit = 0;

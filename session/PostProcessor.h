@@ -124,8 +124,9 @@ public:
     struct Transcription;
     struct Transcribed;
     struct RunInput;
+    struct UnsavedSession;
     // The path of "session.md", or the failure of the first session file that could not be
-    // written.
+    // written (after RunInput::onUnsaved was told the session's text).
     static Task<Result<QString>> run(RunInput input);
 };
 

@@ -105,7 +105,7 @@ Task<Transcribed> finalTranscript(PostProcessor::RunInput input, QString video, 
     const double limit = duration * kTranscribePerRecordedSecond + kTranscribeFixedSeconds;
     Task<Transcribed> transcription =
         PostProcessing::transcribe(video, std::move(marked), input.cloud, input.localStream,
-                                   input.services, input.progress, diag);
+                                   input.services, input.progress, diag, input.file);
     std::optional<Transcribed> done = co_await withDeadline(limit, std::move(transcription));
     if (done)
         co_return std::move(*done);
@@ -311,26 +311,30 @@ Task<Result<QString>> PostProcessor::run(RunInput input)
     const NumberedShots numbered = numberShots(input.sessionFolder, listed, shots);
     if (error && transcript.segments.empty() && *error != L(QStringLiteral("out.noAudio")))
         transcript.transcribeError = error;
+    const QString session = dir.filePath(SessionFiles::kSession);
+    const QString text =
+        SessionWriter::render(input.sessionFolder, marked, listed, numbered.keyFrames, transcript,
+                              error);
     // A file that cannot be written ends the run with its failure; the files after it are left
-    // as they were.
+    // as they were, and the text goes to the caller in memory.
+    const auto unsaved = [&](const Status& written) {
+        if (input.onUnsaved)
+            input.onUnsaved(UnsavedSession{transcript, text});
+        return written.error();
+    };
     if (const Status written =
             writeAtomically(dir.filePath(SessionFiles::kTranscript), transcript.encoded());
         !written)
-        co_return written.error();
+        co_return unsaved(written);
     if (const Status written =
             writeAtomically(dir.filePath(SessionFiles::kEvents),
                             eventsFileText(marked, listed, numbered.numbers, width, height));
         !written)
-        co_return written.error();
+        co_return unsaved(written);
     ScreenShots::removeLitFiles(input.sessionFolder);
     installGuide();
-    const QString session = dir.filePath(SessionFiles::kSession);
-    if (const Status written =
-            writeAtomically(session, SessionWriter::render(input.sessionFolder, marked, listed,
-                                                           numbered.keyFrames, transcript, error)
-                                         .toUtf8());
-        !written)
-        co_return written.error();
+    if (const Status written = writeAtomically(session, text.toUtf8()); !written)
+        co_return unsaved(written);
     co_return session;
 }
 

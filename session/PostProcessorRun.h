@@ -101,6 +101,19 @@ struct PostProcessor::Transcribed
     std::optional<QString> error;
 };
 
+// Whether the recording's file was written; one that was not (a full disk) has only what the
+// live sessions heard.
+enum class RecordingFile { saved, notSaved };
+
+// A finished session whose folder would not take its files (a full disk): what was said, held
+// in memory only.
+struct PostProcessor::UnsavedSession
+{
+    TranscriptOutput transcript;
+    // What "session.md" would have held.
+    QString text;
+};
+
 struct PostProcessor::RunInput
 {
     QString sessionFolder;
@@ -117,6 +130,10 @@ struct PostProcessor::RunInput
     std::shared_ptr<ScreenContextRead> keyDownContext;
     TranscriptionProgress progress;
     Transcription services = Transcription::standard();
+    // Told the session when a session file cannot be written, before the run ends with that
+    // failure, so that what was said still reaches the user. Called on the pipeline's thread.
+    std::function<void(UnsavedSession)> onUnsaved;
+    RecordingFile file = RecordingFile::saved;
 };
 
 // Deadlines of the pipeline, in seconds.
@@ -137,7 +154,8 @@ Task<PostProcessor::Transcribed> transcribe(QString video, std::vector<InputEven
                                             std::shared_ptr<PostProcessor::LocalStream> localStream,
                                             PostProcessor::Transcription services,
                                             TranscriptionProgress progress,
-                                            std::shared_ptr<RecordingDiag> diag);
+                                            std::shared_ptr<RecordingDiag> diag,
+                                            RecordingFile file = RecordingFile::saved);
 
 // The texts the on-device transcription is primed with: each event's application, window,
 // element and selection, hovers left out.

@@ -138,9 +138,12 @@ Task<Transcribed> transcribe(QString video, std::vector<InputEvent> events,
                              std::shared_ptr<PostProcessor::CloudSession> cloud,
                              std::shared_ptr<PostProcessor::LocalStream> localStream,
                              PostProcessor::Transcription services, TranscriptionProgress progress,
-                             std::shared_ptr<RecordingDiag> diag)
+                             std::shared_ptr<RecordingDiag> diag, RecordingFile file)
 {
-    if (!platform::recordedMedia().hasAudioTrack(video)) {
+    // A recording whose file could not be saved (a full disk) still has what the live sessions
+    // heard as it was captured; only a file there is can say the microphone gave nothing.
+    const bool saved = file == RecordingFile::saved;
+    if (saved && !platform::recordedMedia().hasAudioTrack(video)) {
         if (cloud)
             cloud->cancel();
         if (localStream)
@@ -170,6 +173,9 @@ Task<Transcribed> transcribe(QString video, std::vector<InputEvent> events,
             co_return Transcribed{std::move(*live), std::nullopt};
         }
     }
+
+    if (!saved)
+        co_return failed(L(QStringLiteral("out.noAudio")));
 
     const Backend::Failure* refused = httpFailure(liveFailure);
     std::optional<CloudGate::Block> block;

@@ -1,5 +1,7 @@
 #include "platform/linux/QtMicrophone.h"
 
+#include "platform/linux/PulseAudioCapture.h"
+
 #include "core/Clock.h"
 #include "core/Executor.h"
 #include "core/ProcessExit.h"
@@ -8,7 +10,6 @@
 #include "platform/DebugLog.h"
 
 #include <QAudioDevice>
-#include <QAudioSource>
 #include <QDeadlineTimer>
 #include <QMediaDevices>
 #include <QThread>
@@ -23,46 +24,17 @@ namespace quillon::platform {
 
 namespace {
 
-// The device buffer asked for: small, so the first samples arrive soon after the start (with
-// 20 ms PulseAudio delivered the first ones only after a quarter of a second).
-constexpr double kDeviceBufferSeconds = 0.005;
-
 // How long and how often the list is read again after a notice, until Qt has heard of it too.
 constexpr double kCatchUpSeconds = 3;
 constexpr int kCatchUpIntervalMs = 100;
 
-// How long a capture's start waits for its device to open, and a stop or the end of the device
-// lists for its thread to end: the sound server may have stopped answering.
-constexpr double kStartLimitSeconds = 5;
+// How long the end of the device lists waits for its thread to end: the sound server may have
+// stopped answering.
 constexpr int kThreadEndLimitMs = 2000;
 
 MicrophoneDevice describe(const QAudioDevice& device)
 {
     return {QString::fromUtf8(device.id()), device.description()};
-}
-
-AudioFormat toAudioFormat(const QAudioFormat& format)
-{
-    return {format.sampleRate(), format.channelCount(),
-            format.sampleFormat() == QAudioFormat::Float ? SampleType::Float32 : SampleType::Int16};
-}
-
-// 48 kHz mono float when the device takes it, else the device's own format if it is one we read,
-// else 16-bit at the device's rate and channel count.
-QAudioFormat chooseFormat(const QAudioDevice& device)
-{
-    QAudioFormat wanted;
-    wanted.setSampleRate(48000);
-    wanted.setChannelCount(1);
-    wanted.setSampleFormat(QAudioFormat::Float);
-    if (device.isFormatSupported(wanted))
-        return wanted;
-    QAudioFormat preferred = device.preferredFormat();
-    if (preferred.sampleFormat() == QAudioFormat::Float ||
-        preferred.sampleFormat() == QAudioFormat::Int16)
-        return preferred;
-    preferred.setSampleFormat(QAudioFormat::Int16);
-    return preferred;
 }
 
 // Waits at most kThreadEndLimitMs for `thread`, told to end, to end. A thread still waiting on
@@ -79,158 +51,6 @@ bool awaitThreadEnd(QThread& thread, std::shared_ptr<void> owner, const QString&
     keepToProcessEnd(std::move(owner));
     return false;
 }
-
-// What a capture's thread works on: the thread itself, the source it owns and the handlers it
-// calls. The capture owns it; past a stop that runs out of time it is kept for the thread.
-struct CaptureStream
-{
-    explicit CaptureStream(QAudioDevice device)
-        : device(std::move(device))
-    {
-        thread.setObjectName(QStringLiteral("quillon.microphone"));
-    }
-
-    void setHandlers(MicrophoneCapture::BufferHandler buffers,
-                     MicrophoneCapture::FailureHandler failure)
-    {
-        std::lock_guard guard(lock);
-        onBuffer = std::move(buffers);
-        onFailure = std::move(failure);
-    }
-
-    // On the thread.
-    bool open()
-    {
-        const QAudioFormat wanted = chooseFormat(device);
-        format = toAudioFormat(wanted);
-        source = new QAudioSource(device, wanted, &anchor);
-        source->setBufferSize(
-            qsizetype(wanted.bytesForDuration(qint64(kDeviceBufferSeconds * 1e6))));
-        io = source->start();
-        if (!io || source->error() != QAudio::NoError)
-            return false;
-        QObject::connect(io, &QIODevice::readyRead, &anchor, [this] { readAvailable(); });
-        QObject::connect(source, &QAudioSource::stateChanged, &anchor, [this](QAudio::State) {
-            if (source->error() != QAudio::NoError)
-                fail(QStringLiteral("the microphone stopped (Qt audio error %1)")
-                         .arg(int(source->error())));
-        });
-        return true;
-    }
-
-    // On the thread.
-    void close()
-    {
-        if (source) {
-            source->disconnect(&anchor);
-            source->stop();
-            delete source;
-            source = nullptr;
-            io = nullptr;
-        }
-    }
-
-    void readAvailable()
-    {
-        if (!io)
-            return;
-        QByteArray data = io->readAll();
-        data.truncate(data.size() - data.size() % std::max(1, format.bytesPerFrame()));
-        if (data.isEmpty())
-            return;
-        AudioBuffer buffer{format, std::move(data), 0};
-        // The newest frame was captured about now; the buffer began its own length earlier.
-        buffer.hostTime = currentClock().hostTime() - buffer.duration();
-        std::lock_guard guard(lock);
-        if (onBuffer)
-            onBuffer(std::move(buffer));
-    }
-
-    void fail(const QString& reason)
-    {
-        MicrophoneCapture::FailureHandler handler;
-        {
-            std::lock_guard guard(lock);
-            handler = std::exchange(onFailure, nullptr);
-        }
-        if (handler)
-            handler(reason);
-    }
-
-    const QAudioDevice device;
-    QThread thread;
-    // Owns the source and receives its signals on the thread.
-    QObject anchor;
-    // Touched only on the thread.
-    QAudioSource* source = nullptr;
-    QIODevice* io = nullptr;
-    AudioFormat format;
-    // lock guards the two handlers; it is held while a buffer is handed over, so no buffer is
-    // delivered once they are cleared.
-    std::mutex lock;
-    MicrophoneCapture::BufferHandler onBuffer;
-    MicrophoneCapture::FailureHandler onFailure;
-};
-
-class QtCapture : public MicrophoneCapture
-{
-public:
-    explicit QtCapture(const QAudioDevice& device)
-        : m_device(device)
-        , m_stream(std::make_shared<CaptureStream>(device))
-    {
-    }
-    ~QtCapture() override { stop(); }
-
-    bool start(BufferHandler onBuffer, FailureHandler onFailure) override
-    {
-        if (!m_stream)
-            return false;
-        m_stream->setHandlers(std::move(onBuffer), std::move(onFailure));
-        m_stream->thread.start();
-        m_stream->anchor.moveToThread(&m_stream->thread);
-        const auto opened = std::make_shared<SharedResult<bool>>();
-        QMetaObject::invokeMethod(
-            &m_stream->anchor,
-            [stream = m_stream.get(), opened] { opened->succeed(stream->open()); },
-            Qt::QueuedConnection);
-        const std::optional<bool> answered = opened->waitFor(Seconds(kStartLimitSeconds));
-        if (!answered)
-            debugLog(QStringLiteral("microphone: the capture did not open within %1 s")
-                         .arg(kStartLimitSeconds));
-        const bool running = answered.value_or(false);
-        if (!running)
-            stop();
-        return running;
-    }
-
-    void stop() override
-    {
-        if (!m_stream)
-            return;
-        m_stream->setHandlers(nullptr, nullptr);
-        if (!m_stream->thread.isRunning())
-            return;
-        // The thread ends its loop itself, once the source is closed: a loop told to end from
-        // here could end before running the close.
-        QMetaObject::invokeMethod(
-            &m_stream->anchor,
-            [stream = m_stream.get()] {
-                stream->close();
-                stream->thread.quit();
-            },
-            Qt::QueuedConnection);
-        // Once left to the thread, the stream is not this capture's any more: nothing to stop.
-        if (!awaitThreadEnd(m_stream->thread, m_stream, QStringLiteral("a capture's stop")))
-            m_stream.reset();
-    }
-
-    MicrophoneDevice device() const override { return describe(m_device); }
-
-private:
-    const QAudioDevice m_device;
-    std::shared_ptr<CaptureStream> m_stream;
-};
 
 } // namespace
 
@@ -399,9 +219,12 @@ std::unique_ptr<MicrophoneCapture> QtMicrophone::open(const QString& uniqueId)
     for (const QAudioDevice& device : list.inputs)
         if (QString::fromUtf8(device.id()) == uniqueId)
             chosen = device;
+    // Qt reads the list once per connection to the sound server, and holds none after a server
+    // that went away comes back: the server's own default source is asked for then.
     if (chosen.isNull())
-        return nullptr;
-    return std::make_unique<QtCapture>(chosen);
+        return std::make_unique<PulseAudioCapture>(QByteArray(), MicrophoneDevice{});
+    // Qt's device id on PulseAudio is the server's name of the source.
+    return std::make_unique<PulseAudioCapture>(chosen.id(), describe(chosen));
 }
 
 struct QtMicrophone::Observers

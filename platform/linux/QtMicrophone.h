@@ -1,11 +1,12 @@
 #pragma once
 // The microphones through Qt Multimedia (PulseAudio or PipeWire underneath): devices by their Qt
-// id, and captures whose QAudioSource lives on a thread of its own with an event loop. Device
+// id, and captures through a libpulse connection of their own (PulseAudioCapture.h), which open
+// again once a sound server that went away is back. Device
 // changes come from libpulse through the audio devices facility: Qt 6.4's QMediaDevices never
 // signals them on PulseAudio. The device list is read on a thread of its own: Qt's first word with
 // the sound server waits for it without a bound, and the list is read on the main thread. For the
-// same reason a capture's start and stop and the end of the device lists wait for their thread
-// only up to a bound; a thread still waiting on the server then is left to end by itself.
+// same reason the end of the device lists waits for its thread only up to a bound; a thread still
+// waiting on the server then is left to end by itself.
 
 #include "platform/Microphone.h"
 

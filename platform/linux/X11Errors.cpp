@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <mutex>
+#include <set>
 #include <vector>
 
 namespace quillon::platform::x11 {
@@ -32,11 +33,58 @@ int routeError(Display* display, XErrorEvent* error)
     return 0;
 }
 
+namespace {
+
+std::mutex g_displaysLock;
+// The connections opened here; guarded by g_displaysLock. Never destroyed: Xlib's handler reads
+// it at any time.
+auto* g_ownDisplays = new std::set<Display*>;
+// The handler in place before ours (the toolkit's); guarded by g_displaysLock.
+XIOErrorHandler g_otherConnectionLoss = nullptr;
+
+bool isOwn(Display* display)
+{
+    std::lock_guard guard(g_displaysLock);
+    return g_ownDisplays->contains(display);
+}
+
+// Xlib's own handling of a broken connection, and the toolkit's, end the process from whichever
+// thread met it (the capture queue's, mid-recording) while the others run on. On a connection of
+// ours the handler returns, and so does the exit handler after it: the requests made on the
+// display from then on fail at once, and the owner finds the display gone. The toolkit's own
+// connection keeps the toolkit's handling (its end of the process is rescued, see
+// core/ProcessExit.h).
+int onConnectionLoss(Display* display)
+{
+    if (isOwn(display))
+        return 0;
+    XIOErrorHandler other = nullptr;
+    {
+        std::lock_guard guard(g_displaysLock);
+        other = g_otherConnectionLoss;
+    }
+    return other ? other(display) : 0;
+}
+
+void keepRunningAfterConnectionLoss(Display*, void*) {}
+
+} // namespace
+
 Display* openDisplay()
 {
     static std::once_flag installed;
     std::call_once(installed, [] { XSetErrorHandler(routeError); });
-    return XOpenDisplay(nullptr);
+    Display* display = XOpenDisplay(nullptr);
+    if (!display)
+        return nullptr;
+    XSetIOErrorExitHandler(display, keepRunningAfterConnectionLoss, nullptr);
+    std::lock_guard guard(g_displaysLock);
+    g_ownDisplays->insert(display);
+    // The toolkit installs its handler when it connects, which may be after our first display.
+    if (const XIOErrorHandler previous = XSetIOErrorHandler(onConnectionLoss);
+        previous != onConnectionLoss)
+        g_otherConnectionLoss = previous;
+    return display;
 }
 
 ErrorTrap::ErrorTrap(Display* display)

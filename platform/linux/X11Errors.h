@@ -10,7 +10,9 @@
 
 namespace quillon::platform::x11 {
 
-// XOpenDisplay(nullptr) with the program's error handler in place; null without a display.
+// XOpenDisplay(nullptr) with the program's error handler in place; null without a display. A
+// connection that breaks (the X server went away) does not end the process: its requests then
+// fail at once.
 Display* openDisplay();
 
 // Collects the errors of the requests made on one connection while it lives, from the thread

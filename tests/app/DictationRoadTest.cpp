@@ -4,8 +4,10 @@
 #include "app/PillAdapter.h"
 #include "pill/PillController.h"
 #include "services/SessionFiles.h"
+#include "services/SessionStore.h"
 
 #include <QFile>
+#include <QFileInfo>
 
 namespace quillon::app::testing {
 namespace {
@@ -216,14 +218,32 @@ TEST_F(DictationRoad, AStoppedRecorderOperationEndsItsDeadlineAtOnce)
     EXPECT_EQ(ended->status.error().message, "status.cancelled");
 }
 
-TEST_F(DictationRoad, ARecorderStopThatFailsAfterWritingTheVideoGoesOn)
+// A writer that failed (a full disk) leaves no half-written file to be taken for a recording;
+// what the live recogniser heard still becomes the text, and the user is told after it.
+TEST_F(DictationRoad, ARecorderStopWhoseWriterFailedGoesOnWithWhatWasHeardAndSaysSo)
 {
+    m_standIns.speech->cloud = true;
     m_standIns.recording->failStop = true;
     startRecording();
     m_controller->stopRequest();
     run(1);
     EXPECT_EQ(trace().matching("postProcessor.run").size(), 1);
     EXPECT_TRUE(trace().matching("alert").isEmpty());
+    EXPECT_EQ(trace().matching("pill.notice out.notSaved").size(), 1);
+    EXPECT_FALSE(QFileInfo::exists(sessionVideo(onlySession())));
+}
+
+TEST_F(DictationRoad, ARecorderStopWhoseWriterFailedWithNothingHeardLiveIsTold)
+{
+    m_standIns.speech->cloud = false;
+    m_standIns.speech->localModel = false;
+    m_standIns.recording->failStop = true;
+    startRecording();
+    m_controller->stopRequest();
+    run(1);
+    EXPECT_TRUE(trace().matching("postProcessor.run").isEmpty());
+    EXPECT_EQ(trace().matching("alert error.save").size(), 1);
+    EXPECT_EQ(phase(), DictationPhase::idle);
 }
 
 TEST_F(DictationRoad, AnUnreadableSessionFileIsNeitherPutOnThePasteboardNorPasted)

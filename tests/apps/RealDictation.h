@@ -120,6 +120,10 @@ protected:
     QString scratchPath(const QString& name) const { return m_scratch.filePath(name); }
     // What the program printed on its error channel so far.
     QString quillonErrors();
+    // The running program, for a test that ends its desktop under it.
+    QProcess& quillonProcess() { return m_quillon; }
+    // The spoken words' sound file, made by startQuillon().
+    QString speechFile() const { return m_speech; }
 
     HandOnKeyboard m_keyboard;
 
