@@ -1,5 +1,5 @@
-// The isolation every test runs in: a home of its own (tests/support/PrivateHome.h), and, under
-// scripts/test, the preloaded refusal of connections outside the loopback.
+// The isolation every test runs in (tests/support/TestIsolation.h), and, under scripts/test, the
+// preloaded refusal of connections outside the loopback.
 #include <QDir>
 #include <QProcess>
 #include <QStandardPaths>
@@ -10,7 +10,7 @@
 
 namespace {
 
-TEST(PrivateHome, EveryTestExecutableHasAnEmptyHomeOfItsOwnHoldingTheDataFolders)
+TEST(TestIsolation, EveryTestExecutableHasAHomeOfItsOwnHoldingTheDataFolders)
 {
     const QString home = QDir::homePath();
     EXPECT_TRUE(home.startsWith(QDir::tempPath() + "/quillon-test-home-")) << qPrintable(home);
@@ -20,6 +20,14 @@ TEST(PrivateHome, EveryTestExecutableHasAnEmptyHomeOfItsOwnHoldingTheDataFolders
         const QString folder = QStandardPaths::writableLocation(location);
         SCOPED_TRACE(folder.toStdString());
         EXPECT_TRUE(folder.startsWith(home + "/"));
+    }
+}
+
+TEST(TestIsolation, TheBackendAndTheHubAreOnTheLoopbackUnlessATestSaysOtherwise)
+{
+    for (const char* variable : {"QUILLON_API", "QUILLON_HUB"}) {
+        SCOPED_TRACE(variable);
+        EXPECT_EQ(qEnvironmentVariable(variable), "http://127.0.0.1:9");
     }
 }
 
@@ -46,21 +54,35 @@ Attempt connectFromChild(const QString& host, quint16 port)
     return {shell.exitCode(), logged};
 }
 
-TEST(OutsideConnections, AnAddressOutsideTheLoopbackIsRefusedAtOnceAndLogged)
+TEST(OutsideConnections, AnAddressOrNameOutsideTheLoopbackIsRefusedAtOnceAndLogged)
 {
-    // A TEST-NET address: never routed, so without the refusal the attempt would hang.
-    const Attempt attempt = connectFromChild("192.0.2.1", 443);
-    EXPECT_NE(attempt.status, 0);
-    EXPECT_EQ(attempt.log, "192.0.2.1 443\n");
+    struct Case {
+        const char* host;
+        const char* logged;
+    };
+    // A TEST-NET address is never routed: without the refusal the attempt would hang.
+    const Case cases[] = {
+        {"192.0.2.1", "192.0.2.1 443 bash\n"},
+        {"example.com", "example.com bash\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.host);
+        const Attempt attempt = connectFromChild(c.host, 443);
+        EXPECT_NE(attempt.status, 0);
+        EXPECT_EQ(attempt.log, c.logged);
+    }
 }
 
 TEST(OutsideConnections, TheLoopbackIsLeftAlone)
 {
     QTcpServer server;
     ASSERT_TRUE(server.listen(QHostAddress::LocalHost));
-    const Attempt attempt = connectFromChild("127.0.0.1", server.serverPort());
-    EXPECT_EQ(attempt.status, 0);
-    EXPECT_EQ(attempt.log, "");
+    for (const char* host : {"127.0.0.1", "localhost"}) {
+        SCOPED_TRACE(host);
+        const Attempt attempt = connectFromChild(host, server.serverPort());
+        EXPECT_EQ(attempt.status, 0);
+        EXPECT_EQ(attempt.log, "");
+    }
 }
 
 } // namespace

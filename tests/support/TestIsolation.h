@@ -1,8 +1,11 @@
 #pragma once
-// Every test executable runs in a home of its own, so nothing a test writes through the real
-// paths (settings, recordings, the data folder, a model download) reaches the home of whoever runs
-// the tests. A desktop session's own XDG folders, already private to it, are kept: its D-Bus
-// services (dconf, the keyring) read them too.
+// What every test executable runs inside, and every program it starts inherits:
+// - a home of its own, so nothing a test writes through the real paths (settings, recordings, the
+//   data folder, a model download) reaches the home of whoever runs the tests. A desktop
+//   session's own XDG folders, already private to it, are kept: its D-Bus services (dconf, the
+//   keyring) read them too;
+// - the backend and the model hub on a loopback port where nothing listens, unless a test puts
+//   its own mock there, so no test reaches the real ones.
 
 #include <QByteArray>
 #include <QDir>
@@ -13,9 +16,9 @@
 
 namespace quillon::testing {
 
-class PrivateHome {
+class TestIsolation {
 public:
-    PrivateHome()
+    TestIsolation()
     {
         if (!folder_.isValid()) {
             std::fprintf(stderr, "No private home for the tests: %s\n",
@@ -27,6 +30,10 @@ public:
         for (const auto& [variable, subfolder] : kXdgFolders) {
             if (qEnvironmentVariableIsEmpty(variable))
                 qputenv(variable, home + subfolder);
+        }
+        for (const char* variable : kServerAddresses) {
+            if (qEnvironmentVariableIsEmpty(variable))
+                qputenv(variable, kNoServer);
         }
     }
 
@@ -41,6 +48,10 @@ private:
         {"XDG_CACHE_HOME", "/.cache"},
         {"XDG_STATE_HOME", "/.local/state"},
     };
+
+    static constexpr const char* kServerAddresses[] = {"QUILLON_API", "QUILLON_HUB"};
+    // The discard port: nothing listens there, so a request is refused at once.
+    static constexpr const char* kNoServer = "http://127.0.0.1:9";
 
     QTemporaryDir folder_{QDir::tempPath() + "/quillon-test-home-XXXXXX"};
 };
