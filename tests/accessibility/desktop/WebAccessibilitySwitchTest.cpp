@@ -21,7 +21,6 @@
 #include <gtest/gtest.h>
 
 #include <condition_variable>
-#include <unistd.h>
 
 namespace quillon {
 namespace {
