@@ -15,6 +15,7 @@
 #include "tests/apps/RealDictation.h"
 #include "tests/apps/UsersBrowser.h"
 #include "tests/apps/WindowControls.h"
+#include "tests/support/ChromiumArguments.h"
 #include "tests/support/DesktopAccessibilitySwitch.h"
 #include "tests/support/EventLoopWaits.h"
 #include "tests/support/SoundServerStall.h"
@@ -222,15 +223,7 @@ protected:
     Field webField(OtherApplication& application, const QString& name)
     {
         const QString profile = scratchPath(QStringLiteral("chromium-profile"));
-        QStringList arguments{QStringLiteral("--disable-gpu"),
-                              QStringLiteral("--no-first-run"),
-                              QStringLiteral("--disable-background-networking"),
-                              QStringLiteral("--disable-component-update"),
-                              QStringLiteral("--disable-sync"),
-                              QStringLiteral("--user-data-dir=") + profile};
-        // Chromium's sandbox refuses to run as root; as any other user it stays on.
-        if (geteuid() == 0)
-            arguments << QStringLiteral("--no-sandbox");
+        QStringList arguments = quillon::testing::chromiumArguments(profile);
         QUrl page = QUrl::fromLocalFile(QStringLiteral(QUILLON_APPS_PAGE));
         page.setFragment(name);
         arguments << page.toString();

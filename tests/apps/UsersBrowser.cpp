@@ -2,6 +2,7 @@
 
 #include "tests/apps/RealDictation.h"
 #include "tests/apps/WindowControls.h"
+#include "tests/support/ChromiumArguments.h"
 #include "tests/support/EventLoopWaits.h"
 
 #include <QDir>
@@ -12,7 +13,6 @@
 #include <csignal>
 #include <filesystem>
 
-#include <unistd.h>
 
 namespace quillon::testing {
 
@@ -36,15 +36,43 @@ UsersBrowser::UsersBrowser(QString home)
                           "text/html=chromium.desktop\n"
                           "x-scheme-handler/http=chromium.desktop\n"
                           "x-scheme-handler/https=chromium.desktop\n"));
-    // Where the harness must differ from a user's desktop: the suite runs as root, and
-    // Chromium's sandbox refuses root, so root's own entry for it runs it without the sandbox.
-    if (geteuid() == 0) {
-        EXPECT_TRUE(folder.mkpath(QStringLiteral(".local/share/applications")));
-        EXPECT_TRUE(
-            writeFile(folder.filePath(QStringLiteral(".local/share/applications/chromium.desktop")),
-                      "[Desktop Entry]\nType=Application\nName=Chromium\n"
-                      "Exec=/usr/bin/chromium --no-sandbox %U\n"
-                      "MimeType=text/html;x-scheme-handler/http;x-scheme-handler/https;\n"));
+    // Where the harness must differ from a user's desktop: the browser's own traffic stays on the
+    // machine (tests reach nothing outside the loopback), and as root, which Chromium's sandbox
+    // refuses, it runs without the sandbox. The entry in the home takes the system's place.
+    QString exec = QStringLiteral("/usr/bin/chromium");
+    for (const QString& argument : chromiumOnTheLoopback() + chromiumSandbox())
+        exec += u' ' + argument;
+    EXPECT_TRUE(folder.mkpath(QStringLiteral(".local/share/applications")));
+    EXPECT_TRUE(
+        writeFile(folder.filePath(QStringLiteral(".local/share/applications/chromium.desktop")),
+                  "[Desktop Entry]\nType=Application\nName=Chromium\nExec=" + exec.toUtf8()
+                      + " %U\nMimeType=text/html;x-scheme-handler/http;x-scheme-handler/https;\n"));
+    shareWithTheDesktopSession(folder);
+}
+
+// On a user's desktop the session's services (the desktop portal, which Chromium asks to open an
+// address of another scheme) and the user's programs read one home. The test's desktop session
+// has folders of its own, so its applications and default applications are the home's.
+void UsersBrowser::shareWithTheDesktopSession(const QDir& home)
+{
+    const struct {
+        const char* variable;
+        QString inHome;
+        QString name;
+    } shared[] = {
+        {"XDG_DATA_HOME", home.filePath(QStringLiteral(".local/share/applications")),
+         QStringLiteral("applications")},
+        {"XDG_CONFIG_HOME", home.filePath(QStringLiteral(".config/mimeapps.list")),
+         QStringLiteral("mimeapps.list")},
+    };
+    for (const auto& each : shared) {
+        const QString sessionFolder = qEnvironmentVariable(each.variable);
+        if (sessionFolder.isEmpty() || sessionFolder == QFileInfo(each.inHome).absolutePath())
+            continue;
+        const QString link = QDir(sessionFolder).filePath(each.name);
+        QFile::remove(link);
+        QDir(link).removeRecursively();
+        EXPECT_TRUE(QFile::link(each.inHome, link)) << link.toStdString();
     }
 }
 

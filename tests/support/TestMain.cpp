@@ -2,6 +2,7 @@
 // posts to the main executor or reads QCoreApplication facts behaves as in the program.
 #include "core/GeneralPool.h"
 #include "tests/support/OverrideLeakCheck.h"
+#include "tests/support/TestIsolation.h"
 
 #include <gtest/gtest.h>
 
@@ -21,6 +22,7 @@ namespace {
 
 int runTests(int argc, char** argv)
 {
+    const quillon::testing::TestIsolation isolation;
     qputenv("QT_QPA_PLATFORM", qEnvironmentVariable("QT_QPA_PLATFORM", "offscreen").toUtf8());
     TestApplication app(argc, argv);
 #ifdef QUILLON_TEST_GUI

@@ -8,6 +8,7 @@
 #include "platform/MemoryDefaults.h"
 #include "platform/Process.h"
 #include "platform/linux/AtspiAccessibility.h"
+#include "tests/support/ChromiumArguments.h"
 #include "tests/support/fixtures/FixtureWindow.h"
 
 #include <QDBusConnection>
@@ -20,7 +21,6 @@
 #include <gtest/gtest.h>
 
 #include <condition_variable>
-#include <unistd.h>
 
 namespace quillon {
 namespace {
@@ -136,14 +136,8 @@ TEST_F(WebAccessibilitySwitchDesktop, ABrowserGoneFromTheBusHasNothingSwitchedOn
 {
     ASSERT_TRUE(setDesktopAccessibility(true));
     QTemporaryDir profile;
-    QStringList arguments{"--disable-gpu", "--no-first-run", "--disable-background-networking",
-                          "--disable-component-update", "--disable-sync",
-                          "--user-data-dir=" + profile.path()};
-    // Chromium's sandbox refuses to run as root; as any other user it stays on.
-    if (geteuid() == 0)
-        arguments << "--no-sandbox";
     QProcess browser;
-    browser.start("chromium", arguments << "about:blank");
+    browser.start("chromium", testing::chromiumArguments(profile.path()) << "about:blank");
     ASSERT_TRUE(browser.waitForStarted(testing::kDeadlineMs));
     const qint64 pid = browser.processId();
     const auto onTheBus = [&] {

@@ -11,6 +11,7 @@
 #include "tests/support/ClipboardClient.h"
 #include "tests/support/DesktopAccessibilitySwitch.h"
 #include "tests/support/MockBackend.h"
+#include "tests/support/ScopedEnvironment.h"
 
 #include <QDBusConnection>
 #include <QDBusMessage>
@@ -30,9 +31,7 @@ class FeedbackDesktop : public QuillonOnTheDesktop
 protected:
     FeedbackDesktop()
     {
-        writeSettings(QStringLiteral(R"({"featureAccount": false, "apiBase": "%1"})")
-                          .arg(m_mock.baseAddress())
-                          .toUtf8());
+        writeSettings(R"({"featureAccount": false})");
         quillon::testing::setDesktopAccessibility(true);
     }
 
@@ -75,6 +74,8 @@ protected:
     }
 
     MockBackend m_mock;
+    // The program the test starts inherits it.
+    quillon::testing::ScopedEnvironment m_api{"QUILLON_API", m_mock.baseAddress().toUtf8()};
     platform::AtspiAccessibility m_atspi;
 };
 

@@ -11,6 +11,7 @@
 #include "services/ProductSite.h"
 #include "tests/app/desktop/QuillonOnTheDesktop.h"
 #include "tests/support/MockBackend.h"
+#include "tests/support/ScopedEnvironment.h"
 
 #include <QFile>
 
@@ -55,9 +56,7 @@ class UpdateDesktop : public QuillonOnTheDesktop
 protected:
     UpdateDesktop()
     {
-        writeSettings(QStringLiteral(R"({"featureAccount": false, "apiBase": "%1"})")
-                          .arg(m_mock.baseAddress())
-                          .toUtf8());
+        writeSettings(R"({"featureAccount": false})");
         QDir(m_home.path()).mkpath("bin");
         QFile opener(m_home.filePath("bin/xdg-open"));
         if (opener.open(QIODevice::WriteOnly))
@@ -82,6 +81,8 @@ protected:
     }
 
     MockBackend m_mock;
+    // The program the test starts inherits it.
+    quillon::testing::ScopedEnvironment m_api{"QUILLON_API", m_mock.baseAddress().toUtf8()};
 };
 
 TEST_F(UpdateDesktop, ANewerBuildInTheFeedNamesItsVersionInTheTrayAndItsClickOpensThePage)
