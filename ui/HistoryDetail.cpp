@@ -376,6 +376,7 @@ void HistoryDetail::rebuildBody()
     QTimer::singleShot(0, m_scroll, [scroll = m_scroll, scrolled, top = m_playing] {
         scroll->verticalScrollBar()->setValue(top ? 0 : scrolled);
     });
+    QMetaObject::invokeMethod(this, &HistoryDetail::readOn, Qt::QueuedConnection);
 }
 
 void HistoryDetail::readOn()
@@ -386,6 +387,8 @@ void HistoryDetail::readOn()
     for (PagedText* text : m_scroll->widget()->findChildren<PagedText*>()) {
         if (!text->complete()) {
             text->showMore();
+            // Again once laid out, while what is shown still ends within a page.
+            QMetaObject::invokeMethod(this, &HistoryDetail::readOn, Qt::QueuedConnection);
             return;
         }
     }

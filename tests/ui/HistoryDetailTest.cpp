@@ -223,10 +223,20 @@ TEST_F(HistoryDetailSheet, ALongTextIsLaidOutInPiecesAsTheReaderScrollsOnToItsEn
             EXPECT_FALSE(!text.isEmpty() && text.back().isHighSurrogate());
         }
         sheet.show();
-        EXPECT_GT(sheet.findChild<QScrollArea*>()->widget()->sizeHint().height(), 0);
         if (!c.readToTheEnd)
             continue;
-        // Read on to the end: what scrolling to the end of what is shown asks for.
+        QApplication::processEvents();
+        const int width = sheet.findChild<QScrollArea*>()->viewport()->width();
+        for (const QLabel* label :
+             sheet.findChild<QScrollArea*>()->widget()->findChildren<QLabel*>())
+            EXPECT_LE(label->minimumSizeHint().width(), width) << "a line cut off at the edge";
+        // Scrolling to the end of what is shown lays out more.
+        QScrollBar* scrollBar = sheet.findChild<QScrollArea*>()->verticalScrollBar();
+        const qsizetype shownAtFirst = bodyTexts(sheet).size();
+        scrollBar->setValue(scrollBar->maximum());
+        QApplication::processEvents();
+        EXPECT_GT(bodyTexts(sheet).size(), shownAtFirst);
+        // And so on to the end.
         for (PagedText* text : sheet.findChildren<PagedText*>()) {
             while (!text->complete())
                 text->showMore();
