@@ -33,17 +33,24 @@ constexpr int kGrowthFrom = 10;
 constexpr double kGoalMiB = 160;
 constexpr double kGrowthGoalMiB = 5;
 
-// The process's resident memory in MiB, from the kernel's status of it.
-std::optional<double> residentMiB(qint64 pid)
+// A figure of the process's memory in MiB, from the kernel's status of it: "VmRSS:" all that is
+// resident, "RssShmem:" the shared memory within it (above all the sound server's pools, whose
+// pages stay resident once the server has written them).
+std::optional<double> statusMiB(qint64 pid, const QByteArray& field)
 {
     QFile status(QStringLiteral("/proc/%1/status").arg(pid));
     if (!status.open(QIODevice::ReadOnly))
         return std::nullopt;
     for (const QByteArray& line : status.readAll().split('\n')) {
-        if (line.startsWith("VmRSS:"))
-            return line.mid(6).trimmed().split(' ').first().toDouble() / 1024;
+        if (line.startsWith(field))
+            return line.mid(field.size()).trimmed().split(' ').first().toDouble() / 1024;
     }
     return std::nullopt;
+}
+
+std::optional<double> residentMiB(qint64 pid)
+{
+    return statusMiB(pid, "VmRSS:");
 }
 
 bool hasWindow(qint64 pid)
@@ -106,7 +113,8 @@ int main(int argc, char** argv)
         finished = n;
         if (n == kGrowthFrom)
             atGrowthFrom = last;
-        std::printf("dictation %d: %.1f MiB\n", n, last);
+        std::printf("dictation %d: %.1f MiB (shared memory %.1f)\n", n, last,
+                    statusMiB(pid, "RssShmem:").value_or(0));
         std::fflush(stdout);
     }
     XCloseDisplay(x);

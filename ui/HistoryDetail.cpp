@@ -12,6 +12,7 @@
 #include "ui/HistoryList.h"
 #include "ui/HomeFormat.h"
 #include "ui/PageLayout.h"
+#include "ui/PagedText.h"
 #include "ui/PaintTimeRole.h"
 #include "ui/Palette.h"
 #include "ui/PaletteText.h"
@@ -72,6 +73,12 @@ PaletteText* caption(const QString& text, double size)
         {.size = size, .colour = palette::kInkSecondary, .lines = TextStyle::Lines::wrapped});
     label->setAccessibleName(label->text());
     return label;
+}
+
+// A text of any length, laid out in pieces as the reader scrolls on.
+PagedText* pagedText(const QString& text, QWidget* parent)
+{
+    return new PagedText(text, selectableText, parent);
 }
 
 // A screenshot that opens in the desktop's viewer when clicked.
@@ -221,6 +228,9 @@ HistoryDetail::HistoryDetail(const HistoryItem& item, Video video, QWidget* pare
     m_scroll->setWidgetResizable(true);
     m_scroll->setFrameShape(QFrame::NoFrame);
     layout->addWidget(m_scroll, 1);
+    QScrollBar* scrollBar = m_scroll->verticalScrollBar();
+    connect(scrollBar, &QScrollBar::valueChanged, this, &HistoryDetail::readOn);
+    connect(scrollBar, &QScrollBar::rangeChanged, this, &HistoryDetail::readOn);
     layout->addWidget(hairline(this));
     buildFooter(layout);
     if (m_playing)
@@ -348,7 +358,7 @@ void HistoryDetail::rebuildBody()
         stack->addSpacing(6);
     }
     if (m_showRaw) {
-        stack->addWidget(selectableText(m_item.raw, this));
+        stack->addWidget(pagedText(m_item.raw, body));
     } else {
         for (const std::vector<ResultDraft::Unit>& group : detailGroups(m_units)) {
             const ResultDraft::Unit& first = group.front();
@@ -357,7 +367,7 @@ void HistoryDetail::rebuildBody()
             else if (first.kind == ResultDraft::Kind::action)
                 stack->addWidget(new ActionChip(first.caption), 0, Qt::AlignLeading);
             else
-                stack->addWidget(selectableText(first.text, this));
+                stack->addWidget(pagedText(first.text, body));
         }
     }
     stack->addStretch();
@@ -368,6 +378,22 @@ void HistoryDetail::rebuildBody()
     QTimer::singleShot(0, m_scroll, [scroll = m_scroll, scrolled, top = m_playing] {
         scroll->verticalScrollBar()->setValue(top ? 0 : scrolled);
     });
+    QMetaObject::invokeMethod(this, &HistoryDetail::readOn, Qt::QueuedConnection);
+}
+
+void HistoryDetail::readOn()
+{
+    const QScrollBar* scrollBar = m_scroll->verticalScrollBar();
+    if (scrollBar->value() < scrollBar->maximum() - scrollBar->pageStep() || !m_scroll->widget())
+        return;
+    for (PagedText* text : m_scroll->widget()->findChildren<PagedText*>()) {
+        if (!text->complete()) {
+            text->showMore();
+            // Again once laid out, while what is shown still ends within a page.
+            QMetaObject::invokeMethod(this, &HistoryDetail::readOn, Qt::QueuedConnection);
+            return;
+        }
+    }
 }
 
 void HistoryDetail::setShowRaw(bool raw)

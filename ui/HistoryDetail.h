@@ -66,6 +66,8 @@ private:
     void buildHeader(QVBoxLayout* layout);
     void buildFooter(QVBoxLayout* layout);
     void rebuildBody();
+    // Near the end of what is laid out, lays out more of a long text.
+    void readOn();
     void updateFooter();
     void startRetranscription();
     void retranscribed(const QString& markdown);

@@ -14,10 +14,14 @@
 #include "services/SessionFiles.h"
 #include "tests/support/EventLoopWaits.h"
 #include "ui/Buttons.h"
+#include "ui/PagedText.h"
 #include "ui/RecordingPlayer.h"
 #include "ui/Retranscribe.h"
 
 #include <QApplication>
+#include <QLabel>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QDir>
 #include <QMessageBox>
 #include <QPushButton>
@@ -164,6 +168,84 @@ TEST_F(HistoryDetailSheet, TheBodyIsTheSessionFilesUnitsAndTheRawTextOnlyWhenItD
     ASSERT_TRUE(QFile::remove(m_folder + u'/' + SessionFiles::kSession));
     HistoryDetail missing(item, HistoryDetail::Video::hidden);
     EXPECT_TRUE(missing.units().empty()) << "no session file gives an empty polished view";
+}
+
+// The texts the sheet's body holds, front to back.
+QStringList bodyTexts(const HistoryDetail& sheet)
+{
+    QStringList texts;
+    for (const QLabel* label :
+         sheet.findChild<QScrollArea*>()->widget()->findChildren<QLabel*>())
+        texts << label->text();
+    return texts;
+}
+
+QString speechOf(const HistoryDetail& sheet)
+{
+    QString speech;
+    for (const ResultDraft::Unit& unit : sheet.units()) {
+        if (unit.kind == Kind::speech)
+            speech += unit.text;
+    }
+    return speech;
+}
+
+// A label lays out its whole text at every resize, and an unbroken run costs the square of its
+// length: opening the sheet of such a session held the main thread for minutes.
+TEST_F(HistoryDetailSheet, ALongTextIsLaidOutInPiecesAsTheReaderScrollsOnToItsEnd)
+{
+    QFile fixture(QStringLiteral(QUILLON_FIXTURES "/sessions/long-run/session.md"));
+    ASSERT_TRUE(fixture.open(QIODevice::ReadOnly));
+    const QString longRun = QString::fromUtf8(fixture.readAll());
+    const struct
+    {
+        const char* name;
+        QString markdown;
+        bool readToTheEnd;
+    } cases[] = {
+        {"the fixture's run of 200 000 letters", longRun, true},
+        {"one run of 2 000 000 letters", "Before.\n\n" + QString(2'000'000, u'b') + "\n", false},
+        {"2 MB of ordinary words", QStringLiteral("words and more ").repeated(140'000), false},
+        {"faces outside the basic plane", QStringLiteral(u"\U0001F600").repeated(30'000), true},
+    };
+    constexpr qsizetype kLaidOutAtOnce = PagedText::kPieceCharacters * PagedText::kPiecesAtOnce;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const HistoryItem item = recording(c.markdown, c.markdown, false);
+        HistoryDetail sheet(item, HistoryDetail::Video::hidden);
+        const QString speech = speechOf(sheet);
+        ASSERT_GT(speech.size(), 50'000);
+        QStringList texts = bodyTexts(sheet);
+        // Checked before anything is laid out: the whole of it would take minutes.
+        ASSERT_LE(texts.join(QString()).size(), kLaidOutAtOnce + 100);
+        for (const QString& text : texts) {
+            ASSERT_LE(text.size(), PagedText::kPieceCharacters + 1);
+            EXPECT_FALSE(!text.isEmpty() && text.back().isHighSurrogate());
+        }
+        sheet.show();
+        if (!c.readToTheEnd)
+            continue;
+        QApplication::processEvents();
+        const int width = sheet.findChild<QScrollArea*>()->viewport()->width();
+        for (const QLabel* label :
+             sheet.findChild<QScrollArea*>()->widget()->findChildren<QLabel*>())
+            EXPECT_LE(label->minimumSizeHint().width(), width) << "a line cut off at the edge";
+        // Scrolling to the end of what is shown lays out more.
+        QScrollBar* scrollBar = sheet.findChild<QScrollArea*>()->verticalScrollBar();
+        const qsizetype shownAtFirst = bodyTexts(sheet).size();
+        scrollBar->setValue(scrollBar->maximum());
+        QApplication::processEvents();
+        EXPECT_GT(bodyTexts(sheet).size(), shownAtFirst);
+        // And so on to the end.
+        for (PagedText* text : sheet.findChildren<PagedText*>()) {
+            while (!text->complete())
+                text->showMore();
+        }
+        texts = bodyTexts(sheet);
+        const QString read = texts.join(QString());
+        EXPECT_EQ(read.size(), speech.size());
+        EXPECT_TRUE(read == speech) << "the reader reaches the whole text";
+    }
 }
 
 TEST_F(HistoryDetailSheet, ThePlayerShowsOnlyForAVideoAndStartsAnewEachTime)
