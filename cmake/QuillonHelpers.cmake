@@ -65,9 +65,9 @@ function(quillon_add_test name)
     if(ARG_APPS)
         # The harness reads QUILLON_DESKTOP itself and hands none of it on.
         foreach(variant plain composited)
-            set(desktop as-user)
+            set(desktop as-user,without-portal)
             if(variant STREQUAL composited)
-                set(desktop as-user,composited)
+                set(desktop as-user,without-portal,composited)
             endif()
             gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 NO_PRETTY_VALUES
                                  TEST_SUFFIX .${variant}

@@ -13,7 +13,6 @@
 #include <csignal>
 #include <filesystem>
 
-
 namespace quillon::testing {
 
 namespace {
@@ -47,33 +46,6 @@ UsersBrowser::UsersBrowser(QString home)
         writeFile(folder.filePath(QStringLiteral(".local/share/applications/chromium.desktop")),
                   "[Desktop Entry]\nType=Application\nName=Chromium\nExec=" + exec.toUtf8()
                       + " %U\nMimeType=text/html;x-scheme-handler/http;x-scheme-handler/https;\n"));
-    shareWithTheDesktopSession(folder);
-}
-
-// On a user's desktop the session's services (the desktop portal, which Chromium asks to open an
-// address of another scheme) and the user's programs read one home. The test's desktop session
-// has folders of its own, so its applications and default applications are the home's.
-void UsersBrowser::shareWithTheDesktopSession(const QDir& home)
-{
-    const struct {
-        const char* variable;
-        QString inHome;
-        QString name;
-    } shared[] = {
-        {"XDG_DATA_HOME", home.filePath(QStringLiteral(".local/share/applications")),
-         QStringLiteral("applications")},
-        {"XDG_CONFIG_HOME", home.filePath(QStringLiteral(".config/mimeapps.list")),
-         QStringLiteral("mimeapps.list")},
-    };
-    for (const auto& each : shared) {
-        const QString sessionFolder = qEnvironmentVariable(each.variable);
-        if (sessionFolder.isEmpty() || sessionFolder == QFileInfo(each.inHome).absolutePath())
-            continue;
-        const QString link = QDir(sessionFolder).filePath(each.name);
-        QFile::remove(link);
-        QDir(link).removeRecursively();
-        EXPECT_TRUE(QFile::link(each.inHome, link)) << link.toStdString();
-    }
 }
 
 UsersBrowser::~UsersBrowser()

@@ -5,7 +5,6 @@
 // another scheme back to the desktop, answered with its button as a user answers it; and its
 // processes, which outlive the program that opened it, ended with the test.
 
-#include <QDir>
 #include <QString>
 #include <QStringList>
 
@@ -36,7 +35,6 @@ public:
     void enterTheAddressAgain();
 
 private:
-    static void shareWithTheDesktopSession(const QDir& home);
     // The browser's own process, once it runs for this home.
     std::optional<qint64> browserProcess() const;
     QStringList windows() const;
