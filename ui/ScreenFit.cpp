@@ -71,6 +71,8 @@ void holdScrollingWhenCut(QWidget& window, QWidget& content)
 {
     auto* scroll = new QScrollArea(&window);
     scroll->setFrameShape(QFrame::NoFrame);
+    // Tab goes from control to control; the area is scrolled by them, the wheel and its bar.
+    scroll->setFocusPolicy(Qt::NoFocus);
     // The window's own background shows behind the content.
     scroll->setAutoFillBackground(false);
     scroll->viewport()->setAutoFillBackground(false);

@@ -161,7 +161,7 @@ protected:
             // Pasted, or, the first time into an application that hides its fields from
             // accessibility, pasted with a word on why it went unchecked.
             EXPECT_TRUE(pill.contains(QStringLiteral("Pasted into")) ||
-                        pill.contains(QStringLiteral("the text was pasted")))
+                        pill.contains(QStringLiteral("paste could not be checked")))
                 << "the pill said: " << pill.toStdString();
             EXPECT_FALSE(pill.contains(QStringLiteral("Copied")))
                 << "the pill said: " << pill.toStdString();

@@ -314,7 +314,8 @@ TEST_P(FullHome, TheTextIsDeliveredTheUserToldAndTheNextDictationWorks)
     const QStringList before = sessionFoldersIn(homePath());
 
     holdAndSpeak([] {});
-    const QStringList readings = readPillUntil(QStringLiteral("could not be saved"), kExitLimitMs);
+    // Read until the reason shows: the first reading may catch the notice as it comes in.
+    const QStringList readings = readPillUntil(QStringLiteral("disk is full"), kExitLimitMs);
     EXPECT_TRUE(anyOf(readings, {QStringLiteral("could not be saved")}))
         << readings.join(u'|').toStdString();
     EXPECT_TRUE(anyOf(readings, {QStringLiteral("disk is full")}))

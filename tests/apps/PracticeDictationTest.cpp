@@ -94,7 +94,7 @@ TEST_F(PracticeDictation, AHeldTalkKeyPutsTheProvidersWordsInThePracticeFieldAnd
         dictate({QStringLiteral("Move the meeting to Friday.")});
     ASSERT_TRUE(outcome) << quillonErrors().toStdString();
     expectWordsInTheField(*outcome);
-    EXPECT_TRUE(shows(QStringLiteral("✓ ") + L("onb.dict.holdDone")));
+    EXPECT_TRUE(shows(L("onb.dict.holdDone")));
 }
 
 TEST_F(PracticeDictation, ATapSpeechAndASecondTapMarkTheTapAndNotTheHold)
@@ -108,7 +108,7 @@ TEST_F(PracticeDictation, ATapSpeechAndASecondTapMarkTheTapAndNotTheHold)
     expectWordsInTheField(*outcome);
     // The sticker shows once a practice is done; the hold's task is still open.
     EXPECT_TRUE(shows(QStringLiteral("✓ ") + L("onb.dict.sticker")));
-    EXPECT_FALSE(element(QStringLiteral("✓ ") + L("onb.dict.holdDone"))) << "the hold task is open";
+    EXPECT_FALSE(element(L("onb.dict.holdDone"))) << "the hold task is open";
 }
 
 // While the dictate page is open the user dictates into another application: the words are
@@ -136,7 +136,7 @@ TEST_F(PracticeDictation, ADictationIntoAnotherApplicationLandsThereMarksTheHold
         kFieldLimitMs))
         << "session.md says \"" << written.toStdString() << "\", the terminal received \""
         << received.toStdString() << '"';
-    EXPECT_TRUE(shows(QStringLiteral("✓ ") + L("onb.dict.holdDone")));
+    EXPECT_TRUE(shows(L("onb.dict.holdDone")));
     EXPECT_EQ(practiceText().value_or(QStringLiteral("(none)")), QString())
         << "the practice field keeps what it had";
 }
