@@ -3,6 +3,7 @@
 #include "accessibility/ScreenContextRead.h"
 #include "accessibility/WebAXSession.h"
 #include "accessibility/Windows.h"
+#include "onboarding/DesktopPermissions.h"
 #include "services/L.h"
 #include "session/ScreenContextReader.h"
 

@@ -4,7 +4,6 @@
 #include "input/HealthMonitor.h"
 #include "onboarding/DesktopPermissions.h"
 #include "onboarding/Onboarding.h"
-#include "platform/Accessibility.h"
 #include "ui/HealthIssues.h"
 #include "ui/MainWindow.h"
 #include "ui/TranscriptionPage.h"
@@ -22,8 +21,7 @@ bool desktopMicrophoneReady()
 
 bool desktopAccessibilityOn()
 {
-    platform::Accessibility& accessibility = platform::accessibility();
-    return accessibility.isProcessTrusted() && accessibility.applicationTextSwitchOn();
+    return onboarding::desktopAccessibilityOn();
 }
 
 OnboardingAdapter::OnboardingAdapter(std::shared_ptr<WindowsPort> windows,

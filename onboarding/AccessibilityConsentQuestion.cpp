@@ -3,7 +3,6 @@
 #include "accessibility/AccessibilityConsent.h"
 #include "core/Executor.h"
 #include "onboarding/DesktopPermissions.h"
-#include "platform/Accessibility.h"
 #include "platform/Defaults.h"
 #include "services/L.h"
 
@@ -25,12 +24,6 @@ Consent askAccessibilityConsent(const Confirm& confirm, SwitchedOn switchedOn)
         });
     });
     return Consent::given;
-}
-
-bool desktopAccessibilityOn()
-{
-    platform::Accessibility& accessibility = platform::accessibility();
-    return accessibility.isProcessTrusted() && accessibility.applicationTextSwitchOn();
 }
 
 } // namespace quillon::onboarding

@@ -21,8 +21,4 @@ enum class Consent { declined, given };
 
 Consent askAccessibilityConsent(const Confirm& confirm, SwitchedOn switchedOn);
 
-// Whether the desktop's accessibility answers for this process: the bus answers and the
-// session's switch is on. Blocks for at most about a second.
-bool desktopAccessibilityOn();
-
 } // namespace quillon::onboarding

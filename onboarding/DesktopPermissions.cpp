@@ -1,7 +1,5 @@
 #include "onboarding/DesktopPermissions.h"
 
-#include "onboarding/AccessibilityConsentQuestion.h"
-
 #include "platform/Accessibility.h"
 #include "platform/AudioOutputs.h"
 #include "platform/Displays.h"
@@ -77,6 +75,12 @@ PermissionState readPermissions(const std::optional<DefaultMicrophone>& micropho
         state.micIsBluetooth = microphone->bluetooth;
     }
     return state;
+}
+
+bool desktopAccessibilityOn()
+{
+    platform::Accessibility& accessibility = platform::accessibility();
+    return accessibility.isProcessTrusted() && accessibility.applicationTextSwitchOn();
 }
 
 PermissionState readDesktopPermissions(CaptureFacts capture)

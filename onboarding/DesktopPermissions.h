@@ -37,6 +37,10 @@ struct CaptureFacts
     bool failed = false;    // the capture could not be opened or started
 };
 
+// Whether the desktop's accessibility answers for this process: the bus answers and the
+// session's switch is on. Blocks for at most about a second.
+bool desktopAccessibilityOn();
+
 PermissionState readPermissions(const std::optional<DefaultMicrophone>& microphone,
                                 CaptureFacts capture, bool accessibilityOn);
 // The whole poll: the sound server, the accessibility bus. Blocks for at most a few seconds.
