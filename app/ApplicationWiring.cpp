@@ -15,7 +15,6 @@
 #include "app/PostProcessingAdapter.h"
 #include "app/QuitSignals.h"
 #include "app/RecordingAdapter.h"
-#include "app/SceneDriver.h"
 #include "app/ServiceRecords.h"
 #include "app/SingleInstance.h"
 #include "app/SpeechAdapter.h"
@@ -112,16 +111,13 @@ public:
 
 } // namespace
 
-ControllerPorts applicationPorts(const StandInSet& standIns, std::shared_ptr<PillPort> pill,
-                                 std::function<void()> migrated)
+ControllerPorts applicationPorts(std::shared_ptr<PillPort> pill, std::function<void()> migrated)
 {
-    ControllerPorts ports = standIns.ports();
+    ControllerPorts ports;
     auto shots = std::make_shared<RecordingShots>();
-    if (!platform::simulatedDesktop()) {
-        ports.desktop = std::make_shared<QtDesktop>();
-        ports.recording = std::make_shared<RecorderRecording>(shots);
-        ports.accessibility = std::make_shared<AccessibilityAdapter>();
-    }
+    ports.desktop = std::make_shared<QtDesktop>();
+    ports.recording = std::make_shared<RecorderRecording>(shots);
+    ports.accessibility = std::make_shared<AccessibilityAdapter>();
     ports.ducker = std::make_shared<DuckerAdapter>();
     ports.tracking = std::make_shared<TrackingAdapter>(shots);
     ports.speech = std::make_shared<SpeechAdapter>();
@@ -138,8 +134,7 @@ ControllerPorts applicationPorts(const StandInSet& standIns, std::shared_ptr<Pil
     paste->offerImagesIn(pill);
     ports.paste = paste;
     ports.records = std::make_shared<ServiceRecords>(std::move(migrated));
-    auto windows =
-        std::make_shared<MainWindowAdapter>(std::make_shared<MainWindowPort>(ports.windows));
+    auto windows = std::make_shared<MainWindowAdapter>(std::make_shared<MainWindowPort>());
     ports.windows = windows;
     ports.account = std::make_shared<AccountAdapter>([windows](const std::optional<QString>& page) {
         windows->showMain(page == QStringLiteral("account") ? MainPage::account : MainPage::none);
@@ -166,8 +161,6 @@ ControllerPorts applicationPorts(const StandInSet& standIns, std::shared_ptr<Pil
 
 int runApplication(int& argc, char** argv, AppServices& services)
 {
-    if (platform::simulatedDesktop() && qEnvironmentVariableIsSet("QUILLON_SIM_SCENE"))
-        return runScene(qEnvironmentVariable("QUILLON_SIM_SCENE"), argc, argv);
     QApplication application(argc, argv);
     // A tray application: closing its last window does not end it.
     application.setQuitOnLastWindowClosed(false);
@@ -176,7 +169,6 @@ int runApplication(int& argc, char** argv, AppServices& services)
     // animations already follow it.
     platform::appearance();
 
-    StandInSet standIns;
     const ContributionConsentInPlace contributionConsent;
     SingleInstance instance;
     AppDelegate::Options options;
@@ -216,12 +208,12 @@ int runApplication(int& argc, char** argv, AppServices& services)
     // copy never shows it.
     auto pill = pill::PillController::make();
     std::unique_ptr<pill::PillWindow> pillWindow;
+    // The learner is made with the ports, which need the pill first.
     auto pillPort = std::make_shared<PillAdapter>(
-        pill, standIns.learner,
+        pill, nullptr,
         [&pillWindow, pill] { pillWindow = std::make_unique<pill::PillWindow>(pill); },
         [&pillWindow] { return pillWindow ? pillWindow->window().frameGeometry() : QRect(); });
-    ControllerPorts ports =
-        applicationPorts(standIns, pillPort, [&services] { services.buildHistory(); });
+    ControllerPorts ports = applicationPorts(pillPort, [&services] { services.buildHistory(); });
     pillPort->learnEditsWith(ports.learner);
     AppDelegate delegate(std::move(ports), options);
     auto nudge = pill::TypingNudge::make(typingNudgeDesktop(), pill);

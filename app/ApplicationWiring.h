@@ -1,17 +1,17 @@
 #pragma once
-// The normal start: the controller's ports filled with what is wired so far (the stand-ins for
-// the rest), the single-instance hand-over, the tray item, and the event loop.
+// The normal start: the controller's ports over the application's subsystems, the
+// single-instance hand-over, the tray item, and the event loop.
 
 #include "app/AppDelegate.h"
 #include "app/AppServices.h"
-#include "app/StandIns.h"
+#include "app/ControllerPorts.h"
 
 #include <functional>
 
 namespace quillon::app {
 
 // `migrated` runs once the launch has moved the legacy support folder and settings into place.
-ControllerPorts applicationPorts(const StandInSet& standIns, std::shared_ptr<PillPort> pill,
+ControllerPorts applicationPorts(std::shared_ptr<PillPort> pill,
                                  std::function<void()> migrated = {});
 
 // Runs the tray application until it quits; gives the process status. Its history joins the

@@ -1,8 +1,9 @@
 #pragma once
 // What the dictation controller asks of the subsystems around it. Each port is the narrow slice
-// the controller uses; the struct ControllerPorts holds one of each. The stand-ins of
-// app/StandIns.h fill the ports of subsystems that are not wired yet; adapters over the real
-// subsystems replace them as those land. Every port is called on the main executor.
+// the controller uses; the struct ControllerPorts holds one of each. The program fills them with
+// adapters over the real subsystems (app/ApplicationWiring.cpp); the command-line scene and the
+// tests fill what they do not drive with the stand-ins of app/scene/StandIns.h. Every port is
+// called on the main executor.
 
 #include "accessibility/ScreenContextRead.h"
 #include "core/Clock.h"

@@ -3,9 +3,11 @@
 #include "app/AppServices.h"
 #include "app/ApplicationWiring.h"
 #include "app/DiagnosticIsolation.h"
+#include "app/scene/SceneDriver.h"
 #include "core/Executor.h"
 #include "core/ProcessExit.h"
 #include "platform/DebugLog.h"
+#include "platform/Facility.h"
 #include "services/L.h"
 #include "services/TestBuild.h"
 #include "ui/InterfaceDirection.h"
@@ -162,6 +164,9 @@ int dispatch(const EntryPlan& plan, const SwitchRegistry& registry, int& argc, c
         return runCommand(*plan.command, plan.arguments, argc, argv);
     if (plan.refused)
         return refuse(*plan.refused);
+    // A scene of the simulated desktop plays its timeline instead of the tray program.
+    if (platform::simulatedDesktop() && qEnvironmentVariableIsSet("QUILLON_SIM_SCENE"))
+        return runScene(qEnvironmentVariable("QUILLON_SIM_SCENE"), argc, argv);
     return runApplication(argc, argv, services);
 }
 

@@ -7,6 +7,7 @@
 #include "ui/InterfaceFont.h"
 #include "ui/MainWindow.h"
 #include "ui/Prefs.h"
+#include "ui/RecordingPlayer.h"
 #include "ui/SettingsHelpers.h"
 #include "ui/UpdateMessages.h"
 #include "vocabulary/VocabularyStore.h"
@@ -34,9 +35,9 @@ std::optional<ui::MainPage> windowPage(MainPage page)
 
 } // namespace
 
-MainWindowPort::MainWindowPort(std::shared_ptr<WindowsPort> standIn)
-    : m_standIn(std::move(standIn))
+void MainWindowPort::pauseAllPlayback()
 {
+    ui::RecordingPlayback::pauseAll();
 }
 
 void MainWindowPort::showMain(MainPage page)

@@ -4,15 +4,11 @@
 
 #include "app/ControllerPorts.h"
 
-#include <memory>
-
 namespace quillon::app {
 
 class MainWindowPort : public WindowsPort
 {
 public:
-    explicit MainWindowPort(std::shared_ptr<WindowsPort> standIn);
-
     void showMain(MainPage page) override;
     // The window has its task-bar entry while it shows and none while hidden; nothing to switch.
     void updateActivationPolicy() override {}
@@ -20,12 +16,9 @@ public:
     void startUpdater(std::function<bool()> isBusy) override;
     void checkForUpdates() override;
     void showFeedback() override;
-    void pauseAllPlayback() override { m_standIn->pauseAllPlayback(); }
+    void pauseAllPlayback() override;
     bool registerLaunchAtLogin() override;
     bool launchAtLoginRegistered() const override;
-
-private:
-    std::shared_ptr<WindowsPort> m_standIn;
 };
 
 } // namespace quillon::app

@@ -44,7 +44,8 @@ PillAdapter::PillAdapter(std::shared_ptr<pill::PillController> pill,
     };
     hooks.learnFromEdit = [this](const QString& before, const QString& after,
                                  const QStringList& chunks) {
-        m_learner->learnFromEdit(before, after, chunks);
+        if (m_learner)
+            m_learner->learnFromEdit(before, after, chunks);
     };
     m_card = std::make_unique<ResultCardPresenter>(std::move(hooks));
     m_pill->setResultCardCloser([this](Seconds learnAfter) { m_card->close(learnAfter); });

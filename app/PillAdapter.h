@@ -12,6 +12,7 @@ namespace quillon::app {
 class PillAdapter : public PillPort
 {
 public:
+    // `learner` may be none until learnEditsWith names it (the learner's adapter needs the pill).
     // `onSetUp` runs when the launch sets the pill up (the window appears then).
     // `pillFrame` gives the pill window's frame, which the result card stands on.
     PillAdapter(

@@ -1,6 +1,7 @@
 #include "app/TrayStatusItem.h"
 
 #include "app/ApplicationWiring.h"
+#include "app/PillAdapter.h"
 #include "core/Files.h"
 #include "diagnostics/PillPreview.h"
 #include "platform/Defaults.h"
@@ -195,8 +196,8 @@ void TrayStatusItem::refresh()
 int runMenuPreview(const QString& outputPath)
 {
     // The program's own ports, as a delegate has them before its launch.
-    StandInSet standIns;
-    DictationController controller(applicationPorts(standIns, standIns.pill));
+    DictationController controller(
+        applicationPorts(std::make_shared<PillAdapter>(pill::PillController::make(), nullptr)));
     QMenu menu;
     fillMenu(menu, buildMenu(controller, currentMicrophones()), controller);
     menu.adjustSize();

@@ -5,7 +5,7 @@
 // scene's field. Prints the median, minimum and maximum of 50 dictations in milliseconds, as JSON.
 
 #include "app/AppDelegate.h"
-#include "app/SceneDriver.h"
+#include "app/scene/SceneDriver.h"
 #include "bench/ServeUntil.h"
 #include "core/BuiltOnUse.h"
 #include "core/Executor.h"

@@ -3,6 +3,7 @@
 #include "account/Account.h"
 #include "app/ApplicationWiring.h"
 #include "app/DuckerAdapter.h"
+#include "app/scene/StandIns.h"
 #include "core/Executor.h"
 #include "input/HealthMonitor.h"
 #include "paste/PasteController.h"
@@ -385,9 +386,9 @@ TEST_F(AppServicesTest, TheApplicationsHistoryIsBuiltOnceTheLegacySupportFolderM
     usage.close();
 
     AppServices services;
-    app::StandInSet standIns;
+    const app::StandInSet standIns;
     const app::ControllerPorts ports =
-        app::applicationPorts(standIns, standIns.pill, [&services] { services.buildHistory(); });
+        app::applicationPorts(standIns.pill, [&services] { services.buildHistory(); });
     EXPECT_EQ(ScopedOverride<history::History>::active(), nullptr) << "built before the move";
     ports.records->migrateLegacy();
     ASSERT_NE(ScopedOverride<history::History>::active(), nullptr);

@@ -4,7 +4,7 @@
 
 #include "app/AppDelegate.h"
 #include "app/DictationController.h"
-#include "app/StandIns.h"
+#include "app/scene/StandIns.h"
 #include "core/BuiltOnUse.h"
 #include "core/VirtualTime.h"
 #include "input/HealthMonitor.h"

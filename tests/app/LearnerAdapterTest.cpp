@@ -3,7 +3,7 @@
 // record notes what learning would have taken; without that consent nothing is watched.
 #include "app/LearnerAdapter.h"
 
-#include "app/StandIns.h"
+#include "app/scene/StandIns.h"
 #include "contribution/Consent.h"
 #include "core/Json.h"
 #include "core/VirtualTime.h"

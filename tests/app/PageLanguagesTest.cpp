@@ -6,7 +6,7 @@
 // for a key the language translates counts too, wherever it shows.
 
 #include "account/Account.h"
-#include "app/StandIns.h"
+#include "app/scene/StandIns.h"
 #include "app/StatusMenu.h"
 #include "app/TrayStatusItem.h"
 #include "core/BuiltOnUse.h"

@@ -1,6 +1,6 @@
 #include "ControllerFixture.h"
 
-#include "app/SceneDriver.h"
+#include "app/scene/SceneDriver.h"
 #include "core/Executor.h"
 #include "core/Files.h"
 #include "core/ScopedInstance.h"

@@ -5,7 +5,7 @@
 // piece arrives at once, while the rest of the start (the script's startSeconds) still runs.
 
 #include "app/ApplicationWiring.h"
-#include "app/StandIns.h"
+#include "app/scene/StandIns.h"
 #include "core/Clock.h"
 
 #include <algorithm>
@@ -94,7 +94,7 @@ inline QByteArray toPcm16(const std::vector<float>& samples)
 inline ControllerPorts applicationSpeechPorts(const StandInSet& standIns,
                                               std::shared_ptr<SpokenMicrophone> microphone)
 {
-    const ControllerPorts wired = applicationPorts(standIns, standIns.pill);
+    const ControllerPorts wired = applicationPorts(standIns.pill);
     ControllerPorts ports = standIns.ports();
     ports.speech = wired.speech;
     ports.postProcessing = wired.postProcessing;

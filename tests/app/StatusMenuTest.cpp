@@ -1,7 +1,7 @@
 // The tray menu as the user sees it: its key column, the paste-last key and the notices group.
 #include "app/StatusMenu.h"
 #include "app/InputKeys.h"
-#include "app/StandIns.h"
+#include "app/scene/StandIns.h"
 #include "app/TrayStatusItem.h"
 #include "core/VirtualTime.h"
 #include "input/Shortcuts.h"

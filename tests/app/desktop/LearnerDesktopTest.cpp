@@ -7,7 +7,7 @@
 #include "accessibility/AX.h"
 #include "app/LearnerAdapter.h"
 #include "app/PillAdapter.h"
-#include "app/StandIns.h"
+#include "app/scene/StandIns.h"
 #include "core/Json.h"
 #include "learning/CorrectionRecord.h"
 #include "pill/PillWindow.h"

@@ -7,7 +7,7 @@
 #include "accessibility/WebAXSession.h"
 #include "app/DictationController.h"
 #include "app/PasteAdapter.h"
-#include "app/StandIns.h"
+#include "app/scene/StandIns.h"
 #include "core/BuiltOnUse.h"
 #include "core/ScopedOverride.h"
 #include "paste/PasteCheck.h"

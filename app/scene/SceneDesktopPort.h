@@ -4,7 +4,7 @@
 // simulated desktop has no facility for (alerts and the beep, permissions, modal windows,
 // opening addresses, quitting, the pointer and the held modifiers) is left to the stand-in.
 
-#include "app/StandIns.h"
+#include "app/scene/StandIns.h"
 
 namespace quillon::app {
 

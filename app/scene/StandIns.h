@@ -1,9 +1,10 @@
 #pragma once
-// Stand-ins behind the controller's ports for the subsystems that are not wired yet. Each does
-// nothing visible outside the process: the recorder writes a placeholder video, the recogniser
-// and post-processing give a scripted text, the paste puts the text on an in-process pasteboard.
-// Every call is noted in a CallTrace, which the tests read as the order of the road. The ones of
-// later work (learner, contribution, onboarding, account, windows and updater) only note calls.
+// Stand-ins behind the controller's ports, for what the command-line scene and the tests do not
+// drive through the real subsystems. Each does nothing visible outside the process: the recorder
+// writes a placeholder video, the recogniser and post-processing give a scripted text, the paste
+// puts the text on an in-process pasteboard. Every call is noted in a CallTrace, which the tests
+// read as the order of the road. The learner, contribution, onboarding, account, windows and
+// updater only note calls.
 
 #include "app/ControllerPorts.h"
 

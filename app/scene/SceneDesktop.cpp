@@ -1,4 +1,4 @@
-#include "app/SceneDesktop.h"
+#include "app/scene/SceneDesktop.h"
 
 #include "accessibility/AX.h"
 #include "core/Clock.h"

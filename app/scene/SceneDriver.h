@@ -12,8 +12,8 @@
 // hold at the end.
 
 #include "app/DictationController.h"
-#include "app/SceneDesktop.h"
-#include "app/StandIns.h"
+#include "app/scene/SceneDesktop.h"
+#include "app/scene/StandIns.h"
 #include "history/History.h"
 #include "paste/PasteController.h"
 #include "platform/sim/SimDisplays.h"

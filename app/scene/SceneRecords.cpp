@@ -1,4 +1,4 @@
-#include "app/SceneRecords.h"
+#include "app/scene/SceneRecords.h"
 
 namespace quillon::app {
 

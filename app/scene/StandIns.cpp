@@ -1,4 +1,4 @@
-#include "app/StandIns.h"
+#include "app/scene/StandIns.h"
 
 #include "core/Files.h"
 #include "history/HistoryItem.h"

@@ -1,4 +1,4 @@
-#include "app/SceneDriver.h"
+#include "app/scene/SceneDriver.h"
 
 #include "app/AccessibilityAdapter.h"
 #include "app/AppDelegate.h"
@@ -7,8 +7,8 @@
 #include "app/PasteAdapter.h"
 #include "app/PostProcessingAdapter.h"
 #include "app/RecordingAdapter.h"
-#include "app/SceneDesktopPort.h"
-#include "app/SceneRecords.h"
+#include "app/scene/SceneDesktopPort.h"
+#include "app/scene/SceneRecords.h"
 #include "app/TrackingAdapter.h"
 #include "platform/MediaDuration.h"
 #include "platform/Paths.h"

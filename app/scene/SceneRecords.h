@@ -5,7 +5,7 @@
 // telemetry or crash report is sent, and no legacy folder or setting of the user's is moved.
 
 #include "app/ServiceRecords.h"
-#include "app/StandIns.h"
+#include "app/scene/StandIns.h"
 
 namespace quillon::app {
 

@@ -1,4 +1,4 @@
-#include "app/SceneDesktopPort.h"
+#include "app/scene/SceneDesktopPort.h"
 
 #include "app/CueSounds.h"
 #include "app/WorkspaceFront.h"
