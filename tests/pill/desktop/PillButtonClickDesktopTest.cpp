@@ -7,6 +7,7 @@
 #include "pill/PillView.h"
 #include "pill/PillWindow.h"
 #include "platform/MemoryDefaults.h"
+#include "tests/support/CompositingVariants.h"
 #include "tests/support/EventLoopWaits.h"
 #include "tests/support/ScreenPixels.h"
 
@@ -22,7 +23,7 @@
 namespace quillon::pill {
 namespace {
 
-enum class Compositing { none, xcompmgr };
+using testing::Compositing;
 
 class WindowBelow : public QWidget
 {
@@ -115,12 +116,8 @@ TEST_P(PillButtonClickDesktop, TheHandleAndThenItsStartButtonTakeTheirClicks)
     EXPECT_EQ(m_below.clicks, 0) << "a click went through the pill";
 }
 
-INSTANTIATE_TEST_SUITE_P(Compositing, PillButtonClickDesktop,
-                         ::testing::Values(Compositing::none, Compositing::xcompmgr),
-                         [](const auto& info) {
-                             return info.param == Compositing::none ? "WithoutCompositor"
-                                                                    : "WithXcompmgr";
-                         });
+INSTANTIATE_TEST_SUITE_P(Compositing, PillButtonClickDesktop, testing::eachCompositing(),
+                         testing::compositingName);
 
 } // namespace
 } // namespace quillon::pill

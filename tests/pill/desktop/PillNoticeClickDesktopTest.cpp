@@ -7,6 +7,7 @@
 #include "pill/PillWindow.h"
 #include "platform/Displays.h"
 #include "platform/MemoryDefaults.h"
+#include "tests/support/CompositingVariants.h"
 #include "tests/support/EventLoopWaits.h"
 #include "tests/support/ScreenPixels.h"
 
@@ -21,7 +22,7 @@
 namespace quillon::pill {
 namespace {
 
-enum class Compositing { none, xcompmgr };
+using testing::Compositing;
 
 // A window over the whole screen, under the pill, that counts the clicks it gets.
 class WindowBelow : public QWidget
@@ -118,12 +119,8 @@ TEST_P(PillNoticeClickDesktop, TheNoticeTakesAClickThatArrivesWithThePointer)
     parkPointer();
 }
 
-INSTANTIATE_TEST_SUITE_P(Compositing, PillNoticeClickDesktop,
-                         ::testing::Values(Compositing::none, Compositing::xcompmgr),
-                         [](const auto& info) {
-                             return info.param == Compositing::none ? "WithoutCompositor"
-                                                                    : "WithXcompmgr";
-                         });
+INSTANTIATE_TEST_SUITE_P(Compositing, PillNoticeClickDesktop, testing::eachCompositing(),
+                         testing::compositingName);
 
 } // namespace
 } // namespace quillon::pill

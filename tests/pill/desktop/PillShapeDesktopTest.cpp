@@ -7,6 +7,7 @@
 #include "pill/PillWindow.h"
 #include "platform/Displays.h"
 #include "platform/MemoryDefaults.h"
+#include "tests/support/CompositingVariants.h"
 #include "tests/support/EventLoopWaits.h"
 #include "tests/support/ScreenPixels.h"
 
@@ -22,7 +23,7 @@
 namespace quillon::pill {
 namespace {
 
-enum class Compositing { none, xcompmgr };
+using testing::Compositing;
 
 const QColor kBehind(40, 160, 90);
 
@@ -116,12 +117,8 @@ TEST_P(PillShapeDesktop, OutsideTheRoundedPillTheWindowBehindShows)
     EXPECT_EQ(panel.windowHandle()->mask().isEmpty(), GetParam() == Compositing::xcompmgr);
 }
 
-INSTANTIATE_TEST_SUITE_P(Compositing, PillShapeDesktop,
-                         ::testing::Values(Compositing::none, Compositing::xcompmgr),
-                         [](const auto& info) {
-                             return info.param == Compositing::none ? "WithoutCompositor"
-                                                                    : "WithXcompmgr";
-                         });
+INSTANTIATE_TEST_SUITE_P(Compositing, PillShapeDesktop, testing::eachCompositing(),
+                         testing::compositingName);
 
 } // namespace
 } // namespace quillon::pill

@@ -5,6 +5,7 @@
 
 #include "pill/SnapOverlay.h"
 #include "platform/Displays.h"
+#include "tests/support/CompositingVariants.h"
 #include "tests/support/EventLoopWaits.h"
 #include "tests/support/ScreenPixels.h"
 
@@ -21,7 +22,7 @@ namespace {
 using testing::nearColour;
 using testing::pixelsInside;
 
-enum class Compositing { none, xcompmgr };
+using testing::Compositing;
 
 const QColor kBehind(40, 160, 90);
 // Half the box around a label's centre that lies inside its capsule, in points.
@@ -136,12 +137,8 @@ TEST_P(SnapOverlayDesktop, TheHighlightAndItsLabelFollowTheDockOnTheScreen)
     overlay.hide();
 }
 
-INSTANTIATE_TEST_SUITE_P(Compositing, SnapOverlayDesktop,
-                         ::testing::Values(Compositing::none, Compositing::xcompmgr),
-                         [](const auto& info) {
-                             return info.param == Compositing::none ? "WithoutCompositor"
-                                                                    : "WithXcompmgr";
-                         });
+INSTANTIATE_TEST_SUITE_P(Compositing, SnapOverlayDesktop, testing::eachCompositing(),
+                         testing::compositingName);
 
 } // namespace
 } // namespace quillon::pill

@@ -3,6 +3,7 @@
 // opened it, and its see-through arrow strip showing the window behind, never a black band.
 
 #include "platform/Displays.h"
+#include "tests/support/CompositingVariants.h"
 #include "tests/support/EventLoopWaits.h"
 #include "tests/support/ScreenPixels.h"
 #include "ui/Popover.h"
@@ -22,7 +23,7 @@ namespace {
 using testing::nearColour;
 using testing::pixelOf;
 
-enum class Compositing { none, xcompmgr };
+using testing::Compositing;
 
 const QColor kBehind(40, 160, 90);
 constexpr QSize kContentSize{320, 180};
@@ -112,12 +113,8 @@ TEST_P(PopoverDesktop, OpensWhollyOnTheScreenAndItsArrowStripShowsTheWindowBehin
                                               .name());
 }
 
-INSTANTIATE_TEST_SUITE_P(Compositing, PopoverDesktop,
-                         ::testing::Values(Compositing::none, Compositing::xcompmgr),
-                         [](const auto& info) {
-                             return info.param == Compositing::none ? "WithoutCompositor"
-                                                                    : "WithXcompmgr";
-                         });
+INSTANTIATE_TEST_SUITE_P(Compositing, PopoverDesktop, testing::eachCompositing(),
+                         testing::compositingName);
 
 } // namespace
 } // namespace quillon::ui
