@@ -314,12 +314,19 @@ TEST_P(FullHome, TheTextIsDeliveredTheUserToldAndTheNextDictationWorks)
     const QStringList before = sessionFoldersIn(homePath());
 
     holdAndSpeak([] {});
-    // Read until the reason shows: the first reading may catch the notice as it comes in.
-    const QStringList readings = readPillUntil(QStringLiteral("disk is full"), kExitLimitMs);
-    EXPECT_TRUE(anyOf(readings, {QStringLiteral("could not be saved")}))
-        << readings.join(u'|').toStdString();
-    EXPECT_TRUE(anyOf(readings, {QStringLiteral("disk is full")}))
-        << readings.join(u'|').toStdString();
+    // Read until both halves of the notice have shown: a reading off the screen may catch the
+    // notice as it comes in, or garble either half once.
+    const QString notSaved = QStringLiteral("could not be saved");
+    const QString reason = QStringLiteral("disk is full");
+    QStringList readings;
+    waitUntil(
+        [&] {
+            readings += readPillUntil(reason, 0);
+            return anyOf(readings, {notSaved}) && anyOf(readings, {reason});
+        },
+        kExitLimitMs);
+    EXPECT_TRUE(anyOf(readings, {notSaved})) << readings.join(u'|').toStdString();
+    EXPECT_TRUE(anyOf(readings, {reason})) << readings.join(u'|').toStdString();
     EXPECT_TRUE(anyOf(readings, kDeliveredWords)) << readings.join(u'|').toStdString();
     // The text reached the user: it is on the clipboard, as the result card shows it.
     EXPECT_EQ(toolOutput(QStringLiteral("xclip"),
