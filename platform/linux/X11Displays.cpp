@@ -14,6 +14,8 @@
 
 #include <cstring>
 
+#include <poll.h>
+
 namespace quillon::platform {
 
 struct X11Displays::Connection
@@ -109,6 +111,15 @@ void drawCursor(Display* display, QImage& frame, QPoint origin)
     XFree(cursor);
 }
 
+// Whether the server hung up on the connection. Xlib, asked on a connection the server has just
+// closed, may wait on its own lock for good once the loss is handled elsewhere, so a server that
+// went away is not asked at all.
+bool serverHungUp(Display* display)
+{
+    pollfd socket{.fd = ConnectionNumber(display), .events = POLLRDHUP, .revents = 0};
+    return poll(&socket, 1, 0) > 0 && (socket.revents & (POLLRDHUP | POLLHUP | POLLERR)) != 0;
+}
+
 } // namespace
 
 X11Displays::X11Displays() = default;
@@ -116,8 +127,11 @@ X11Displays::~X11Displays() = default;
 
 X11Displays::Connection* X11Displays::connection()
 {
-    if (m_tried)
-        return m_connection.get();
+    if (m_tried) {
+        const bool usable = m_connection && !x11::connectionLost(m_connection->display)
+            && !serverHungUp(m_connection->display);
+        return usable ? m_connection.get() : nullptr;
+    }
     m_tried = true;
     // XGetImage of an area partly off the root window raises BadMatch: the program's handler,
     // unlike Xlib's default one, does not end the process over it.
@@ -169,6 +183,7 @@ std::vector<DisplayInfo> X11Displays::list()
         result.front().isMain = true;
     return result;
 }
+
 
 std::optional<QPointF> X11Displays::pointerLocation()
 {

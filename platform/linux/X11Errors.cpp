@@ -42,6 +42,9 @@ auto* g_ownDisplays = new std::set<Display*>;
 // The handler in place before ours (the toolkit's); guarded by g_displaysLock.
 XIOErrorHandler g_otherConnectionLoss = nullptr;
 
+// The connections of ours whose server went away; guarded by g_displaysLock. Never destroyed.
+auto* g_lostDisplays = new std::set<Display*>;
+
 bool isOwn(Display* display)
 {
     std::lock_guard guard(g_displaysLock);
@@ -56,8 +59,11 @@ bool isOwn(Display* display)
 // core/ProcessExit.h).
 int onConnectionLoss(Display* display)
 {
-    if (isOwn(display))
+    if (isOwn(display)) {
+        std::lock_guard guard(g_displaysLock);
+        g_lostDisplays->insert(display);
         return 0;
+    }
     XIOErrorHandler other = nullptr;
     {
         std::lock_guard guard(g_displaysLock);
@@ -85,6 +91,12 @@ Display* openDisplay()
         previous != onConnectionLoss)
         g_otherConnectionLoss = previous;
     return display;
+}
+
+bool connectionLost(Display* display)
+{
+    std::lock_guard guard(g_displaysLock);
+    return g_lostDisplays->contains(display);
 }
 
 ErrorTrap::ErrorTrap(Display* display)

@@ -15,6 +15,10 @@ namespace quillon::platform::x11 {
 // fail at once.
 Display* openDisplay();
 
+// Whether the server of a connection opened by openDisplay went away. Xlib, asked again on such a
+// connection, may wait on its own lock for good, so its owners stop asking.
+bool connectionLost(Display* display);
+
 // Collects the errors of the requests made on one connection while it lives, from the thread
 // that makes them.
 class ErrorTrap
