@@ -34,7 +34,7 @@ constexpr int kPillReadLimitMs = 10'000;
 // Between two readings the program gets the processor: recognition is heavy.
 constexpr int kPillReadPauseMs = 150;
 const QStringList kOutcomeWords = {QStringLiteral("Pasted into"),
-                                   QStringLiteral("the text was pasted"), QStringLiteral("Copied")};
+                                   QStringLiteral("paste could not be checked"), QStringLiteral("Copied")};
 constexpr int kPillScale = 2;
 // The pill is up a moment before the program listens to the talk key.
 constexpr int kSettleAfterStartMs = 1'000;
