@@ -117,8 +117,8 @@ struct PulseAudioCapture::Connection
     // On the connection's thread.
     bool connectStream()
     {
-        const pa_sample_spec spec{PA_SAMPLE_FLOAT32LE, kSampleRate, 1};
-        stream = pa_stream_new(context, "Quillon recording", &spec, nullptr);
+        const pa_sample_spec format{PA_SAMPLE_FLOAT32LE, kSampleRate, 1};
+        stream = pa_stream_new(context, "Quillon recording", &format, nullptr);
         if (!stream)
             return false;
         pa_stream_set_state_callback(stream, streamChanged, this);
@@ -126,7 +126,7 @@ struct PulseAudioCapture::Connection
         pa_buffer_attr attributes{};
         attributes.maxlength = std::uint32_t(-1);
         attributes.fragsize =
-            std::uint32_t(pa_usec_to_bytes(pa_usec_t(kFragmentSeconds * 1e6), &spec));
+            std::uint32_t(pa_usec_to_bytes(pa_usec_t(kFragmentSeconds * 1e6), &format));
         return pa_stream_connect_record(stream, source.isEmpty() ? nullptr : source.constData(),
                                         &attributes, PA_STREAM_ADJUST_LATENCY) >= 0;
     }
