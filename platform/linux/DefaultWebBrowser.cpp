@@ -1,5 +1,6 @@
 #include "platform/linux/DefaultWebBrowser.h"
 
+#include <QCoreApplication>
 #include <QProcess>
 #include <QTimer>
 
@@ -29,7 +30,8 @@ std::optional<QString> desktopFileId(const QByteArray& output)
 
 void askDefaultWebBrowser(std::function<void(std::optional<QString> desktopFileId)> done)
 {
-    auto* program = new QProcess;
+    // Owned by the application, so a question still open when the program ends goes with it.
+    auto* program = new QProcess(QCoreApplication::instance());
     program->setProcessChannelMode(QProcess::SeparateChannels);
     program->setStandardInputFile(QProcess::nullDevice());
     program->setStandardErrorFile(QProcess::nullDevice());

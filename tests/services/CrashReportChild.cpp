@@ -15,14 +15,19 @@
 #include <mutex>
 #include <thread>
 
+#include <sys/mman.h>
+
 using namespace quillon;
 
 namespace {
 
+// A page that may not be touched, rather than a null pointer, so that the undefined-behaviour
+// sanitizer does not end the program first and the crash handler meets a real SIGSEGV.
 void crash()
 {
-    volatile int* nowhere = nullptr;
-    *nowhere = 1;
+    void* page = mmap(nullptr, 4096, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    volatile int* forbidden = static_cast<volatile int*>(page);
+    *forbidden = 1;
 }
 
 } // namespace
