@@ -87,6 +87,15 @@ protected:
         speech.waitForFinished(kToolLimitMs);
     }
 
+    // The program's windows on the screen other than the pill.
+    QStringList windowsBesideThePill()
+    {
+        const QStringList pills = visibleWindowsOf(quillonPid(), QStringLiteral("^Quillon pill$"));
+        QStringList windows = visibleWindowsOf(quillonPid());
+        windows.removeIf([&pills](const QString& window) { return pills.contains(window); });
+        return windows;
+    }
+
     // The text of the program's windows other than the pill, read off the screen until one says
     // `words` or the limit passes.
     QString readWindowsUntil(const QString& words, int limitMs)
@@ -95,11 +104,7 @@ protected:
         waitUntil(
             [&] {
                 read.clear();
-                const QStringList pills =
-                    visibleWindowsOf(quillonPid(), QStringLiteral("^Quillon pill$"));
-                for (const QString& window : visibleWindowsOf(quillonPid())) {
-                    if (pills.contains(window))
-                        continue;
+                for (const QString& window : windowsBesideThePill()) {
                     const QRect place = windowGeometry(window);
                     const QImage shot = place.isEmpty() ? QImage() : screenArea(place);
                     if (shot.isNull())
@@ -117,13 +122,10 @@ protected:
     // Closes the message the program shows, as its user does: with Return.
     void answerMessages()
     {
-        const QStringList pills = visibleWindowsOf(quillonPid(), QStringLiteral("^Quillon pill$"));
-        for (const QString& window : visibleWindowsOf(quillonPid())) {
-            if (!pills.contains(window))
-                toolOutput(QStringLiteral("xdotool"),
-                           {QStringLiteral("windowactivate"), QStringLiteral("--sync"), window,
-                            QStringLiteral("key"), QStringLiteral("Return")});
-        }
+        for (const QString& window : windowsBesideThePill())
+            toolOutput(QStringLiteral("xdotool"),
+                       {QStringLiteral("windowactivate"), QStringLiteral("--sync"), window,
+                        QStringLiteral("key"), QStringLiteral("Return")});
     }
 
     // A dictation after the fault as a user makes it: its text is delivered with no error.
@@ -148,11 +150,15 @@ TEST_F(MachineFaults, SoundServerGoneWhileIdleIsToldAndDictationWorksOnceItIsBac
     ASSERT_TRUE(server.kill());
     runEventLoopFor(1000);
 
+    // The time to tell is the message's window showing; reading its words off the screen takes
+    // as long as the machine's load makes it, so it has a limit of its own.
+    const qsizetype windowsBefore = windowsBesideThePill().size();
     QElapsedTimer told;
     told.start();
     m_keyboard.key(keycode::kRightControl, true);
-    const QString message = readWindowsUntil(QStringLiteral("microphone"), kToldLimitMs);
+    waitUntil([&] { return windowsBesideThePill().size() > windowsBefore; }, kToldLimitMs);
     const qint64 tellingMs = told.elapsed();
+    const QString message = readWindowsUntil(QStringLiteral("microphone"), kExitLimitMs);
     m_keyboard.key(keycode::kRightControl, false);
     EXPECT_TRUE(message.contains(QStringLiteral("microphone"), Qt::CaseInsensitive))
         << "after " << tellingMs << " ms the program's windows read: " << message.toStdString()
