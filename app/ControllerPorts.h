@@ -273,6 +273,7 @@ public:
 // ---- paste ----
 
 enum class FocusAction { paste, blindPaste, card };
+enum class FieldsHidden { no, accessibilityOn, accessibilityOff };
 
 struct FocusDecision
 {
@@ -282,8 +283,9 @@ struct FocusDecision
     std::optional<QString> otherApp;
     bool moved = false;
     bool notificationReply = false;
-    // The front application exposes no accessibility tree: the choice was X11's alone.
-    bool fieldsHidden = false;
+    // Whether the front application exposes no accessibility tree (the choice was then X11's
+    // alone), and if so whether the desktop's accessibility was on or off at the time.
+    FieldsHidden fieldsHidden = FieldsHidden::no;
     bool isBlind() const { return action == FocusAction::blindPaste; }
 };
 

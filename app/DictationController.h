@@ -14,6 +14,7 @@
 
 #include <memory>
 #include <optional>
+#include <set>
 
 namespace quillon::app {
 
@@ -146,8 +147,9 @@ private:
                             double pasteStart, bool cardFlag, const QString& label);
     void offerActionLineTip(const QString& verdict, const QString& text, bool agentVersion);
     void showCopied(const std::optional<QString>& text, const QString& folder);
-    // Once per run: the application pasted into blind exposes no text fields to accessibility.
-    void tellFieldsHiddenOnce(const QString& application);
+    // Once per run for each cause: the application pasted into blind exposes no text fields to
+    // accessibility.
+    void tellFieldsHiddenOnce(const QString& application, FieldsHidden hidden);
 
     ControllerPorts m_ports;
     CancelledRecording m_cancelled;
@@ -160,7 +162,9 @@ private:
     std::optional<CancelEnding> m_cancelWhenStarted;
     bool m_flash = false;
     bool m_signInLaterShown = false;
-    bool m_fieldsHiddenTold = false;
+    // The causes of hidden fields already told, each told once: after the desktop's switch was
+    // turned on, an application that still hides its fields gets the word that holds then.
+    std::set<FieldsHidden> m_fieldsHiddenTold;
 
     // The recording under way; all empty between dictations.
     std::shared_ptr<ScreenRecording> m_recorder;

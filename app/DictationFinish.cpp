@@ -215,23 +215,25 @@ Task<void> DictationController::deliver(QString folder, QString text,
     }
     schedulePasteCheck(text, folder, decision, blind, pasteStart, cardFlag, label);
     const PillAction outcome = cardFlag ? PillAction::copiedWithCard : PillAction::pastedLabel;
-    const std::optional<QString> hiding =
-        decision->fieldsHidden ? target : std::optional<QString>();
+    const FieldsHidden hidden = target ? decision->fieldsHidden : FieldsHidden::no;
     commonTail(folder, *diag, true, false, claim, claimWaitMs,
-               [this, outcome, label, text, folder, hiding] {
+               [this, outcome, label, text, folder, hidden, target] {
                    applyPillAction(outcome, label, text, folder);
-                   if (hiding)
-                       tellFieldsHiddenOnce(*hiding);
+                   if (hidden != FieldsHidden::no)
+                       tellFieldsHiddenOnce(*target, hidden);
                });
 }
 
-void DictationController::tellFieldsHiddenOnce(const QString& application)
+void DictationController::tellFieldsHiddenOnce(const QString& application, FieldsHidden hidden)
 {
-    if (m_fieldsHiddenTold)
+    if (!m_fieldsHiddenTold.insert(hidden).second)
         return;
-    m_fieldsHiddenTold = true;
     PillNotice notice;
-    notice.text = L("paste.fieldsHidden", {application});
+    // While the desktop's accessibility is off, applications started meanwhile show no fields:
+    // that is the cause to name, with its remedy. While it is on, some applications (xterm)
+    // never show theirs, so no remedy is named.
+    notice.text = hidden == FieldsHidden::accessibilityOff ? L("paste.fieldsHiddenAXOff")
+                                                           : L("paste.fieldsHidden", {application});
     notice.icon = QStringLiteral("exclamationmark.triangle.fill");
     notice.lifetime = kFieldsHiddenNoticeSeconds;
     notice.wrap = true;

@@ -2,7 +2,9 @@
 
 #include "accessibility/FocusProbe.h"
 #include "core/Clock.h"
+#include "core/Executor.h"
 #include "core/SharedResult.h"
+#include "onboarding/DesktopPermissions.h"
 #include "paste/ClipContents.h"
 #include "paste/ClipNotes.h"
 #include "paste/PasteCheck.h"
@@ -54,6 +56,19 @@ FocusAction portAction(const quillon::FocusDecision& decision)
     return quillon::FocusDecision::isBlind(decision) ? FocusAction::blindPaste : FocusAction::paste;
 }
 
+// Whether the focus decision found no accessibility tree, and if so whether the desktop's
+// accessibility is on. The switch is read over D-Bus, so on the pool, within its time-out.
+Task<FieldsHidden> fieldsHiddenBy(const QString& reason)
+{
+    if (reason != AX::kNoTreeReason)
+        co_return FieldsHidden::no;
+    Executor& home = Executor::current();
+    co_await on(pool());
+    const bool accessibilityOn = onboarding::desktopAccessibilityOn();
+    co_await on(home);
+    co_return accessibilityOn ? FieldsHidden::accessibilityOn : FieldsHidden::accessibilityOff;
+}
+
 } // namespace
 
 Task<void> PasteAdapter::setResult(const QString& text, const QString& sessionFolder)
@@ -77,12 +92,13 @@ Task<FocusDecision> PasteAdapter::decideNow()
 {
     quillon::FocusDecision decided = co_await quillon::FocusDecision::decideNow();
     m_decision = decided;
+    const FieldsHidden hidden = co_await fieldsHiddenBy(decided.reason);
     co_return FocusDecision{.action = portAction(decided),
                             .frontPID = decided.frontPID,
                             .focusPID = decided.focusPID,
                             .otherApp = decided.otherApp,
                             .notificationReply = decided.notificationReply,
-                            .fieldsHidden = decided.reason == AX::kNoTreeReason};
+                            .fieldsHidden = hidden};
 }
 
 void PasteAdapter::writeFocusDiagnostics(RecordingDiag& diag, const FocusDecision& decision)

@@ -22,19 +22,24 @@ class DictationRoad : public ControllerFixture
 {
 protected:
     // A dictation pasted into an application that hides its fields, told on a real pill.
-    std::shared_ptr<pill::PillController> pasteIntoHiddenFieldsOnARealPill()
+    std::shared_ptr<pill::PillController>
+    pasteIntoHiddenFieldsOnARealPill(FieldsHidden hidden = FieldsHidden::accessibilityOn)
     {
         auto pill = pill::PillController::make();
         ControllerPorts ports = m_standIns.ports();
         ports.pill = std::make_shared<PillAdapter>(pill, m_standIns.learner);
         m_controller = std::make_shared<DictationController>(ports);
         m_standIns.postProcessing->text = "Lunch moved to Friday.";
-        m_standIns.paste->decision.fieldsHidden = true;
         m_standIns.paste->decision.otherApp = "xterm";
+        pasteAgain(hidden);
+        return pill;
+    }
+    void pasteAgain(FieldsHidden hidden)
+    {
+        m_standIns.paste->decision.fieldsHidden = hidden;
         startRecording();
         m_controller->stopRequest();
         run(1);
-        return pill;
     }
 };
 
@@ -344,6 +349,35 @@ TEST_F(DictationRoad, TheFieldsHiddenNoticeShowsAtOnceOverThePastedLabel)
     m_controller->stopRequest();
     run(1);
     EXPECT_EQ(pill->model().phase.kind, pill::PillPhase::Kind::done);
+}
+
+// Each cause is told once per run: once the user turned the desktop's accessibility on, an
+// application that still hides its fields gets the word that holds then.
+TEST_F(DictationRoad, EachCauseOfHiddenFieldsIsToldOnce)
+{
+    const std::shared_ptr<pill::PillController> pill =
+        pasteIntoHiddenFieldsOnARealPill(FieldsHidden::accessibilityOff);
+    const struct
+    {
+        const char* label;
+        FieldsHidden hidden;
+        const char* told; // none: the dictation ends with its done label
+    } pastes[] = {
+        {"off again", FieldsHidden::accessibilityOff, nullptr},
+        {"turned on", FieldsHidden::accessibilityOn, "paste.fieldsHidden"},
+        {"on again", FieldsHidden::accessibilityOn, nullptr},
+        {"off once more", FieldsHidden::accessibilityOff, nullptr},
+    };
+    EXPECT_EQ(pill->model().phase, pill::PillPhase::notice("paste.fieldsHiddenAXOff"));
+    for (const auto& paste : pastes) {
+        SCOPED_TRACE(paste.label);
+        run(10);
+        pasteAgain(paste.hidden);
+        if (paste.told)
+            EXPECT_EQ(pill->model().phase, pill::PillPhase::notice(paste.told));
+        else
+            EXPECT_EQ(pill->model().phase.kind, pill::PillPhase::Kind::done);
+    }
 }
 
 // A dictation that fails while an earlier notice is up or waiting: the user learns at once that

@@ -161,7 +161,7 @@ protected:
             // Pasted, or, the first time into an application that hides its fields from
             // accessibility, pasted with a word on why it went unchecked.
             EXPECT_TRUE(pill.contains(QStringLiteral("Pasted into")) ||
-                        pill.contains(QStringLiteral("paste could not be checked")))
+                        pill.contains(QStringLiteral("could not be checked")))
                 << "the pill said: " << pill.toStdString();
             EXPECT_FALSE(pill.contains(QStringLiteral("Copied")))
                 << "the pill said: " << pill.toStdString();
@@ -557,7 +557,7 @@ protected:
         EXPECT_FALSE(outcome->transcribeError) << outcome->transcribeError->toStdString();
         const QString pill = outcome->pillReadings.join(QStringLiteral(" | "));
         EXPECT_TRUE(pill.contains(QStringLiteral("Pasted into")) ||
-                    pill.contains(QStringLiteral("paste could not be checked")))
+                    pill.contains(QStringLiteral("could not be checked")))
             << "the pill said: " << pill.toStdString();
         for (const QString& failure : failureWords() + QStringList{QStringLiteral("Copied")})
             EXPECT_FALSE(pill.contains(failure)) << "the pill said: " << pill.toStdString();

@@ -34,7 +34,8 @@ constexpr int kPillReadLimitMs = 10'000;
 // Between two readings the program gets the processor: recognition is heavy.
 constexpr int kPillReadPauseMs = 150;
 const QStringList kOutcomeWords = {QStringLiteral("Pasted into"),
-                                   QStringLiteral("paste could not be checked"), QStringLiteral("Copied")};
+                                   QStringLiteral("could not be checked"),
+                                   QStringLiteral("Copied")};
 constexpr int kPillScale = 2;
 // The pill is up a moment before the program listens to the talk key.
 constexpr int kSettleAfterStartMs = 1'000;

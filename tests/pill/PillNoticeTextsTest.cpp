@@ -24,8 +24,8 @@ struct Notice
 };
 
 // A failed dictation's reasons (the pill shows the reason alone when the whole failure line does
-// not fit), with the download's longest percentage, and the paste's notice for a hidden field,
-// with a long application name.
+// not fit), with the download's longest percentage, and the paste's notices for hidden fields:
+// with the desktop's accessibility on, with a long application name, and with it off.
 const std::vector<Notice>& noticesWithRemedies()
 {
     static const std::vector<Notice> notices{
@@ -35,6 +35,7 @@ const std::vector<Notice>& noticesWithRemedies()
         {"out.noNetworkNoModel", {}, "out.view"},
         {"out.noNetworkModelDownloading", {QStringLiteral("100 %")}, "out.view"},
         {"paste.fieldsHidden", {QStringLiteral("xfce4-terminal")}, nullptr},
+        {"paste.fieldsHiddenAXOff", {}, nullptr},
     };
     return notices;
 }

@@ -19,6 +19,7 @@
 #include "platform/linux/AtspiAccessibility.h"
 #include "services/L.h"
 #include "services/SessionFiles.h"
+#include "tests/support/DesktopAccessibilitySwitch.h"
 #include "tests/support/EventLoopWaits.h"
 #include "tests/support/fixtures/FixtureWindow.h"
 
@@ -157,10 +158,14 @@ TEST_F(PasteAdapterDesktop, AFieldThatSwallowsThePasteIsReportedAsNotLanded)
     EXPECT_FALSE(m_standIns.trace->matching("pill.notice").isEmpty());
 }
 
-TEST_F(PasteAdapterDesktop, AnApplicationThatExposesNoFieldsGetsTheTextAndTheUserIsToldOnce)
+// A Qt application started as users start it while the desktop's accessibility was off exposes
+// nothing, and only X11 knows that its window has the keyboard. It gets every text, and the user
+// is told once why its paste could not be checked: while the switch is off, that it is off and
+// where to turn it on; once it is on, that the application shows no text fields (one started
+// before stays so, and some never show theirs).
+TEST_F(PasteAdapterDesktop, AnApplicationThatExposesNoFieldsGetsTheTextAndTheUserIsToldWhyOnce)
 {
-    // A Qt application started as users start it: the desktop's accessibility was off, so it
-    // exposes nothing, and only X11 knows that its window has the keyboard.
+    quillon::testing::setDesktopAccessibility(false);
     FixtureWindow fixture("line", {}, FixtureWindow::Accessibility::asUsersHaveIt);
     ASSERT_TRUE(fixture.labelCentre) << "the fixture window did not come up";
     ASSERT_TRUE(waitUntil(
@@ -169,29 +174,49 @@ TEST_F(PasteAdapterDesktop, AnApplicationThatExposesNoFieldsGetsTheTextAndTheUse
             return front && front->pid == fixture.pid();
         },
         kDeadlineMs));
-    const auto controller = controllerOverTheDesktop(); // alive for the check's callbacks
-    ASSERT_TRUE(m_standIns.desktop->front);
-    const QString notice =
-        "pill.notice " + L("paste.fieldsHidden", {m_standIns.desktop->front->name});
-    const QStringList spoken = {QStringLiteral("Meet at noon."), QStringLiteral("Bring notes.")};
-    for (const QString& text : spoken) {
-        SCOPED_TRACE(text.toStdString());
-        m_standIns.postProcessing->text = text;
-        dictate(controller);
-        // The fixture reads the clipboard from this process: let it answer before asking.
-        std::optional<QString> value;
-        waitUntil(
-            [&] {
-                quillon::testing::runEventLoopFor(200);
-                value = fixture.focusedValue();
-                return value && value->contains(text);
-            },
-            kDeadlineMs);
-        EXPECT_TRUE(value && value->contains(text))
-            << "the field holds " << value.value_or(QStringLiteral("(no answer)")).toStdString();
+    const struct
+    {
+        const char* label;
+        bool accessibilityOn;
+        const char* key;
+        bool namesTheApplication;
+    } cases[] = {
+        {"accessibility off", false, "paste.fieldsHiddenAXOff", false},
+        {"accessibility turned on", true, "paste.fieldsHidden", true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        quillon::testing::setDesktopAccessibility(c.accessibilityOn);
+        m_standIns.trace->clear();
+        const auto controller = controllerOverTheDesktop(); // alive for the check's callbacks
+        ASSERT_TRUE(m_standIns.desktop->front);
+        const QString key = QString::fromLatin1(c.key);
+        const QString notice =
+            "pill.notice " +
+            (c.namesTheApplication ? L(key, {m_standIns.desktop->front->name}) : L(key));
+        const QStringList spoken = {QStringLiteral("Meet at noon."),
+                                    QStringLiteral("Bring notes.")};
+        for (const QString& text : spoken) {
+            SCOPED_TRACE(text.toStdString());
+            m_standIns.postProcessing->text = text;
+            dictate(controller);
+            // The fixture reads the clipboard from this process: let it answer before asking.
+            std::optional<QString> value;
+            waitUntil(
+                [&] {
+                    quillon::testing::runEventLoopFor(200);
+                    value = fixture.focusedValue();
+                    return value && value->contains(text);
+                },
+                kDeadlineMs);
+            EXPECT_TRUE(value && value->contains(text))
+                << "the field holds "
+                << value.value_or(QStringLiteral("(no answer)")).toStdString();
+        }
+        const QStringList told = m_standIns.trace->matching("pill.notice");
+        EXPECT_EQ(told, QStringList{notice}) << told.join(" | ").toStdString();
     }
-    EXPECT_EQ(m_standIns.trace->matching("pill.notice").filter(notice).size(), 1)
-        << m_standIns.trace->matching("pill.notice").join(" | ").toStdString();
+    quillon::testing::setDesktopAccessibility(false);
 }
 
 } // namespace
