@@ -29,7 +29,8 @@ LearnerAdapter::LearnerAdapter(std::shared_ptr<PillPort> pill)
     : m_settler(std::make_shared<LearningSettler>(LearningSettler::Collaborators{
           std::make_shared<PillLearnNotices>(std::move(pill)),
           [] { notifications().post(notification::kSettingsChanged); }}))
-    // With learning off a contributor's watch still runs: its correction record is sent.
+    // With learning off a contributor's watch still runs: its correction record marks the
+    // pasted field's events in a contribution (the record itself is never sent).
     , m_learner(std::make_shared<CorrectionLearner>(CorrectionLearner::Collaborators{
           m_settler, [] { return Contribute::consentBasis().has_value(); }}))
 {
