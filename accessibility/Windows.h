@@ -41,7 +41,7 @@ struct CheckCase
     bool passed;
     QString value;
 };
-// The window-list self-check ("--window-check", diagnostics/WindowCheck.h): hand-made lists,
+// The window-list self-check ("--window-check", diagnostics/paste/WindowCheck.h): hand-made lists,
 // fifteen cases.
 std::vector<CheckCase> checkCases();
 

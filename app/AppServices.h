@@ -50,7 +50,7 @@
 #include "services/TestBuild.h"
 #include "speech/LocalModel.h"
 #include "speech/WhisperHost.h"
-#include "ui/ThumbCache.h"
+#include "ui/components/ThumbCache.h"
 #include "vocabulary/Vocabulary.h"
 #include "vocabulary/VocabularyStore.h"
 

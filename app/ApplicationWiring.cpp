@@ -29,8 +29,8 @@
 #include "platform/Workspace.h"
 #include "services/L.h"
 #include "text/ToneCategory.h"
-#include "ui/DictionaryPage.h"
-#include "ui/MainWindow.h"
+#include "ui/dictionary/DictionaryPage.h"
+#include "ui/main/MainWindow.h"
 
 #include <QApplication>
 #include <QCursor>

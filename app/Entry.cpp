@@ -10,8 +10,8 @@
 #include "platform/Facility.h"
 #include "services/L.h"
 #include "services/TestBuild.h"
-#include "ui/InterfaceDirection.h"
-#include "ui/InterfaceFont.h"
+#include "ui/looks/InterfaceDirection.h"
+#include "ui/looks/InterfaceFont.h"
 #include "vocabulary/VocabularyIsolation.h"
 
 #include <QApplication>

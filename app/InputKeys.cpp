@@ -3,7 +3,7 @@
 #include "input/HealthMonitor.h"
 #include "input/ShortcutTakers.h"
 #include "input/Shortcuts.h"
-#include "ui/MainWindow.h"
+#include "ui/main/MainWindow.h"
 
 namespace quillon::app {
 

@@ -2,14 +2,14 @@
 
 #include "support/FeedUpdateEngine.h"
 #include "support/Updater.h"
-#include "ui/FeedbackWindow.h"
-#include "ui/InterfaceDirection.h"
-#include "ui/InterfaceFont.h"
-#include "ui/MainWindow.h"
-#include "ui/Prefs.h"
-#include "ui/RecordingPlayer.h"
-#include "ui/SettingsHelpers.h"
-#include "ui/UpdateMessages.h"
+#include "ui/feedback/FeedbackWindow.h"
+#include "ui/looks/InterfaceDirection.h"
+#include "ui/looks/InterfaceFont.h"
+#include "ui/main/MainWindow.h"
+#include "ui/settings/Prefs.h"
+#include "ui/main/RecordingPlayer.h"
+#include "ui/settings/SettingsHelpers.h"
+#include "ui/updates/UpdateMessages.h"
 #include "vocabulary/VocabularyStore.h"
 
 namespace quillon::app {

@@ -4,9 +4,9 @@
 #include "input/HealthMonitor.h"
 #include "onboarding/DesktopPermissions.h"
 #include "onboarding/Onboarding.h"
-#include "ui/HealthIssues.h"
-#include "ui/MainWindow.h"
-#include "ui/TranscriptionPage.h"
+#include "ui/main/HealthIssues.h"
+#include "ui/main/MainWindow.h"
+#include "ui/settings/TranscriptionPage.h"
 
 #include <QMessageBox>
 #include <QUrl>

@@ -8,8 +8,8 @@
 
 #include "core/Timer.h"
 #include "pill/PillDocking.h"
-#include "ui/EditablePanel.h"
-#include "ui/ResultCard.h"
+#include "ui/resultcard/EditablePanel.h"
+#include "ui/resultcard/ResultCard.h"
 
 #include <QRect>
 

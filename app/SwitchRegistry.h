@@ -10,7 +10,7 @@
 //                   .run = [](const Arguments&) { return printToneCheck(runToneCheckCases()); }});
 
 #include "core/Task.h"
-#include "diagnostics/Arguments.h"
+#include "diagnostics/support/Arguments.h"
 
 #include <QString>
 #include <QStringList>

@@ -3,11 +3,11 @@
 #include "app/ApplicationWiring.h"
 #include "app/PillAdapter.h"
 #include "core/Files.h"
-#include "diagnostics/PillPreview.h"
+#include "diagnostics/interface/PillPreview.h"
 #include "platform/Defaults.h"
 #include "pointing/PointerColor.h"
 #include "services/L.h"
-#include "ui/PageLayout.h"
+#include "ui/components/PageLayout.h"
 
 #include <QAudioDevice>
 #include <QGuiApplication>

@@ -7,7 +7,7 @@
 #include "platform/Paths.h"
 #include "services/SessionStore.h"
 #include "support/Feedback.h"
-#include "ui/FeedbackWindow.h"
+#include "ui/feedback/FeedbackWindow.h"
 
 #include <QApplication>
 #include <QDir>

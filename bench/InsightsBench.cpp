@@ -8,8 +8,8 @@
 #include "history/History.h"
 #include "history/UsageLog.h"
 #include "platform/Paths.h"
-#include "ui/InsightsPage.h"
-#include "ui/ShareActions.h"
+#include "ui/insights/InsightsPage.h"
+#include "ui/insights/ShareActions.h"
 
 #include <QApplication>
 #include <QDateTime>

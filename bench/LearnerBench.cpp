@@ -7,8 +7,8 @@
 
 #include "core/GeneralPool.h"
 #include "core/VirtualTime.h"
-#include "diagnostics/LearnCheckSupport.h"
-#include "diagnostics/LearnScenarioGroups.h"
+#include "diagnostics/learning/LearnCheckSupport.h"
+#include "diagnostics/learning/LearnScenarioGroups.h"
 #include "learning/learner/CorrectionLearner.h"
 #include "learning/learner/FieldReads.h"
 #include "learning/learner/LearningSettler.h"

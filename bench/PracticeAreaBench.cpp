@@ -5,7 +5,7 @@
 
 #include "core/VirtualTime.h"
 #include "platform/MemoryDefaults.h"
-#include "ui/PointerTryArea.h"
+#include "ui/settings/PointerTryArea.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

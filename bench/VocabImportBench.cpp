@@ -6,7 +6,7 @@
 //     build/default/bench/vocab-import-bench [runs]
 
 #include "core/GeneralPool.h"
-#include "ui/VocabImportDialog.h"
+#include "ui/dictionary/VocabImportDialog.h"
 #include "vocabulary/import/VocabImportApps.h"
 
 #include <QApplication>

@@ -1,6 +1,6 @@
 #pragma once
 // One line of UTF-8 to standard output: how commands and the checks of every layer print. The
-// case-line format of the diagnostic commands builds on it (diagnostics/CaseLines.h).
+// case-line format of the diagnostic commands builds on it (diagnostics/support/CaseLines.h).
 
 #include <QString>
 

@@ -1,6 +1,6 @@
 #include "onboarding/DictateVisual.h"
 
-#include "ui/KeyTextLabel.h"
+#include "ui/looks/KeyTextLabel.h"
 
 #include "onboarding/ListeningBars.h"
 #include "onboarding/OnboardingBlocks.h"
@@ -8,9 +8,9 @@
 #include "onboarding/OnboardingPalette.h"
 #include "onboarding/PracticeField.h"
 #include "services/L.h"
-#include "ui/CardShape.h"
-#include "ui/Fonts.h"
-#include "ui/KeyTextLabel.h"
+#include "ui/looks/CardShape.h"
+#include "ui/looks/Fonts.h"
+#include "ui/looks/KeyTextLabel.h"
 
 #include <QEvent>
 #include <QHBoxLayout>

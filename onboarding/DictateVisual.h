@@ -5,7 +5,7 @@
 // and a sticker once a practice dictation put its words in the field. It follows the model in
 // place, so the field keeps its focus and caret through every change.
 
-#include "ui/Reveal.h"
+#include "ui/looks/Reveal.h"
 
 #include <QWidget>
 

@@ -4,7 +4,7 @@
 #include "onboarding/OnboardingPalette.h"
 #include "services/Backend.h"
 #include "services/L.h"
-#include "ui/Icons.h"
+#include "ui/looks/Icons.h"
 
 #include <QDesktopServices>
 #include <QHBoxLayout>

@@ -6,11 +6,11 @@
 #include "onboarding/OnboardingModel.h"
 #include "onboarding/OnboardingPalette.h"
 #include "services/L.h"
-#include "ui/Buttons.h"
-#include "ui/ContributeSettingRow.h"
-#include "ui/NoticeSightWatch.h"
-#include "ui/Popover.h"
-#include "ui/SettingsHelpers.h"
+#include "ui/components/Buttons.h"
+#include "ui/settings/ContributeSettingRow.h"
+#include "ui/settings/NoticeSightWatch.h"
+#include "ui/components/Popover.h"
+#include "ui/settings/SettingsHelpers.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

@@ -6,9 +6,9 @@
 #include "pointing/PointerColor.h"
 #include "pointing/PointingTracker.h"
 #include "services/L.h"
-#include "ui/Fonts.h"
-#include "ui/PointerTryArea.h"
-#include "ui/Reveal.h"
+#include "ui/looks/Fonts.h"
+#include "ui/settings/PointerTryArea.h"
+#include "ui/looks/Reveal.h"
 
 #include <QLabel>
 #include <QHBoxLayout>

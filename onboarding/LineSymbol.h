@@ -3,7 +3,7 @@
 // task done, a permission granted), an empty circle (a task still to do), or two overlapping
 // windows (something opened on another display). Its colour is looked up when it paints.
 
-#include "ui/Palette.h"
+#include "ui/looks/Palette.h"
 
 #include <QWidget>
 

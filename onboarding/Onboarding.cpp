@@ -11,8 +11,8 @@
 #include "services/FeatureSwitches.h"
 #include "services/L.h"
 #include "services/SessionFileReads.h"
-#include "ui/FocusRing.h"
-#include "ui/ScreenFit.h"
+#include "ui/components/FocusRing.h"
+#include "ui/components/ScreenFit.h"
 
 #include <QCloseEvent>
 #include <QGuiApplication>

@@ -3,9 +3,9 @@
 #include "onboarding/LineSymbol.h"
 #include "onboarding/OnboardingPalette.h"
 #include "services/L.h"
-#include "ui/FittedFont.h"
-#include "ui/Fonts.h"
-#include "ui/KeyTextLabel.h"
+#include "ui/looks/FittedFont.h"
+#include "ui/looks/Fonts.h"
+#include "ui/looks/KeyTextLabel.h"
 
 #include <QEvent>
 #include <QHBoxLayout>

@@ -4,7 +4,7 @@
 // piece carries the space above it that the pages rely on, so a page stacks them without spacing
 // of its own. Colours are looked up when a piece paints, in the appearance of its window.
 
-#include "ui/Palette.h"
+#include "ui/looks/Palette.h"
 
 #include <QAbstractButton>
 #include <QLabel>

@@ -3,7 +3,7 @@
 #include "onboarding/OnboardingBlocks.h"
 #include "onboarding/OnboardingPalette.h"
 #include "services/L.h"
-#include "ui/Fonts.h"
+#include "ui/looks/Fonts.h"
 
 #include <QHBoxLayout>
 #include <QPainter>

@@ -6,8 +6,8 @@
 #include "onboarding/WiggleDemo.h"
 #include "services/FeatureSwitches.h"
 #include "services/L.h"
-#include "ui/KeyTextLabel.h"
-#include "ui/TintPanel.h"
+#include "ui/looks/KeyTextLabel.h"
+#include "ui/looks/TintPanel.h"
 
 #include <QAbstractButton>
 #include <QHBoxLayout>

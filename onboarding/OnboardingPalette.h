@@ -3,7 +3,7 @@
 // surfaces, a red-orange accent, a green for what is granted, a red for what is refused. Each
 // follows the appearance the widget is drawn in, except the fixed colour of the granted badge.
 
-#include "ui/Palette.h"
+#include "ui/looks/Palette.h"
 
 namespace quillon::onboarding::palette {
 

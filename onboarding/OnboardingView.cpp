@@ -18,9 +18,9 @@
 #include "onboarding/TryPageVisual.h"
 #include "services/FeatureSwitches.h"
 #include "services/L.h"
-#include "ui/Prefs.h"
-#include "ui/Reveal.h"
-#include "ui/ResultCard.h"
+#include "ui/settings/Prefs.h"
+#include "ui/looks/Reveal.h"
+#include "ui/resultcard/ResultCard.h"
 
 #include <QApplication>
 #include <QEvent>

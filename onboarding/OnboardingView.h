@@ -8,7 +8,7 @@
 #include "onboarding/OnboardingPages.h"
 #include "onboarding/SignInStep.h"
 
-#include "ui/Reveal.h"
+#include "ui/looks/Reveal.h"
 
 #include <QPointer>
 #include <QWidget>

@@ -6,8 +6,8 @@
 #include "onboarding/OnboardingPalette.h"
 #include "paste/ClipText.h"
 #include "services/L.h"
-#include "ui/CardShape.h"
-#include "ui/Fonts.h"
+#include "ui/looks/CardShape.h"
+#include "ui/looks/Fonts.h"
 
 #include <QAbstractButton>
 #include <QFontDatabase>

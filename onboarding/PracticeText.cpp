@@ -1,7 +1,7 @@
 #include "onboarding/PracticeText.h"
 
 #include "core/Text.h"
-#include "ui/ResultDraft.h"
+#include "ui/resultcard/ResultDraft.h"
 
 #include <QStringList>
 

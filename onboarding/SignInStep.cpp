@@ -4,11 +4,11 @@
 #include "onboarding/OnboardingBlocks.h"
 #include "onboarding/OnboardingPalette.h"
 #include "services/L.h"
-#include "ui/AccountBar.h"
-#include "ui/BusyIndicator.h"
-#include "ui/CardShape.h"
-#include "ui/Fonts.h"
-#include "ui/SignInButtons.h"
+#include "ui/main/AccountBar.h"
+#include "ui/components/BusyIndicator.h"
+#include "ui/looks/CardShape.h"
+#include "ui/looks/Fonts.h"
+#include "ui/settings/SignInButtons.h"
 
 #include <QHBoxLayout>
 #include <QPainter>

@@ -2,10 +2,10 @@
 
 #include "onboarding/OnboardingPalette.h"
 #include "services/L.h"
-#include "ui/FittedFont.h"
-#include "ui/Fonts.h"
-#include "ui/Icons.h"
-#include "ui/Palette.h"
+#include "ui/looks/FittedFont.h"
+#include "ui/looks/Fonts.h"
+#include "ui/looks/Icons.h"
+#include "ui/looks/Palette.h"
 
 #include <QEasingCurve>
 #include <QPainter>

@@ -2,7 +2,7 @@
 
 #include "onboarding/OnboardingPalette.h"
 #include "services/L.h"
-#include "ui/Fonts.h"
+#include "ui/looks/Fonts.h"
 
 #include <QEvent>
 #include <QFontMetricsF>

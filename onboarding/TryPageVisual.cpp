@@ -3,10 +3,10 @@
 #include "onboarding/OnboardingBlocks.h"
 #include "onboarding/OnboardingPalette.h"
 #include "services/L.h"
-#include "ui/CardShape.h"
-#include "ui/Fonts.h"
-#include "ui/Icons.h"
-#include "ui/TintPanel.h"
+#include "ui/looks/CardShape.h"
+#include "ui/looks/Fonts.h"
+#include "ui/looks/Icons.h"
+#include "ui/looks/TintPanel.h"
 
 #include <QApplication>
 #include <QFontDatabase>

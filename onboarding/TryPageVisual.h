@@ -7,7 +7,7 @@
 // this program's own events reach it.
 
 #include "onboarding/PagePress.h"
-#include "ui/Reveal.h"
+#include "ui/looks/Reveal.h"
 
 #include <QWidget>
 

@@ -2,7 +2,7 @@
 
 #include "onboarding/OnboardingPalette.h"
 #include "pointing/PointerColor.h"
-#include "ui/CardShape.h"
+#include "ui/looks/CardShape.h"
 
 #include <QPainter>
 #include <QPainterPath>

@@ -7,8 +7,8 @@
 #include "pill/PillSymbols.h"
 #include "pill/RowMirror.h"
 #include "services/L.h"
-#include "ui/KeyText.h"
-#include "ui/LineLimit.h"
+#include "ui/looks/KeyText.h"
+#include "ui/looks/LineLimit.h"
 
 #include <QFontMetricsF>
 #include <QMouseEvent>

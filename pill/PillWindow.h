@@ -12,7 +12,7 @@
 #include "pill/PillDocking.h"
 #include "pill/PillView.h"
 #include "pill/SnapOverlay.h"
-#include "ui/PaintedShape.h"
+#include "ui/looks/PaintedShape.h"
 
 #include <QPointF>
 #include <QRegion>

@@ -4,7 +4,7 @@
 #include "pill/PillTransitions.h"
 #include "pill/PillWindow.h"
 #include "services/L.h"
-#include "ui/PaintedShape.h"
+#include "ui/looks/PaintedShape.h"
 
 #include <QFontMetricsF>
 #include <QPainter>

@@ -6,7 +6,7 @@
 #include "services/SessionFiles.h"
 #include "services/SessionStore.h"
 #include "speech/TranscriptOutput.h"
-#include "ui/RecordingPlayer.h"
+#include "ui/main/RecordingPlayer.h"
 
 #include <QDir>
 #include <QFile>

@@ -4,7 +4,7 @@
 #include "account/AccessTokenStore.h"
 #include "account/Account.h"
 #include "core/ScopedInstance.h"
-#include "diagnostics/AccountCheckHarness.h"
+#include "diagnostics/account/AccountCheckHarness.h"
 #include "platform/MemoryDefaults.h"
 #include "services/CurlTransport.h"
 #include "services/L.h"

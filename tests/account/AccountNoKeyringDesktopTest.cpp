@@ -3,7 +3,7 @@
 #include "account/AccessTokenStore.h"
 #include "account/Account.h"
 #include "core/ScopedInstance.h"
-#include "diagnostics/AccountCheckHarness.h"
+#include "diagnostics/account/AccountCheckHarness.h"
 #include "platform/MemoryDefaults.h"
 #include "platform/Paths.h"
 #include "platform/linux/SecretServiceKeychain.h"

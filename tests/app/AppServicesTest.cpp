@@ -18,7 +18,7 @@
 #include "tests/support/EventLoopWaits.h"
 #include "tests/support/MockModelHub.h"
 #include "tests/support/ScopedEnvironment.h"
-#include "ui/MicrophonePicker.h"
+#include "ui/settings/MicrophonePicker.h"
 #include "vocabulary/Vocabulary.h"
 
 #include <QCoreApplication>

@@ -1,5 +1,5 @@
-#include "diagnostics/Arguments.h"
-#include "diagnostics/CaseReport.h"
+#include "diagnostics/support/Arguments.h"
+#include "diagnostics/support/CaseReport.h"
 
 #include <gtest/gtest.h>
 

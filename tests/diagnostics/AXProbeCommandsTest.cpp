@@ -1,7 +1,7 @@
 // The accessibility probes run against the simulated desktop: a native editor with a button, a
 // chat assistant whose web switch is off, and their windows in the window list.
-#include "diagnostics/AXProbeCommands.h"
-#include "diagnostics/InputSurvey.h"
+#include "diagnostics/paste/AXProbeCommands.h"
+#include "diagnostics/paste/InputSurvey.h"
 
 #include "accessibility/WebAXSession.h"
 #include "core/ScopedOverride.h"

@@ -1,6 +1,6 @@
 // The session readers of the paste commands open only regular files within the session files'
 // limit, and say why a file was not read.
-#include "diagnostics/PasteCommands.h"
+#include "diagnostics/paste/PasteCommands.h"
 
 #include "core/Files.h"
 #include "services/SessionFiles.h"

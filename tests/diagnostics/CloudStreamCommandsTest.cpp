@@ -1,4 +1,4 @@
-#include "diagnostics/CloudStreamCommands.h"
+#include "diagnostics/speech/CloudStreamCommands.h"
 
 #include "core/Json.h"
 #include "tests/speech/CloudSessionSupport.h"

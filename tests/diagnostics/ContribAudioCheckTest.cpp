@@ -1,4 +1,4 @@
-#include "diagnostics/ContribAudioCheck.h"
+#include "diagnostics/contribution/ContribAudioCheck.h"
 
 #include "platform/AudioBuffer.h"
 #include "recording/Mp4Writer.h"

@@ -1,4 +1,4 @@
-#include "diagnostics/ContribCheckStub.h"
+#include "diagnostics/contribution/ContribCheckStub.h"
 
 #include "core/Files.h"
 #include "services/Backend.h"

@@ -1,5 +1,5 @@
-#include "diagnostics/ContribCheck.h"
-#include "diagnostics/ContribCheckSupport.h"
+#include "diagnostics/contribution/ContribCheck.h"
+#include "diagnostics/contribution/ContribCheckSupport.h"
 
 #include "contribution/UploadQueue.h"
 #include "core/Deadline.h"

@@ -1,4 +1,4 @@
-#include "diagnostics/ContribRemovedCheck.h"
+#include "diagnostics/contribution/ContribRemovedCheck.h"
 
 #include "core/Files.h"
 

@@ -1,4 +1,4 @@
-#include "diagnostics/EditCheck.h"
+#include "diagnostics/learning/EditCheck.h"
 
 #include "core/Files.h"
 #include "platform/MemoryDefaults.h"

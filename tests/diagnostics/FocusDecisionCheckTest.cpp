@@ -1,5 +1,5 @@
 // The focus-decision corpus, in process and as the command prints it.
-#include "diagnostics/FocusDecisionCheck.h"
+#include "diagnostics/paste/FocusDecisionCheck.h"
 
 #include <QProcess>
 

@@ -1,4 +1,4 @@
-#include "diagnostics/LearnCheck.h"
+#include "diagnostics/learning/LearnCheck.h"
 
 #include "tests/support/CorrectionLanguageTools.h"
 

@@ -1,8 +1,8 @@
 // The scenario stage of the correction-learning check, run over the real settling, vocabulary
 // store and pill on the virtual clock: every case of every group passes, the reporters and the
 // summary fail when they should, and the isolation goes away again.
-#include "diagnostics/LearnScenarios.h"
-#include "diagnostics/LearnCheck.h"
+#include "diagnostics/learning/LearnScenarios.h"
+#include "diagnostics/learning/LearnCheck.h"
 
 #include "core/Files.h"
 #include "core/VirtualTime.h"

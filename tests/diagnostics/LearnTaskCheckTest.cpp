@@ -1,6 +1,6 @@
 // The pointing practice's check: every case holds in virtual time and leaves the onboarding's
 // settings as they were; the command prints the same cases and exits zero.
-#include "diagnostics/LearnTaskCheck.h"
+#include "diagnostics/interface/LearnTaskCheck.h"
 
 #include "core/VirtualTime.h"
 #include "platform/MemoryDefaults.h"

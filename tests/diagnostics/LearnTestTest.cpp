@@ -1,6 +1,6 @@
 // "--learn-test" where it cannot run, on the simulated desktop in virtual time: one line saying
 // why, and status 2; and its log, rewritten whole with every line.
-#include "diagnostics/LearnTest.h"
+#include "diagnostics/learning/LearnTest.h"
 
 #include "core/Files.h"
 #include "platform/sim/SimAccessibility.h"

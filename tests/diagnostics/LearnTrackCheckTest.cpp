@@ -1,7 +1,7 @@
 // The learned-word tracking check over the real learner, pill and vocabulary on the virtual
 // clock: every case holds (its four minutes of waits cost nothing), a wrong expectation fails the
 // run, and the trace lines come only with "-v".
-#include "diagnostics/LearnTrackCheck.h"
+#include "diagnostics/learning/LearnTrackCheck.h"
 
 #include "core/VirtualTime.h"
 

@@ -1,5 +1,5 @@
 // The learning wording check over the shipped tables and over tables made wrong on purpose.
-#include "diagnostics/LearnWordingCheck.h"
+#include "diagnostics/learning/LearnWordingCheck.h"
 
 #include "core/VirtualTime.h"
 #include "services/L.h"

@@ -1,8 +1,8 @@
 // The learn-words stub: its catalogue answers pair by pair as the check relies on, it records
 // every question, its slow replies can be cancelled, and the real learner's settling asks it
 // through the learner's hook and learns what it accepts.
-#include "diagnostics/LearnWordsStub.h"
-#include "diagnostics/LearnCheckSupport.h"
+#include "diagnostics/learning/LearnWordsStub.h"
+#include "diagnostics/learning/LearnCheckSupport.h"
 
 #include "core/VirtualTime.h"
 #include "services/L.h"

@@ -1,5 +1,5 @@
 // The live-screenshot test's script, its delivery rule, its arguments and its report file.
-#include "diagnostics/LiveTest.h"
+#include "diagnostics/pointing/LiveTest.h"
 
 #include "core/Files.h"
 

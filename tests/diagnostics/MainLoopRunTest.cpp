@@ -1,6 +1,6 @@
 // The diagnostics' wait on the main loop, in virtual time: work posted to the main executor runs
 // meanwhile, and the wait ends soon after what it waits for holds, or at its limit.
-#include "diagnostics/MainLoopRun.h"
+#include "diagnostics/support/MainLoopRun.h"
 
 #include "core/Executor.h"
 #include "core/VirtualTime.h"

@@ -1,7 +1,7 @@
 // The main window preview's command line: the view, the output, the size only when both numbers
 // are there and each sensible, and "dark" anywhere after the switch.
 
-#include "diagnostics/MainPreview.h"
+#include "diagnostics/interface/MainPreview.h"
 
 #include <gtest/gtest.h>
 

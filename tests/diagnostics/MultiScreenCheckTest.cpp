@@ -1,4 +1,4 @@
-#include "diagnostics/MultiScreenCheck.h"
+#include "diagnostics/pointing/MultiScreenCheck.h"
 
 #include <QTemporaryDir>
 

@@ -1,4 +1,4 @@
-#include "diagnostics/ObfCheck.h"
+#include "diagnostics/account/ObfCheck.h"
 
 #include <QFile>
 #include <QProcess>

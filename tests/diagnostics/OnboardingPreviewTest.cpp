@@ -1,7 +1,7 @@
 // The onboarding preview's command line, and the pages as the built program draws them: one PNG
 // per chosen step at one and a half times the window's size, in either appearance, offline or
 // through a window off every screen; a failure naming every file that could not be written.
-#include "diagnostics/OnboardingPreview.h"
+#include "diagnostics/interface/OnboardingPreview.h"
 
 #include "core/Files.h"
 

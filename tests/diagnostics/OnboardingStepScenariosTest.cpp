@@ -1,6 +1,6 @@
 // The onboarding cases of "--account-scenarios" run in process: they hold on a fresh user, put
 // every onboarding setting back as it was, and fail where their set-up differs.
-#include "diagnostics/OnboardingStepScenarios.h"
+#include "diagnostics/account/OnboardingStepScenarios.h"
 
 #include "platform/MemoryDefaults.h"
 

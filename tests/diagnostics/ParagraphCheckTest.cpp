@@ -1,4 +1,4 @@
-#include "diagnostics/ParagraphCheck.h"
+#include "diagnostics/speech/ParagraphCheck.h"
 
 #include "core/Files.h"
 

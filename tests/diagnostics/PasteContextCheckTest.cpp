@@ -1,4 +1,4 @@
-#include "diagnostics/PasteContextCheck.h"
+#include "diagnostics/paste/PasteContextCheck.h"
 
 #include "platform/MemoryDefaults.h"
 #include "services/L.h"

@@ -1,7 +1,7 @@
 // "--preview" and "--paste-preview" on a fixture session with one screenshot: the texts and
 // attachments each kind of application gets, and the payload the real paste writes for a
 // pretended front application, without touching the clipboard.
-#include "diagnostics/PastePreviews.h"
+#include "diagnostics/paste/PastePreviews.h"
 
 #include "platform/MemoryDefaults.h"
 #include "platform/sim/SimPasteboard.h"

@@ -1,5 +1,5 @@
 // The paste-verification corpus, in process and as the command prints it.
-#include "diagnostics/PasteVerifyCheck.h"
+#include "diagnostics/paste/PasteVerifyCheck.h"
 
 #include "core/Files.h"
 #include "platform/DesktopConnection.h"

@@ -1,4 +1,4 @@
-#include "diagnostics/PointingReplay.h"
+#include "diagnostics/pointing/PointingReplay.h"
 #include "platform/sim/SimDisplays.h"
 
 #include <QDir>

@@ -1,10 +1,10 @@
 // The simulations' own expectations, case by case, from the same tables the commands run.
 
-#include "diagnostics/PointingSim.h"
-#include "diagnostics/PointerModeCheck.h"
-#include "diagnostics/PointingFlings.h"
-#include "diagnostics/PointingSimShapes.h"
-#include "diagnostics/PointingSimShotCrop.h"
+#include "diagnostics/pointing/PointingSim.h"
+#include "diagnostics/pointing/PointerModeCheck.h"
+#include "diagnostics/pointing/PointingFlings.h"
+#include "diagnostics/pointing/PointingSimShapes.h"
+#include "diagnostics/pointing/PointingSimShotCrop.h"
 #include "pointing/PointingTracker.h"
 
 #include <QStringList>

@@ -1,4 +1,4 @@
-#include "diagnostics/PolishBench.h"
+#include "diagnostics/speech/PolishBench.h"
 
 #include "core/Files.h"
 #include "platform/MemoryDefaults.h"

@@ -1,4 +1,4 @@
-#include "diagnostics/PolishCheck.h"
+#include "diagnostics/speech/PolishCheck.h"
 
 #include "core/Files.h"
 

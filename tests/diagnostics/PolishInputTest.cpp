@@ -1,4 +1,4 @@
-#include "diagnostics/PolishInput.h"
+#include "diagnostics/speech/PolishInput.h"
 
 #include "core/Files.h"
 

@@ -1,5 +1,5 @@
 // "--process" on stored session folders, run as the program itself on the simulated desktop.
-#include "diagnostics/ProcessCommand.h"
+#include "diagnostics/speech/ProcessCommand.h"
 
 #include "core/Files.h"
 #include "core/ScopedInstance.h"

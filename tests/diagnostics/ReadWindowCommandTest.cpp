@@ -1,4 +1,4 @@
-#include "diagnostics/ReadWindowCommand.h"
+#include "diagnostics/paste/ReadWindowCommand.h"
 
 #include "tests/support/RunTask.h"
 #include "tests/support/SimScreenDesktop.h"

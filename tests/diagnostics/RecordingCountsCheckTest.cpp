@@ -1,4 +1,4 @@
-#include "diagnostics/RecordingCountsCheck.h"
+#include "diagnostics/recording/RecordingCountsCheck.h"
 
 #include "core/Files.h"
 

@@ -1,5 +1,5 @@
-#include "diagnostics/ScreenContextCheck.h"
-#include "diagnostics/HomophoneBackstopCases.h"
+#include "diagnostics/screen/ScreenContextCheck.h"
+#include "diagnostics/screen/HomophoneBackstopCases.h"
 
 #include <QProcess>
 #include <QProcessEnvironment>

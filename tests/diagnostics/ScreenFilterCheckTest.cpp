@@ -1,4 +1,4 @@
-#include "diagnostics/ScreenFilterCheck.h"
+#include "diagnostics/screen/ScreenFilterCheck.h"
 
 #include "core/Files.h"
 

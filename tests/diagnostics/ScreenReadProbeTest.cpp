@@ -1,4 +1,4 @@
-#include "diagnostics/ScreenReadProbe.h"
+#include "diagnostics/screen/ScreenReadProbe.h"
 
 #include "core/VirtualTime.h"
 #include "platform/sim/SimAccessibility.h"

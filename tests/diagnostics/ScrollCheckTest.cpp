@@ -1,4 +1,4 @@
-#include "diagnostics/ScrollCheck.h"
+#include "diagnostics/pointing/ScrollCheck.h"
 
 #include <QProcess>
 

@@ -1,4 +1,4 @@
-#include "diagnostics/ToneCheck.h"
+#include "diagnostics/speech/ToneCheck.h"
 
 #include "core/Files.h"
 #include "platform/MemoryDefaults.h"

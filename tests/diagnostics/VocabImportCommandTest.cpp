@@ -4,7 +4,7 @@
 #include "tests/vocabulary/import/TestPrinting.h"
 #include "vocabulary/import/MemoryVocabularyTarget.h"
 #include "vocabulary/import/SQLiteRead.h"
-#include "diagnostics/VocabImportCommand.h"
+#include "diagnostics/vocabulary/VocabImportCommand.h"
 
 #include <QProcess>
 

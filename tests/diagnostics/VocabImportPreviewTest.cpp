@@ -1,6 +1,6 @@
 // The sheet preview as the built program draws it: a 1080 × 1240 PNG for every kind of start on
 // a fixture home, the exit status without the arguments, and a failure when no file was written.
-#include "diagnostics/VocabImportPreview.h"
+#include "diagnostics/vocabulary/VocabImportPreview.h"
 
 #include "tests/vocabulary/import/FixtureHome.h"
 

@@ -1,4 +1,4 @@
-#include "diagnostics/VocabIsolationCheck.h"
+#include "diagnostics/vocabulary/VocabIsolationCheck.h"
 
 #include "core/Files.h"
 #include "platform/Process.h"

@@ -1,5 +1,5 @@
 // The web-paste check's cases, in process and as the command prints them.
-#include "diagnostics/WebPasteCheck.h"
+#include "diagnostics/paste/WebPasteCheck.h"
 
 #include "core/Files.h"
 #include "core/ScopedInstance.h"

@@ -1,6 +1,6 @@
 // The fn priority rules: the scenarios of the diagnostic, the re-creation budget, the taker and
 // its one notice.
-#include "diagnostics/FnPriorityCheck.h"
+#include "diagnostics/recording/FnPriorityCheck.h"
 
 #include "KeysFixture.h"
 #include "input/FnKey.h"

@@ -2,7 +2,7 @@
 #include "input/ShortcutTakers.h"
 
 #include "KeysFixture.h"
-#include "diagnostics/ShortcutConflictsCheck.h"
+#include "diagnostics/recording/ShortcutConflictsCheck.h"
 #include "services/L.h"
 
 #include <gtest/gtest.h>

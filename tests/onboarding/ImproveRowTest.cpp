@@ -13,12 +13,12 @@
 #include "services/L.h"
 #include "services/UILanguage.h"
 #include "tests/account/AccountTestSupport.h"
-#include "ui/Buttons.h"
-#include "ui/NoticeRowSight.h"
-#include "ui/NoticeSightWatch.h"
-#include "ui/Palette.h"
-#include "ui/Popover.h"
-#include "ui/Prefs.h"
+#include "ui/components/Buttons.h"
+#include "ui/settings/NoticeRowSight.h"
+#include "ui/settings/NoticeSightWatch.h"
+#include "ui/looks/Palette.h"
+#include "ui/components/Popover.h"
+#include "ui/settings/Prefs.h"
 
 #include <QApplication>
 #include <QFontMetricsF>

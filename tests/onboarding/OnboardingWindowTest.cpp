@@ -21,13 +21,13 @@
 #include "tests/account/AccountTestSupport.h"
 #include "tests/support/VirtualAnimationClock.h"
 #include "tests/ui/ReducedMotion.h"
-#include "ui/PointerTryArea.h"
-#include "ui/Fonts.h"
-#include "ui/KeyTextLabel.h"
-#include "ui/Reveal.h"
-#include "ui/ResultCard.h"
-#include "ui/ShortcutField.h"
-#include "ui/SignInButtons.h"
+#include "ui/settings/PointerTryArea.h"
+#include "ui/looks/Fonts.h"
+#include "ui/looks/KeyTextLabel.h"
+#include "ui/looks/Reveal.h"
+#include "ui/resultcard/ResultCard.h"
+#include "ui/components/ShortcutField.h"
+#include "ui/settings/SignInButtons.h"
 
 #include <QApplication>
 #include <QDir>

@@ -13,7 +13,7 @@
 #include "platform/MemoryDefaults.h"
 #include "pointing/PointerColor.h"
 #include "tests/support/VirtualAnimationClock.h"
-#include "ui/Reveal.h"
+#include "ui/looks/Reveal.h"
 
 #include <QImage>
 #include <QTest>

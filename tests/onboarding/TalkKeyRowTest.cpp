@@ -6,7 +6,7 @@
 #include "services/L.h"
 #include "tests/ui/ReducedMotion.h"
 #include "tests/ui/ShortcutDesk.h"
-#include "ui/ShortcutField.h"
+#include "ui/components/ShortcutField.h"
 
 #include <QTest>
 

@@ -1,4 +1,4 @@
-#include "diagnostics/ActionLineCheck.h"
+#include "diagnostics/pointing/ActionLineCheck.h"
 
 #include "core/Files.h"
 #include "platform/MemoryDefaults.h"

@@ -1,4 +1,4 @@
-#include "diagnostics/ActionLinePreview.h"
+#include "diagnostics/interface/ActionLinePreview.h"
 
 #include "core/Files.h"
 #include "paste/ClipLines.h"

@@ -1,5 +1,5 @@
-#include "diagnostics/CaptureFeedbackCheck.h"
-#include "diagnostics/CaptureBench.h"
+#include "diagnostics/interface/CaptureFeedbackCheck.h"
+#include "diagnostics/interface/CaptureBench.h"
 
 #include "core/VirtualTime.h"
 #include "services/L.h"

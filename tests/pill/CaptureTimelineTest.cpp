@@ -1,4 +1,4 @@
-#include "diagnostics/CaptureTimeline.h"
+#include "diagnostics/pointing/CaptureTimeline.h"
 
 #include "platform/MemoryDefaults.h"
 #include "services/L.h"

@@ -4,15 +4,15 @@
 
 #include "pill/PillView.h"
 
-#include "diagnostics/PillPreview.h"
+#include "diagnostics/interface/PillPreview.h"
 
 #include "core/Files.h"
 #include "input/Shortcuts.h"
 #include "services/L.h"
 #include "services/UILanguage.h"
-#include "ui/ResultCard.h"
-#include "ui/ResultCardRows.h"
-#include "ui/ResultCardView.h"
+#include "ui/resultcard/ResultCard.h"
+#include "ui/resultcard/ResultCardRows.h"
+#include "ui/resultcard/ResultCardView.h"
 
 #include <QAbstractButton>
 #include <QCoreApplication>

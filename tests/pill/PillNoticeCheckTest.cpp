@@ -1,4 +1,4 @@
-#include "diagnostics/PillNoticeCheck.h"
+#include "diagnostics/interface/PillNoticeCheck.h"
 
 #include "core/VirtualTime.h"
 #include "services/L.h"

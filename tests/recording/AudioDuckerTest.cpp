@@ -1,4 +1,4 @@
-#include "diagnostics/DuckChecks.h"
+#include "diagnostics/recording/DuckChecks.h"
 #include "recording/AudioDucker.h"
 
 #include "core/VirtualTime.h"

@@ -1,13 +1,13 @@
 // The about tab: its update row's title in every interface language, the update button following
 // the updater (inert without a feed, a check with one), and the addresses of the web rows.
 
-#include "ui/AboutPage.h"
+#include "ui/settings/AboutPage.h"
 
 #include "core/VirtualTime.h"
 #include "services/L.h"
 #include "support/SimUpdateEngine.h"
-#include "ui/PaletteText.h"
-#include "ui/UpdateViews.h"
+#include "ui/looks/PaletteText.h"
+#include "ui/updates/UpdateViews.h"
 
 #include <QLabel>
 

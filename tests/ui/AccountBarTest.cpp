@@ -1,14 +1,14 @@
 // The account's bar: the avatar's initial, and its picture, fetched only over https or from this
 // machine, within a size and a time limit, and never decoded when it claims a huge picture.
 
-#include "ui/AccountBar.h"
+#include "ui/main/AccountBar.h"
 #include "account/AccessTokenStore.h"
 #include "account/Account.h"
 #include "account/AccountUser.h"
 #include "core/ScopedInstance.h"
 #include "services/CurlTransport.h"
 #include "services/L.h"
-#include "ui/Palette.h"
+#include "ui/looks/Palette.h"
 #include "tests/services/ServicesTestSupport.h"
 #include "tests/support/MockBackend.h"
 #include "tests/support/RunTask.h"

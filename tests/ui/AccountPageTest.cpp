@@ -1,7 +1,7 @@
 // The account tab over the shared account: what it shows in each state of the sign-in, the lines
 // of the account card, and the sign-in buttons starting the browser sign-in with their method.
 
-#include "ui/AccountPage.h"
+#include "ui/settings/AccountPage.h"
 #include "account/AccessTokenStore.h"
 #include "account/Account.h"
 #include "account/AccountSettings.h"
@@ -15,11 +15,11 @@
 #include "services/L.h"
 #include "tests/account/AccountTestSupport.h"
 #include "tests/services/ServicesTestSupport.h"
-#include "ui/AccountBar.h"
-#include "ui/AccountDataSection.h"
-#include "ui/ContributeSettingRow.h"
-#include "ui/PaletteText.h"
-#include "ui/SignInButtons.h"
+#include "ui/main/AccountBar.h"
+#include "ui/settings/AccountDataSection.h"
+#include "ui/settings/ContributeSettingRow.h"
+#include "ui/looks/PaletteText.h"
+#include "ui/settings/SignInButtons.h"
 
 #include <QApplication>
 #include <QMessageBox>

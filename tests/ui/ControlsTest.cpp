@@ -4,11 +4,11 @@
 #include "platform/MemoryDefaults.h"
 #include "services/L.h"
 #include "tests/ui/ReducedMotion.h"
-#include "ui/Banner.h"
-#include "ui/Buttons.h"
-#include "ui/ChoiceControls.h"
-#include "ui/PaletteText.h"
-#include "ui/SettingsControls.h"
+#include "ui/components/Banner.h"
+#include "ui/components/Buttons.h"
+#include "ui/components/ChoiceControls.h"
+#include "ui/looks/PaletteText.h"
+#include "ui/settings/SettingsControls.h"
 
 #include <QApplication>
 #include <QGridLayout>

@@ -3,19 +3,19 @@
 // without losing a term, merged with the terms learned while it was open; the import sheet it
 // opens, and the notice of what an import added.
 
-#include "ui/DictionaryPage.h"
+#include "ui/dictionary/DictionaryPage.h"
 
 #include "core/VirtualTime.h"
 #include "platform/MemoryDefaults.h"
 #include "services/L.h"
 #include "tests/services/ServicesTestSupport.h"
 #include "tests/support/ScopedEnvironment.h"
-#include "ui/Buttons.h"
-#include "ui/NoCopyTextEditor.h"
-#include "ui/NoCopyTextView.h"
-#include "ui/Prefs.h"
-#include "ui/StandardFields.h"
-#include "ui/VocabImportDialog.h"
+#include "ui/components/Buttons.h"
+#include "ui/dictionary/NoCopyTextEditor.h"
+#include "ui/dictionary/NoCopyTextView.h"
+#include "ui/settings/Prefs.h"
+#include "ui/components/StandardFields.h"
+#include "ui/dictionary/VocabImportDialog.h"
 #include "vocabulary/Vocabulary.h"
 #include "vocabulary/VocabularyStore.h"
 

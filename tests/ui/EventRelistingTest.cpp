@@ -1,7 +1,7 @@
-#include "ui/EventRelisting.h"
+#include "ui/resultcard/EventRelisting.h"
 
 #include "core/Files.h"
-#include "ui/RetranscribeFailure.h"
+#include "ui/resultcard/RetranscribeFailure.h"
 
 #include <QTemporaryDir>
 

@@ -2,7 +2,7 @@
 // (trimmed message, no blank contact, the newest session when attached) on a real round trip to
 // the mock backend, the failed phase with the report on the clipboard, the "copied" reset in
 // virtual time, the newest session offered for attaching, and the one window reused while open.
-#include "ui/FeedbackModel.h"
+#include "ui/feedback/FeedbackModel.h"
 #include "core/VirtualTime.h"
 #include "paste/PasteController.h"
 #include "platform/MemoryDefaults.h"
@@ -16,10 +16,10 @@
 #include "tests/support/LoopbackBackend.h"
 #include "tests/support/MockBackend.h"
 #include "tests/support/ScopedEnvironment.h"
-#include "ui/Buttons.h"
-#include "ui/FeedbackView.h"
-#include "ui/FeedbackWindow.h"
-#include "ui/TextFields.h"
+#include "ui/components/Buttons.h"
+#include "ui/feedback/FeedbackView.h"
+#include "ui/feedback/FeedbackWindow.h"
+#include "ui/components/TextFields.h"
 
 #include <QCheckBox>
 #include <QCoreApplication>

@@ -1,7 +1,7 @@
 // A line too wide for its room shrinks first, down to its limit, and only then is cut.
 
-#include "ui/FittedFont.h"
-#include "ui/Fonts.h"
+#include "ui/looks/FittedFont.h"
+#include "ui/looks/Fonts.h"
 
 #include <QFontInfo>
 #include <QFontMetricsF>

@@ -3,7 +3,7 @@
 // recording with a video (restarted anew each time it is shown), the copy that says so only when
 // it copied, and a retranscription that asks first over an edited result and shows its failure.
 
-#include "ui/HistoryDetail.h"
+#include "ui/main/HistoryDetail.h"
 #include "core/Files.h"
 #include "core/ScopedOverride.h"
 #include "paste/PasteController.h"
@@ -13,10 +13,10 @@
 #include "services/L.h"
 #include "services/SessionFiles.h"
 #include "tests/support/EventLoopWaits.h"
-#include "ui/Buttons.h"
-#include "ui/PagedText.h"
-#include "ui/RecordingPlayer.h"
-#include "ui/Retranscribe.h"
+#include "ui/components/Buttons.h"
+#include "ui/components/PagedText.h"
+#include "ui/main/RecordingPlayer.h"
+#include "ui/resultcard/Retranscribe.h"
 
 #include <QApplication>
 #include <QLabel>

@@ -2,8 +2,8 @@
 // is laid out on the main thread, and the whole of a long one (one unbroken run of letters above
 // all) held the launch for minutes.
 
-#include "ui/HistoryList.h"
-#include "ui/PaletteText.h"
+#include "ui/main/HistoryList.h"
+#include "ui/looks/PaletteText.h"
 
 #include <gtest/gtest.h>
 

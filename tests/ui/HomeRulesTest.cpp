@@ -2,7 +2,7 @@
 // hour, the search of the history and its days, the start checklist that stays done, the welcome
 // banner's end, and the health card's rows and dismissal key.
 
-#include "ui/HomeRules.h"
+#include "ui/main/HomeRules.h"
 #include "core/Calendar.h"
 #include "core/VirtualTime.h"
 #include "history/InsightFormatters.h"
@@ -10,8 +10,8 @@
 #include "platform/sim/SimInputEvents.h"
 #include "services/L.h"
 #include "tests/input/KeysFixture.h"
-#include "ui/HealthIssues.h"
-#include "ui/HomeFormat.h"
+#include "ui/main/HealthIssues.h"
+#include "ui/main/HomeFormat.h"
 
 #include <QDateTime>
 #include <QTimeZone>

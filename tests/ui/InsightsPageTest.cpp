@@ -2,7 +2,7 @@
 // empty, empty week, cards), the share button's readiness, the range switch that stores "all",
 // and the speed card's parts; with the rules behind them as tables.
 
-#include "ui/InsightsPage.h"
+#include "ui/insights/InsightsPage.h"
 #include "core/Calendar.h"
 #include "core/IsoDate.h"
 #include "core/ScopedOverride.h"
@@ -15,11 +15,11 @@
 #include "services/L.h"
 #include "tests/services/ServicesTestSupport.h"
 #include "tests/support/VirtualAnimationClock.h"
-#include "ui/ActivityGrid.h"
-#include "ui/InsightCards.h"
-#include "ui/InsightRules.h"
-#include "ui/PaletteText.h"
-#include "ui/SharePanel.h"
+#include "ui/insights/ActivityGrid.h"
+#include "ui/insights/InsightCards.h"
+#include "ui/insights/InsightRules.h"
+#include "ui/looks/PaletteText.h"
+#include "ui/insights/SharePanel.h"
 
 #include <QAbstractButton>
 #include <QGraphicsOpacityEffect>

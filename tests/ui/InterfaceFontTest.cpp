@@ -2,7 +2,7 @@
 // is drawn by one of the font's own families, none taller than the first, whose height the line
 // takes; so no glyph stands above or below its line.
 
-#include "ui/InterfaceFont.h"
+#include "ui/looks/InterfaceFont.h"
 
 #include "services/L.h"
 #include "services/UILanguage.h"

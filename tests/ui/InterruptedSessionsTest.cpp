@@ -18,7 +18,7 @@
 #include "session/SessionMeta.h"
 #include "tests/recording/AudioSignals.h"
 #include "tests/support/RunTask.h"
-#include "ui/Retranscribe.h"
+#include "ui/resultcard/Retranscribe.h"
 
 #include <QDir>
 #include <QDirIterator>

@@ -5,7 +5,7 @@
 #include "core/BuiltOnUse.h"
 #include "input/HealthMonitor.h"
 #include "input/MicDevices.h"
-#include "ui/MainWindow.h"
+#include "ui/main/MainWindow.h"
 #include "account/Account.h"
 #include "core/ScopedOverride.h"
 #include "core/VirtualTime.h"
@@ -15,11 +15,11 @@
 #include "platform/linux/JsonFileDefaults.h"
 #include "services/L.h"
 #include "tests/services/ServicesTestSupport.h"
-#include "ui/InterfaceDirection.h"
-#include "ui/InterfaceFont.h"
-#include "ui/MainView.h"
-#include "ui/Prefs.h"
-#include "ui/Sidebar.h"
+#include "ui/looks/InterfaceDirection.h"
+#include "ui/looks/InterfaceFont.h"
+#include "ui/main/MainView.h"
+#include "ui/settings/Prefs.h"
+#include "ui/main/Sidebar.h"
 
 #include <QApplication>
 #include <QMenu>

@@ -1,7 +1,7 @@
 // The bulk editor lets text in and never out; the edit keys map to their actions.
-#include "ui/NoCopyTextEditor.h"
-#include "ui/EditKeys.h"
-#include "ui/NoCopyTextView.h"
+#include "ui/dictionary/NoCopyTextEditor.h"
+#include "ui/components/EditKeys.h"
+#include "ui/dictionary/NoCopyTextView.h"
 
 #include <QApplication>
 #include <QClipboard>

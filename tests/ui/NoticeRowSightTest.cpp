@@ -1,7 +1,7 @@
 // When the contribution notice row counts as seen: the share of its height inside its window and
 // inside the scroll area's viewport around it, and the window being on screen at all.
 
-#include "ui/NoticeRowSight.h"
+#include "ui/settings/NoticeRowSight.h"
 
 #include <QApplication>
 #include <QScrollArea>

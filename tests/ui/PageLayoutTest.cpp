@@ -1,8 +1,8 @@
 // The page frame: the column's width and margins, the hosting window's inset and the still
 // layout of previews, the rows' details and hairlines, and the program's mark.
 
-#include "ui/PageLayout.h"
-#include "ui/PaletteText.h"
+#include "ui/components/PageLayout.h"
+#include "ui/looks/PaletteText.h"
 
 #include <QApplication>
 #include <QPainter>

@@ -2,14 +2,14 @@
 // granted label or an allow button running its fix, the rows follow the monitor's next report,
 // and the guide button reopens the first-run guide.
 
-#include "ui/PermissionsPage.h"
+#include "ui/settings/PermissionsPage.h"
 
 #include "core/VirtualTime.h"
 #include "input/HealthMonitor.h"
 #include "platform/sim/SimWorkspace.h"
 #include "services/L.h"
 #include "tests/ui/ShortcutDesk.h"
-#include "ui/Prefs.h"
+#include "ui/settings/Prefs.h"
 
 #include <QAbstractButton>
 #include <QCoreApplication>

@@ -2,7 +2,7 @@
 // of each mode, the accessibility asked for when hold is chosen without it, the hold key's
 // conflict with the talk shortcut, the sensitivity at its ends, and the colour swatches.
 
-#include "ui/PointerPage.h"
+#include "ui/settings/PointerPage.h"
 
 #include "core/VirtualTime.h"
 #include "input/HealthMonitor.h"
@@ -12,14 +12,14 @@
 #include "platform/sim/SimWorkspace.h"
 #include "services/L.h"
 #include "tests/ui/ShortcutDesk.h"
-#include "ui/Buttons.h"
-#include "ui/PageLayout.h"
-#include "ui/Palette.h"
-#include "ui/PaletteText.h"
-#include "ui/PointerTryArea.h"
-#include "ui/Prefs.h"
-#include "ui/SensitivitySlider.h"
-#include "ui/SettingsControls.h"
+#include "ui/components/Buttons.h"
+#include "ui/components/PageLayout.h"
+#include "ui/looks/Palette.h"
+#include "ui/looks/PaletteText.h"
+#include "ui/settings/PointerTryArea.h"
+#include "ui/settings/Prefs.h"
+#include "ui/settings/SensitivitySlider.h"
+#include "ui/settings/SettingsControls.h"
 
 #include <QCoreApplication>
 #include <QLayout>

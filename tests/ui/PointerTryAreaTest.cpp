@@ -2,7 +2,7 @@
 // the area counts one pointing for each hold, from the desktop's keys, and only in the hold mode
 // (this program's own keystrokes never start a hold); the counter of those pointings, the idle
 // hint under its pointer icon, the badge's check, and the pressed hint a press brings up.
-#include "ui/PointerTryArea.h"
+#include "ui/settings/PointerTryArea.h"
 
 #include "core/Clock.h"
 #include "core/ScopedOverride.h"

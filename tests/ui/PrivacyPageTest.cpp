@@ -3,7 +3,7 @@
 // finite read as the default), the guide's default removes its key, the usage switch, the reset of
 // the statistics, and the contribution rows under the contribution feature.
 
-#include "ui/PrivacyPage.h"
+#include "ui/settings/PrivacyPage.h"
 
 #include "contribution/Consent.h"
 #include "contribution/ContributeEnvironment.h"
@@ -13,11 +13,11 @@
 #include "services/L.h"
 #include "services/Telemetry.h"
 #include "tests/services/ServicesTestSupport.h"
-#include "ui/Buttons.h"
-#include "ui/ContributeSettingRow.h"
-#include "ui/NoticeRowSight.h"
-#include "ui/Prefs.h"
-#include "ui/SettingsControls.h"
+#include "ui/components/Buttons.h"
+#include "ui/settings/ContributeSettingRow.h"
+#include "ui/settings/NoticeRowSight.h"
+#include "ui/settings/Prefs.h"
+#include "ui/settings/SettingsControls.h"
 
 #include <QApplication>
 #include <QFile>

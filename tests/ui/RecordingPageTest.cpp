@@ -2,7 +2,7 @@
 // simulated desktop writing each setting, keeping the mouse and audio pickers on what they can
 // show, and showing a refused shortcut under its field.
 
-#include "ui/RecordingPage.h"
+#include "ui/settings/RecordingPage.h"
 
 #include "input/FnKey.h"
 #include "input/MicDevices.h"
@@ -14,11 +14,11 @@
 #include "tests/services/ServicesTestSupport.h"
 #include "tests/support/EventLoopWaits.h"
 #include "tests/ui/ShortcutDesk.h"
-#include "ui/Buttons.h"
-#include "ui/MicrophonePicker.h"
-#include "ui/Prefs.h"
-#include "ui/SettingsControls.h"
-#include "ui/ShortcutField.h"
+#include "ui/components/Buttons.h"
+#include "ui/settings/MicrophonePicker.h"
+#include "ui/settings/Prefs.h"
+#include "ui/settings/SettingsControls.h"
+#include "ui/components/ShortcutField.h"
 
 #include <QApplication>
 

@@ -1,4 +1,4 @@
-#include "ui/RecordingPlayer.h"
+#include "ui/main/RecordingPlayer.h"
 
 #include "recording/Mp4Writer.h"
 #include "recording/VideoAspect.h"

@@ -1,4 +1,4 @@
-#include "ui/ResultCard.h"
+#include "ui/resultcard/ResultCard.h"
 
 #include "core/Files.h"
 #include "core/ScopedOverride.h"
@@ -8,10 +8,10 @@
 #include "platform/Paths.h"
 #include "platform/sim/SimMediaDuration.h"
 #include "services/SessionFiles.h"
-#include "ui/EditablePanel.h"
-#include "ui/ResultCardRows.h"
-#include "ui/ResultCardView.h"
-#include "ui/Retranscribe.h"
+#include "ui/resultcard/EditablePanel.h"
+#include "ui/resultcard/ResultCardRows.h"
+#include "ui/resultcard/ResultCardView.h"
+#include "ui/resultcard/Retranscribe.h"
 
 #include <QApplication>
 #include <QDir>

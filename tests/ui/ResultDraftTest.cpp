@@ -1,4 +1,4 @@
-#include "ui/ResultDraft.h"
+#include "ui/resultcard/ResultDraft.h"
 
 #include "core/Files.h"
 #include "core/VirtualTime.h"

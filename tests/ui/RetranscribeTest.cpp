@@ -1,4 +1,4 @@
-#include "ui/Retranscribe.h"
+#include "ui/resultcard/Retranscribe.h"
 
 #include "core/Files.h"
 #include "core/ScopedOverride.h"

@@ -5,13 +5,13 @@
 #include "services/L.h"
 #include "services/Notifications.h"
 #include "tests/services/ServicesTestSupport.h"
-#include "ui/Buttons.h"
-#include "ui/GeneralPage.h"
-#include "ui/PaletteText.h"
-#include "ui/Prefs.h"
-#include "ui/SettingsControls.h"
-#include "ui/SettingsHelpers.h"
-#include "ui/StandardFields.h"
+#include "ui/components/Buttons.h"
+#include "ui/settings/GeneralPage.h"
+#include "ui/looks/PaletteText.h"
+#include "ui/settings/Prefs.h"
+#include "ui/settings/SettingsControls.h"
+#include "ui/settings/SettingsHelpers.h"
+#include "ui/components/StandardFields.h"
 
 #include <QApplication>
 #include <QFile>

@@ -14,11 +14,11 @@
 #include "services/Telemetry.h"
 #include "speech/LocalModel.h"
 #include "tests/services/ServicesTestSupport.h"
-#include "ui/Buttons.h"
-#include "ui/MainView.h"
-#include "ui/MainWindow.h"
-#include "ui/Prefs.h"
-#include "ui/SettingsControls.h"
+#include "ui/components/Buttons.h"
+#include "ui/main/MainView.h"
+#include "ui/main/MainWindow.h"
+#include "ui/settings/Prefs.h"
+#include "ui/settings/SettingsControls.h"
 
 #include <QAbstractItemView>
 #include <QApplication>

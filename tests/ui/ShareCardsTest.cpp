@@ -10,14 +10,14 @@
 #include "platform/MemoryDefaults.h"
 #include "services/L.h"
 #include "tests/services/ServicesTestSupport.h"
-#include "ui/Buttons.h"
-#include "ui/InsightRules.h"
-#include "ui/ShareActions.h"
-#include "ui/ShareCard.h"
-#include "ui/ShareCardParts.h"
-#include "ui/ShareHint.h"
-#include "ui/SharePanel.h"
-#include "ui/SharePreview.h"
+#include "ui/components/Buttons.h"
+#include "ui/insights/InsightRules.h"
+#include "ui/insights/ShareActions.h"
+#include "ui/insights/ShareCard.h"
+#include "ui/insights/ShareCardParts.h"
+#include "ui/insights/ShareHint.h"
+#include "ui/insights/SharePanel.h"
+#include "ui/insights/SharePreview.h"
 
 #include <QAbstractButton>
 #include <QDir>

@@ -4,12 +4,12 @@
 #include "core/ScopedOverride.h"
 #include "platform/sim/SimWorkspace.h"
 #include "tests/support/RunTask.h"
-#include "ui/AppIcon.h"
-#include "ui/Fonts.h"
-#include "ui/KeyText.h"
-#include "ui/LineLimit.h"
-#include "ui/Palette.h"
-#include "ui/ThumbCache.h"
+#include "ui/components/AppIcon.h"
+#include "ui/looks/Fonts.h"
+#include "ui/looks/KeyText.h"
+#include "ui/looks/LineLimit.h"
+#include "ui/looks/Palette.h"
+#include "ui/components/ThumbCache.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

@@ -4,7 +4,7 @@
 
 #include "platform/linux/QtLocalKeyEvents.h"
 #include "tests/ui/ShortcutDesk.h"
-#include "ui/ShortcutField.h"
+#include "ui/components/ShortcutField.h"
 
 #include <QHBoxLayout>
 #include <QWidget>

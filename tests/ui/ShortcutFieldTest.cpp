@@ -1,11 +1,11 @@
 // The shortcut field driven as a user does: clicks on the field and key events delivered to its
 // window as the window system delivers them, through the real event filter into the real capture.
-#include "ui/ShortcutField.h"
+#include "ui/components/ShortcutField.h"
 
 #include "services/L.h"
 #include "tests/ui/ReducedMotion.h"
 #include "tests/ui/ShortcutFieldRow.h"
-#include "ui/Palette.h"
+#include "ui/looks/Palette.h"
 
 #include <QGraphicsOpacityEffect>
 #include <QKeyEvent>

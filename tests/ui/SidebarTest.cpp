@@ -1,7 +1,7 @@
 // The sidebar's bottom row and the test build's keys tag: the feedback button opens the feedback
 // window; the tag follows the production build while the sidebar shows, and its link asks the
 // production build to quit.
-#include "ui/Sidebar.h"
+#include "ui/main/Sidebar.h"
 #include "core/VirtualTime.h"
 #include "platform/sim/SimWorkspace.h"
 #include "services/L.h"
@@ -10,9 +10,9 @@
 #include "tests/support/ScopedEnvironment.h"
 #include "tests/support/WorkspaceOnTime.h"
 #include "tests/ui/looks/PaintRecorder.h"
-#include "ui/FeedbackWindow.h"
-#include "ui/Fonts.h"
-#include "ui/TestBuildKeysTag.h"
+#include "ui/feedback/FeedbackWindow.h"
+#include "ui/looks/Fonts.h"
+#include "ui/main/TestBuildKeysTag.h"
 
 #include <QCoreApplication>
 #include <QFontMetricsF>

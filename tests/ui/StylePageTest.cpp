@@ -2,18 +2,18 @@
 // cards of each category with the stored tone (an offered one, else the default), the note
 // stored flattened as it is typed, and the polish-off hint leading to the transcription tab.
 
-#include "ui/StylePage.h"
+#include "ui/main/StylePage.h"
 
 #include "account/Account.h"
 #include "services/CloudGate.h"
 #include "services/L.h"
 #include "tests/services/ServicesTestSupport.h"
 #include "tests/support/ScopedEnvironment.h"
-#include "ui/ChoiceControls.h"
-#include "ui/MainPage.h"
-#include "ui/PaletteText.h"
-#include "ui/Prefs.h"
-#include "ui/TextFields.h"
+#include "ui/components/ChoiceControls.h"
+#include "ui/main/MainPage.h"
+#include "ui/looks/PaletteText.h"
+#include "ui/settings/Prefs.h"
+#include "ui/components/TextFields.h"
 
 #include <QAbstractButton>
 #include <QCoreApplication>

@@ -1,4 +1,4 @@
-#include "ui/SvgPath.h"
+#include "ui/looks/SvgPath.h"
 
 #include <QRandomGenerator>
 #include <QStringList>

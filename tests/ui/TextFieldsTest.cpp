@@ -1,15 +1,15 @@
 // The text-entry kit: which look a box shows, what a click focuses, the placeholder, Return, and
 // the field gallery's forced looks and its shortcut messages.
 
-#include "ui/TextFields.h"
+#include "ui/components/TextFields.h"
 #include "platform/sim/SimLocalKeyEvents.h"
 #include "services/L.h"
 #include "tests/ui/ReducedMotion.h"
 #include "tests/ui/ShortcutDesk.h"
-#include "ui/FieldGallery.h"
-#include "ui/PaletteText.h"
-#include "ui/ShortcutField.h"
-#include "ui/StandardFields.h"
+#include "ui/components/FieldGallery.h"
+#include "ui/looks/PaletteText.h"
+#include "ui/components/ShortcutField.h"
+#include "ui/components/StandardFields.h"
 
 #include <QApplication>
 #include <QLineEdit>

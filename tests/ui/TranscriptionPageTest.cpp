@@ -2,7 +2,7 @@
 // the cards' clicks under the account and the cloud gate, over in-memory settings; the on-device
 // card downloading its model from a loopback model hub, its failure and the retry.
 
-#include "ui/TranscriptionPage.h"
+#include "ui/settings/TranscriptionPage.h"
 
 #include "account/Account.h"
 #include "core/ScopedInstance.h"
@@ -14,11 +14,11 @@
 #include "tests/support/EventLoopWaits.h"
 #include "tests/support/MockModelHub.h"
 #include "tests/support/ScopedEnvironment.h"
-#include "ui/Buttons.h"
-#include "ui/ChoiceControls.h"
-#include "ui/MainPage.h"
-#include "ui/PaletteText.h"
-#include "ui/Prefs.h"
+#include "ui/components/Buttons.h"
+#include "ui/components/ChoiceControls.h"
+#include "ui/main/MainPage.h"
+#include "ui/looks/PaletteText.h"
+#include "ui/settings/Prefs.h"
 
 #include <QCoreApplication>
 #include <QCryptographicHash>

@@ -1,11 +1,11 @@
 // The sidebar's update banner and the about page's update button in every phase of the updater,
 // driven by the scripted engine in virtual time: whether the banner shows and takes clicks, its
 // lines and dot, and the button's title and state; a click on either reaches the updater.
-#include "ui/UpdateViews.h"
+#include "ui/updates/UpdateViews.h"
 #include "core/VirtualTime.h"
 #include "services/L.h"
 #include "support/SimUpdateEngine.h"
-#include "ui/Palette.h"
+#include "ui/looks/Palette.h"
 
 #include <gtest/gtest.h>
 

@@ -2,14 +2,14 @@
 // one candidate unticked and imported; a file chosen in the file dialog imported whole, with its
 // duplicates and the room for terms added by hand; the paste page's way to the preview and back;
 // Escape and closing the window.
-#include "ui/VocabImportDialog.h"
+#include "ui/dictionary/VocabImportDialog.h"
 
 #include "services/L.h"
 #include "tests/support/EventLoopWaits.h"
 #include "tests/vocabulary/import/FixtureHome.h"
-#include "ui/Buttons.h"
-#include "ui/TextFields.h"
-#include "ui/VocabImportRows.h"
+#include "ui/components/Buttons.h"
+#include "ui/components/TextFields.h"
+#include "ui/dictionary/VocabImportRows.h"
 #include "vocabulary/Vocabulary.h"
 #include "vocabulary/VocabularyStore.h"
 

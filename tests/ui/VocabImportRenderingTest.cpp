@@ -2,11 +2,11 @@
 // which is why these cases run in an executable of their own): a preview longer than the sheet
 // keeps every row at its own height, at least the rows' least height, and cuts the list at the
 // bottom instead of squeezing the rows into the room.
-#include "ui/VocabImportDialog.h"
+#include "ui/dictionary/VocabImportDialog.h"
 
 #include "services/L.h"
 #include "tests/vocabulary/import/FixtureHome.h"
-#include "ui/VocabImportRows.h"
+#include "ui/dictionary/VocabImportRows.h"
 #include "vocabulary/Vocabulary.h"
 #include "vocabulary/VocabularyStore.h"
 

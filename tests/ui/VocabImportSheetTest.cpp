@@ -1,7 +1,7 @@
 // The import sheet's model over fixture homes and the real readers, in virtual time: what each
 // scan outcome shows, what opening each row does, every start, the start argument, the preview's
 // selection and room, the guided read's notes and the file import's outcomes and token.
-#include "ui/VocabImportSheet.h"
+#include "ui/dictionary/VocabImportSheet.h"
 
 #include "core/VirtualTime.h"
 #include "platform/sim/SimForeignApplications.h"

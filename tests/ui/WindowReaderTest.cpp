@@ -1,4 +1,4 @@
-#include "ui/WindowReader.h"
+#include "ui/components/WindowReader.h"
 
 #include <QApplication>
 #include <QScrollArea>

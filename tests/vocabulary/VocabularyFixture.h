@@ -5,7 +5,7 @@
 #include "platform/MemoryDefaults.h"
 #include "vocabulary/Vocabulary.h"
 #include "vocabulary/VocabularyStore.h"
-#include "diagnostics/VocabularyStoreSelfTest.h"
+#include "diagnostics/vocabulary/VocabularyStoreSelfTest.h"
 
 #include <QTemporaryDir>
 

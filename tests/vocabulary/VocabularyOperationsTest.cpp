@@ -1,6 +1,6 @@
 // The list operations, one table over their rules and edge cases.
 #include "VocabularyFixture.h"
-#include "diagnostics/VocabularyStoreSelfTest.h"
+#include "diagnostics/vocabulary/VocabularyStoreSelfTest.h"
 
 #include <gtest/gtest.h>
 

@@ -9,8 +9,8 @@
 #include "core/Files.h"
 #include "platform/Displays.h"
 #include "services/SessionFiles.h"
-#include "ui/ResultCardRows.h"
-#include "ui/ResultCardView.h"
+#include "ui/resultcard/ResultCardRows.h"
+#include "ui/resultcard/ResultCardView.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

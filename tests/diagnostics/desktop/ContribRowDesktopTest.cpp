@@ -1,6 +1,6 @@
 #include "accessibility/Windows.h"
-#include "diagnostics/ContribRowCheck.h"
-#include "ui/NoticeRowSight.h"
+#include "diagnostics/contribution/ContribRowCheck.h"
+#include "ui/settings/NoticeRowSight.h"
 
 #include <QProcess>
 #include <QTest>

@@ -6,7 +6,7 @@
 // pill's button is clicked with the pointer; a field goes when its window closes. The rows
 // hinging on 0.05 s run only simulated.
 #include "accessibility/AX.h"
-#include "diagnostics/LearnTrackCheck.h"
+#include "diagnostics/learning/LearnTrackCheck.h"
 #include "pill/PillWindow.h"
 #include "platform/DesktopConnection.h"
 #include "platform/Workspace.h"

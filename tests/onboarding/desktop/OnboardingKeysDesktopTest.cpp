@@ -16,8 +16,8 @@
 #include "services/UILanguage.h"
 #include "tests/account/AccountTestSupport.h"
 #include "tests/support/EventLoopWaits.h"
-#include "ui/Popover.h"
-#include "ui/SignInButtons.h"
+#include "ui/components/Popover.h"
+#include "ui/settings/SignInButtons.h"
 
 #include <QApplication>
 #include <QComboBox>

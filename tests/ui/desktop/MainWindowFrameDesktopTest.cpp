@@ -7,8 +7,8 @@
 #include "input/MicDevices.h"
 #include "tests/services/ServicesTestSupport.h"
 #include "tests/support/EventLoopWaits.h"
-#include "ui/MainWindow.h"
-#include "ui/Prefs.h"
+#include "ui/main/MainWindow.h"
+#include "ui/settings/Prefs.h"
 
 #include <QWidget>
 

@@ -6,7 +6,7 @@
 #include "tests/support/CompositingVariants.h"
 #include "tests/support/EventLoopWaits.h"
 #include "tests/support/ScreenPixels.h"
-#include "ui/Popover.h"
+#include "ui/components/Popover.h"
 
 #include <QGuiApplication>
 #include <QLabel>

@@ -8,8 +8,8 @@
 #include "tests/support/ClipboardClient.h"
 #include "tests/support/EventLoopWaits.h"
 #include "tests/support/ScopedEnvironment.h"
-#include "ui/ShareHint.h"
-#include "ui/SharePanel.h"
+#include "ui/insights/ShareHint.h"
+#include "ui/insights/SharePanel.h"
 
 #include <QAbstractButton>
 #include <QApplication>

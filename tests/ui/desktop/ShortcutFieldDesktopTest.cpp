@@ -1,6 +1,6 @@
 // The shortcut field on a real (headless) X display: keys typed through XTest into the field's
 // window, as a keyboard types them, are recorded by the capture and never reach the field.
-#include "ui/ShortcutField.h"
+#include "ui/components/ShortcutField.h"
 
 #include "tests/support/EventLoopWaits.h"
 #include "tests/ui/ShortcutFieldRow.h"

@@ -9,9 +9,9 @@
 #include "tests/services/ServicesTestSupport.h"
 #include "tests/support/EventLoopWaits.h"
 #include "tests/support/ScreenPixels.h"
-#include "ui/MainWindow.h"
-#include "ui/Palette.h"
-#include "ui/Prefs.h"
+#include "ui/main/MainWindow.h"
+#include "ui/looks/Palette.h"
+#include "ui/settings/Prefs.h"
 
 #include <QWidget>
 #include <QWindow>

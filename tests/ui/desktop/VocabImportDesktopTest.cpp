@@ -7,7 +7,7 @@
 // accessibility switch was on before it started; started before, the read falls back to text
 // recognition. The guided page's Open button raises the running application's window, and starts
 // the application only when no window shows it.
-#include "ui/VocabImportDialog.h"
+#include "ui/dictionary/VocabImportDialog.h"
 
 #include "platform/DesktopConnection.h"
 #include "services/L.h"
@@ -15,8 +15,8 @@
 #include "tests/support/ScopedEnvironment.h"
 #include "tests/support/UserEnvironment.h"
 #include "tests/vocabulary/import/FixtureHome.h"
-#include "ui/Buttons.h"
-#include "ui/VocabImportRows.h"
+#include "ui/components/Buttons.h"
+#include "ui/dictionary/VocabImportRows.h"
 #include "vocabulary/Vocabulary.h"
 #include "vocabulary/VocabularyStore.h"
 #include "vocabulary/import/VocabImportApps.h"

@@ -9,10 +9,10 @@
 #include "input/MicDevices.h"
 #include "tests/services/ServicesTestSupport.h"
 #include "tests/support/EventLoopWaits.h"
-#include "ui/FeedbackView.h"
-#include "ui/FeedbackWindow.h"
-#include "ui/MainWindow.h"
-#include "ui/Prefs.h"
+#include "ui/feedback/FeedbackView.h"
+#include "ui/feedback/FeedbackWindow.h"
+#include "ui/main/MainWindow.h"
+#include "ui/settings/Prefs.h"
 
 #include <QGuiApplication>
 #include <QScreen>

@@ -7,10 +7,10 @@
 #include "tests/ui/ReducedMotion.h"
 #include "tests/ui/looks/LookInspection.h"
 #include "tests/ui/looks/PixelMeasures.h"
-#include "ui/Buttons.h"
-#include "ui/ContributeSettingRow.h"
-#include "ui/Palette.h"
-#include "ui/Prefs.h"
+#include "ui/components/Buttons.h"
+#include "ui/settings/ContributeSettingRow.h"
+#include "ui/looks/Palette.h"
+#include "ui/settings/Prefs.h"
 
 #include <QHBoxLayout>
 

@@ -7,11 +7,11 @@
 #include "tests/ui/ReducedMotion.h"
 #include "tests/ui/looks/LookInspection.h"
 #include "tests/ui/looks/PixelMeasures.h"
-#include "ui/AccentKey.h"
-#include "ui/BrandDot.h"
-#include "ui/HomeCards.h"
-#include "ui/Palette.h"
-#include "ui/StatsRow.h"
+#include "ui/looks/AccentKey.h"
+#include "ui/looks/BrandDot.h"
+#include "ui/main/HomeCards.h"
+#include "ui/looks/Palette.h"
+#include "ui/main/StatsRow.h"
 
 #include <QVBoxLayout>
 

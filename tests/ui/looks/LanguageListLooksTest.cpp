@@ -7,11 +7,11 @@
 #include "tests/ui/ReducedMotion.h"
 #include "tests/ui/looks/LookInspection.h"
 #include "tests/ui/looks/LookLanguages.h"
-#include "ui/GeneralPage.h"
-#include "ui/MainWindow.h"
-#include "ui/Palette.h"
-#include "ui/Prefs.h"
-#include "ui/SettingsControls.h"
+#include "ui/settings/GeneralPage.h"
+#include "ui/main/MainWindow.h"
+#include "ui/looks/Palette.h"
+#include "ui/settings/Prefs.h"
+#include "ui/settings/SettingsControls.h"
 
 #include <QAbstractItemView>
 #include <QFileInfo>

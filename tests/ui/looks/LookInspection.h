@@ -5,7 +5,7 @@
 // its images with the faults marked.
 
 #include "tests/ui/looks/PaintRecorder.h"
-#include "ui/Palette.h"
+#include "ui/looks/Palette.h"
 
 #include <QImage>
 #include <QRect>

@@ -4,7 +4,7 @@
 
 #include "tests/ui/looks/LookInspection.h"
 #include "tests/ui/looks/PixelMeasures.h"
-#include "ui/InsightCards.h"
+#include "ui/insights/InsightCards.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

@@ -1,6 +1,6 @@
 #include "tests/ui/looks/LookLanguages.h"
 
-#include "ui/InterfaceFont.h"
+#include "ui/looks/InterfaceFont.h"
 
 #include <QApplication>
 #include <QDir>

@@ -21,10 +21,10 @@
 #include "tests/ui/looks/LookKnownFaults.h"
 #include "tests/ui/looks/LookLanguages.h"
 #include "tests/ui/looks/LookSurfaces.h"
-#include "ui/MainPage.h"
-#include "ui/MainWindow.h"
-#include "ui/Palette.h"
-#include "ui/Prefs.h"
+#include "ui/main/MainPage.h"
+#include "ui/main/MainWindow.h"
+#include "ui/looks/Palette.h"
+#include "ui/settings/Prefs.h"
 
 #include <QFileInfo>
 #include <QVBoxLayout>

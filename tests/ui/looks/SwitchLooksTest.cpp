@@ -6,8 +6,8 @@
 #include "tests/ui/ReducedMotion.h"
 #include "tests/ui/looks/LookInspection.h"
 #include "tests/ui/looks/PixelMeasures.h"
-#include "ui/Buttons.h"
-#include "ui/Palette.h"
+#include "ui/components/Buttons.h"
+#include "ui/looks/Palette.h"
 
 #include <QHBoxLayout>
 

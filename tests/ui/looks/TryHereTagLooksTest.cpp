@@ -5,7 +5,7 @@
 #include "services/L.h"
 #include "tests/ui/looks/LookInspection.h"
 #include "tests/ui/looks/PixelMeasures.h"
-#include "ui/Palette.h"
+#include "ui/looks/Palette.h"
 
 #include <gtest/gtest.h>
 

@@ -1,0 +1,534 @@
+#include "ui/components/Buttons.h"
+
+#include "ui/looks/FittedFont.h"
+#include "ui/looks/Fonts.h"
+#include "ui/looks/Motion.h"
+
+#include <QPainter>
+#include <QPainterPath>
+#include <QtMath>
+
+#include <algorithm>
+
+namespace quillon::ui {
+
+namespace {
+
+struct InkMetrics
+{
+    double fontSize;
+    double padding;
+    double height;
+};
+
+constexpr InkMetrics kRegularInk{13.5, 18, 36};
+constexpr InkMetrics kSmallInk{12.5, 14, 30};
+constexpr double kSoftFontSize = 13;
+
+QColor offTrack(const QWidget& toggle)
+{
+    QColor track = palette::kInkTertiary.in(toggle);
+    track.setAlphaF(float(InkToggle::kOffTrackOpacity));
+    return track;
+}
+
+const InkMetrics& inkMetrics(InkButton::Size size)
+{
+    return size == InkButton::Size::small ? kSmallInk : kRegularInk;
+}
+
+// The room the label icon adds to the text: the icon and its spacing.
+double iconRoom(const std::optional<LabelIcon>& icon)
+{
+    return icon ? icon->size + icon->spacing : 0;
+}
+
+} // namespace
+
+// Shared by the painted buttons.
+
+PaintedButton::PaintedButton(QWidget* parent)
+    : QAbstractButton(parent)
+    , m_press(new Fade(*this, motion::kPress))
+    , m_hover(new Fade(*this, motion::kHover))
+{
+    setAttribute(Qt::WA_Hover);
+    connect(this, &QAbstractButton::pressed, this, [this] { m_press->set(true); });
+    connect(this, &QAbstractButton::released, this, [this] { m_press->set(false); });
+}
+
+double PaintedButton::scale() const
+{
+    return blend(1.0, kPressedScale, m_press->value());
+}
+
+double PaintedButton::pressAmount() const
+{
+    return m_press->value();
+}
+
+double PaintedButton::hoverAmount() const
+{
+    return m_hover->value();
+}
+
+void PaintedButton::enterEvent(QEnterEvent* event)
+{
+    m_hovered = true;
+    m_hover->set(true);
+    QAbstractButton::enterEvent(event);
+}
+
+void PaintedButton::leaveEvent(QEvent* event)
+{
+    m_hovered = false;
+    m_hover->set(false);
+    QAbstractButton::leaveEvent(event);
+}
+
+void PaintedButton::setLabelIcon(std::optional<LabelIcon> icon)
+{
+    m_labelIcon = std::move(icon);
+    updateGeometry();
+    update();
+}
+
+QSize PaintedButton::labelSize(const QFont& font, double padding, double height) const
+{
+    const double width = QFontMetrics(font).horizontalAdvance(text()) + iconRoom(m_labelIcon);
+    return {qRound(width + 2 * padding), qRound(height)};
+}
+
+void PaintedButton::drawLabel(QPainter& painter, const QRectF& rect, const QFont& font,
+                              const QColor& colour) const
+{
+    painter.setFont(font);
+    painter.setPen(colour);
+    if (!m_labelIcon) {
+        painter.drawText(rect, Qt::AlignCenter | Qt::TextSingleLine, text());
+        return;
+    }
+    const double textWidth = QFontMetricsF(font).horizontalAdvance(text());
+    const double left = rect.center().x() - (textWidth + iconRoom(m_labelIcon)) / 2;
+    const bool leading = m_labelIcon->side == LabelIcon::Side::leading;
+    const double textLeft = leading ? left + iconRoom(m_labelIcon) : left;
+    const double iconLeft = leading ? left : left + textWidth + m_labelIcon->spacing;
+    painter.drawText(QRectF(textLeft, rect.top(), textWidth, rect.height()),
+                     Qt::AlignCenter | Qt::TextSingleLine | Qt::TextDontClip, text());
+    const QRectF square(iconLeft, rect.center().y() - m_labelIcon->size / 2, m_labelIcon->size,
+                        m_labelIcon->size);
+    const QColor iconColour = m_labelIcon->colour ? m_labelIcon->colour->in(*this) : colour;
+    drawIcon(painter, m_labelIcon->icon, square, iconColour, {.weight = m_labelIcon->weight},
+             appearanceOf(*this));
+}
+
+void PaintedButton::applyPressScale(QPainter& painter) const
+{
+    const QPointF centre = QRectF(rect()).center();
+    painter.translate(centre);
+    painter.scale(scale(), scale());
+    painter.translate(-centre);
+}
+
+// The switch.
+
+InkToggle::InkToggle(QWidget* parent)
+    : QAbstractButton(parent)
+    , m_on(new Fade(*this, motion::kPress))
+{
+    setCheckable(true);
+    setFixedSize(kTrackWidth, kTrackHeight);
+}
+
+QColor InkToggle::trackColour() const
+{
+    return isChecked() ? palette::kInk.in(*this) : offTrack(*this);
+}
+
+void InkToggle::checkStateSet()
+{
+    QAbstractButton::checkStateSet();
+    m_on->set(isChecked());
+}
+
+void InkToggle::nextCheckState()
+{
+    QAbstractButton::nextCheckState();
+    m_on->set(isChecked());
+}
+
+void InkToggle::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    if (!isEnabled())
+        painter.setOpacity(InkButton::kDisabledOpacity);
+    const QRectF track = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
+    const double on = m_on->value();
+    painter.setPen(QPen(palette::kLine.in(*this), 1));
+    painter.setBrush(blend(offTrack(*this), palette::kInk.in(*this), on));
+    painter.drawRoundedRect(track, track.height() / 2, track.height() / 2);
+    const double knob = kTrackHeight - 2 * kKnobInset;
+    const double x = blend(kKnobInset, kTrackWidth - kKnobInset - knob, on);
+    painter.setPen(QPen(palette::kLine.in(*this), 0.5));
+    painter.setBrush(palette::kCard.in(*this));
+    painter.drawEllipse(QRectF(x, kKnobInset, knob, knob));
+}
+
+// The ink button.
+
+InkButton::InkButton(const QString& text, Size size, QWidget* parent)
+    : PaintedButton(parent)
+    , m_size(size)
+{
+    setText(text);
+    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+}
+
+QFont InkButton::labelFont() const
+{
+    return systemFont(inkMetrics(m_size).fontSize, QFont::DemiBold);
+}
+
+QSize InkButton::sizeHint() const
+{
+    const InkMetrics& metrics = inkMetrics(m_size);
+    return labelSize(labelFont(), metrics.padding, metrics.height);
+}
+
+double InkButton::opacity() const
+{
+    if (!isEnabled())
+        return kDisabledOpacity;
+    return isDown() ? kPressedOpacity : 1.0;
+}
+
+void InkButton::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setOpacity(isEnabled() ? blend(1.0, kPressedOpacity, pressAmount()) : kDisabledOpacity);
+    if (isEnabled())
+        applyPressScale(painter);
+    const QRectF capsule(rect());
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(palette::kInk.in(*this));
+    painter.drawRoundedRect(capsule, capsule.height() / 2, capsule.height() / 2);
+    drawLabel(painter, capsule, labelFont(), palette::kCanvas.in(*this));
+}
+
+// The brand button.
+
+BrandButton::Metrics BrandButton::metrics(Size size)
+{
+    switch (size) {
+    case Size::small:
+        return {12, 12.5, 28, 5};
+    case Size::regular:
+        return {14, 13, 32, 5};
+    case Size::large:
+        return {22, 15, 44, 7};
+    }
+    return {14, 13, 32, 5};
+}
+
+BrandButton::BrandButton(const QString& text, Size size, Width width, Glyph glyph, QWidget* parent)
+    : PaintedButton(parent)
+    , m_size(size)
+    , m_width(width)
+    , m_glyph(glyph)
+{
+    setText(text);
+    setSizePolicy(width == Width::full ? QSizePolicy::Expanding : QSizePolicy::Fixed,
+                  QSizePolicy::Fixed);
+}
+
+namespace {
+
+// A label may shrink to this share of its size before it is cut.
+constexpr double kLabelLeastScale = 0.8;
+
+// The sparkle: a four-pointed star, drawn as a path where the desktop's symbol set has none.
+QPainterPath sparkleShape(const QRectF& box)
+{
+    const QPointF c = box.center();
+    const double r = box.width() / 2;
+    const double waist = r * 0.22;
+    QPainterPath star(QPointF(c.x(), c.y() - r));
+    star.quadTo(QPointF(c.x() + waist, c.y() - waist), QPointF(c.x() + r, c.y()));
+    star.quadTo(QPointF(c.x() + waist, c.y() + waist), QPointF(c.x(), c.y() + r));
+    star.quadTo(QPointF(c.x() - waist, c.y() + waist), QPointF(c.x() - r, c.y()));
+    star.quadTo(QPointF(c.x() - waist, c.y() - waist), QPointF(c.x(), c.y() - r));
+    return star;
+}
+
+} // namespace
+
+QSize BrandButton::sizeHint() const
+{
+    const Metrics size = metrics(m_size);
+    const QFont font = systemFont(size.fontSize, QFont::DemiBold);
+    double width = QFontMetricsF(font).horizontalAdvance(text()) + 2 * size.padding;
+    if (m_glyph == Glyph::sparkle)
+        width += 0.82 * size.fontSize + size.glyphSpacing;
+    return {qCeil(width) + 2 * kGlowMargin, qRound(size.height) + 2 * kGlowMargin};
+}
+
+QSize BrandButton::minimumSizeHint() const
+{
+    return m_width == Width::full ? QSize(0, sizeHint().height()) : sizeHint();
+}
+
+double BrandButton::opacity() const
+{
+    if (!isEnabled())
+        return kDisabledOpacity;
+    return isDown() ? kPressedOpacity : 1.0;
+}
+
+QRectF BrandButton::capsule() const
+{
+    return QRectF(rect()).adjusted(kGlowMargin, kGlowMargin, -kGlowMargin, -kGlowMargin);
+}
+
+void BrandButton::paintGlow(QPainter& painter, const QRectF& shape) const
+{
+    // The shadow in the brand colour: a few widening, fading copies of the capsule, from the
+    // resting glow to the hovered one.
+    const double hovered = isEnabled() ? hoverAmount() : 0;
+    const double strength = blend(0.18, 0.45, hovered);
+    const double radius = blend(4, 10, hovered);
+    const double drop = blend(1, 2, hovered);
+    constexpr int kRings = 6;
+    QColor glow = palette::brand();
+    painter.setPen(Qt::NoPen);
+    for (int ring = kRings; ring >= 1; --ring) {
+        const double spread = radius * ring / kRings;
+        glow.setAlphaF(strength / kRings);
+        painter.setBrush(glow);
+        const QRectF grown =
+            shape.adjusted(-spread / 2, -spread / 2 + drop, spread / 2, spread / 2 + drop);
+        painter.drawRoundedRect(grown, grown.height() / 2, grown.height() / 2);
+    }
+}
+
+void BrandButton::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setOpacity(isEnabled() ? blend(1.0, kPressedOpacity, pressAmount()) : kDisabledOpacity);
+    if (isEnabled())
+        applyPressScale(painter);
+    const QRectF shape = capsule();
+    const double round = shape.height() / 2;
+    paintGlow(painter, shape);
+
+    QLinearGradient fill(shape.topLeft(), shape.bottomRight());
+    fill.setStops(palette::brandGradient());
+    painter.setBrush(fill);
+    painter.drawRoundedRect(shape, round, round);
+    QLinearGradient gloss(shape.topLeft(), QPointF(shape.left(), shape.center().y()));
+    gloss.setColorAt(0, QColor(255, 255, 255, int(0.22 * 255)));
+    gloss.setColorAt(1, QColor(255, 255, 255, 0));
+    painter.setBrush(gloss);
+    painter.drawRoundedRect(shape, round, round);
+    painter.setPen(QPen(QColor(255, 255, 255, int(0.18 * 255)), 0.5));
+    painter.setBrush(Qt::NoBrush);
+    painter.drawRoundedRect(shape.adjusted(0.25, 0.25, -0.25, -0.25), round, round);
+
+    const Metrics size = metrics(m_size);
+    const double room = shape.width() - 2 * size.padding -
+                        (m_glyph == Glyph::sparkle ? 0.82 * size.fontSize + size.glyphSpacing : 0);
+    const QFont font =
+        fittedFont(systemFont(size.fontSize, QFont::DemiBold), text(), room, kLabelLeastScale);
+    const QFontMetricsF fontMetrics(font);
+    const QString shown = fontMetrics.elidedText(text(), Qt::ElideRight, room);
+    double contentWidth = fontMetrics.horizontalAdvance(shown);
+    const double glyph = 0.82 * size.fontSize;
+    if (m_glyph == Glyph::sparkle)
+        contentWidth += glyph + size.glyphSpacing;
+    double x = shape.center().x() - contentWidth / 2;
+    if (m_glyph == Glyph::sparkle) {
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(Qt::white);
+        painter.drawPath(sparkleShape(QRectF(x, shape.center().y() - glyph / 2, glyph, glyph)));
+        x += glyph + size.glyphSpacing;
+    }
+    painter.setFont(font);
+    painter.setPen(Qt::white);
+    painter.drawText(QRectF(x, shape.top(), shape.right() - x, shape.height()),
+                     Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, shown);
+}
+
+// The hero button.
+
+HeroButton::HeroButton(const QString& text, QWidget* parent)
+    : PaintedButton(parent)
+{
+    setText(text);
+    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+}
+
+QSize HeroButton::sizeHint() const
+{
+    return labelSize(systemFont(kFontSize, QFont::DemiBold), kPadding, kHeight);
+}
+
+double HeroButton::opacity() const
+{
+    return isDown() ? kPressedOpacity : 1.0;
+}
+
+void HeroButton::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setOpacity(blend(1.0, kPressedOpacity, pressAmount()));
+    applyPressScale(painter);
+    const QRectF capsule(rect());
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(kIvory);
+    painter.drawRoundedRect(capsule, capsule.height() / 2, capsule.height() / 2);
+    drawLabel(painter, capsule, systemFont(kFontSize, QFont::DemiBold), kText);
+}
+
+// The soft button.
+
+SoftButton::SoftButton(const QString& text, Role role, QWidget* parent)
+    : PaintedButton(parent)
+    , m_role(role)
+{
+    setText(text);
+    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+}
+
+QSize SoftButton::sizeHint() const
+{
+    return labelSize(systemFont(kSoftFontSize, QFont::Medium), kPadding, kHeight);
+}
+
+double SoftButton::fillOpacity() const
+{
+    return hovered() ? 1.0 : kRestFillOpacity;
+}
+
+double SoftButton::opacity() const
+{
+    if (!isEnabled())
+        return kDisabledOpacity;
+    return isDown() ? kPressedOpacity : 1.0;
+}
+
+QColor SoftButton::textColour() const
+{
+    return m_role == Role::destructive ? palette::brand() : palette::kInk.in(*this);
+}
+
+void SoftButton::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setOpacity(isEnabled() ? blend(1.0, kPressedOpacity, pressAmount()) : kDisabledOpacity);
+    if (isEnabled())
+        applyPressScale(painter);
+    QColor fill = palette::kFill.in(*this);
+    fill.setAlphaF(float(blend(kRestFillOpacity, 1.0, isEnabled() ? hoverAmount() : 0)));
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(fill);
+    painter.drawRoundedRect(QRectF(rect()), kRadius, kRadius);
+    drawLabel(painter, QRectF(rect()), systemFont(kSoftFontSize, QFont::Medium), textColour());
+}
+
+// The icon button.
+
+IconButton::IconButton(Icon icon, const QString& help, Box box, QWidget* parent)
+    : PaintedButton(parent)
+    , m_icon(icon)
+    , m_box(box)
+{
+    setFixedSize(kSide, kSide);
+    setToolTip(help);
+    setAccessibleName(help);
+}
+
+void IconButton::setShownIcon(Icon icon)
+{
+    m_icon = icon;
+    update();
+}
+
+std::optional<QColor> IconButton::fillColour() const
+{
+    if (hovered())
+        return palette::kFill.in(*this);
+    if (m_box == Box::plain)
+        return std::nullopt;
+    return palette::kCard.in(*this);
+}
+
+std::optional<QColor> IconButton::borderColour() const
+{
+    if (m_box == Box::plain)
+        return std::nullopt;
+    return palette::kLine.in(*this);
+}
+
+QColor IconButton::iconColour() const
+{
+    return (hovered() ? palette::kInk : palette::kInkSecondary).in(*this);
+}
+
+void IconButton::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    if (!isEnabled())
+        painter.setOpacity(kDisabledOpacity);
+    const double hover = isEnabled() ? hoverAmount() : 0;
+    // A plain button's box fades in from clear; a bordered one from the card colour.
+    QColor fill = palette::kFill.in(*this);
+    if (m_box == Box::plain)
+        fill.setAlphaF(float(hover));
+    else
+        fill = blend(palette::kCard.in(*this), fill, hover);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(fill);
+    const QRectF square(rect());
+    painter.drawRoundedRect(square, kRadius, kRadius);
+    if (const std::optional<QColor> border = borderColour()) {
+        painter.setPen(QPen(*border, 1));
+        painter.setBrush(Qt::NoBrush);
+        painter.drawRoundedRect(square.adjusted(0.5, 0.5, -0.5, -0.5), kRadius - 0.5,
+                                kRadius - 0.5);
+    }
+    QRectF icon(0, 0, kIconSize, kIconSize);
+    icon.moveCenter(square.center());
+    const QColor colour = blend(palette::kInkSecondary.in(*this), palette::kInk.in(*this), hover);
+    drawIcon(painter, m_icon, icon, colour, {}, appearanceOf(*this));
+}
+
+PlainTextButton::PlainTextButton(const QString& text, double size, QFont::Weight weight,
+                                 DynamicColor colour, QWidget* parent)
+    : QAbstractButton(parent)
+    , m_colour(colour)
+{
+    setText(text);
+    setAccessibleName(text);
+    setFont(systemFont(size, weight));
+    setCursor(Qt::PointingHandCursor);
+}
+
+QSize PlainTextButton::sizeHint() const
+{
+    return QFontMetrics(font()).size(0, text());
+}
+
+void PlainTextButton::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    painter.setFont(font());
+    painter.setPen(textColour());
+    painter.drawText(rect(), Qt::AlignLeading | Qt::AlignVCenter, text());
+}
+
+} // namespace quillon::ui

@@ -1,0 +1,253 @@
+#include "ui/feedback/FeedbackView.h"
+
+#include "services/L.h"
+#include "services/UILanguage.h"
+#include "ui/components/Buttons.h"
+#include "ui/main/HomeFormat.h"
+#include "ui/looks/Icons.h"
+#include "ui/looks/PaletteText.h"
+#include "ui/settings/Prefs.h"
+#include "ui/components/TextFields.h"
+
+#include <QCheckBox>
+#include <QHBoxLayout>
+#include <QLineEdit>
+#include <QPainter>
+#include <QPlainTextEdit>
+#include <QShortcut>
+#include <QStackedLayout>
+#include <QVBoxLayout>
+
+namespace quillon::ui {
+
+namespace {
+
+constexpr int kSideInset = 36;
+constexpr int kTopInset = 48;
+constexpr int kBottomInset = 28;
+constexpr int kSentInset = 40;
+constexpr double kMessageHeight = 170;
+constexpr double kContactHeight = 38;
+constexpr double kFailureFillOpacity = 0.07;
+const QChar kMiddleDot(0x00B7);
+
+PaletteText* label(const QString& key, QWidget* parent)
+{
+    return new PaletteText(
+        L(key), {.size = 13, .weight = QFont::DemiBold, .colour = palette::kInkSecondary}, parent);
+}
+
+// The failure row: a brand dot and the text on a faint brand fill.
+class FailureRow : public QWidget
+{
+public:
+    explicit FailureRow(QWidget* parent)
+        : QWidget(parent)
+    {
+        setAccessibleName(L(QStringLiteral("fb.failed")));
+        auto* row = new QHBoxLayout(this);
+        row->setContentsMargins(12 + 7 + 10, 12, 12, 12);
+        row->addWidget(new PaletteText(L(QStringLiteral("fb.failed")),
+                                       {.size = 12.5, .lines = TextStyle::Lines::wrapped}, this));
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        QColor fill = palette::brand();
+        fill.setAlphaF(kFailureFillOpacity);
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(fill);
+        painter.drawRoundedRect(QRectF(rect()), 10, 10);
+        painter.setBrush(palette::brand());
+        painter.drawEllipse(QRectF(12, 12 + 5, 7, 7));
+    }
+};
+
+} // namespace
+
+QString FeedbackView::attachDetail(const std::optional<support::NewestSession>& latest)
+{
+    if (!latest)
+        return L(QStringLiteral("fb.noRecording"));
+    QString when = dayTitle(latest->date) + QLatin1Char(' ') + formatTimeOfDay(latest->date);
+    if (latest->preview)
+        when += QStringLiteral(" ") + kMiddleDot + QStringLiteral(" ") + *latest->preview;
+    return L(QStringLiteral("fb.attachWhich"), {when});
+}
+
+FeedbackView::FeedbackView(std::shared_ptr<FeedbackModel> model, std::function<void()> close,
+                           QWidget* parent)
+    : QWidget(parent)
+    , m_model(std::move(model))
+    , m_close(std::move(close))
+{
+    setFixedSize(kWidth, kHeight);
+    m_pages = new QStackedLayout(this);
+    buildPages();
+
+    auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
+    connect(escape, &QShortcut::activated, this, [this] { m_close(); });
+    for (const int key : {Qt::Key_Return, Qt::Key_Enter}) {
+        auto* send = new QShortcut(QKeySequence(Qt::CTRL | key), this);
+        connect(send, &QShortcut::activated, this, [this] { m_model->send(); });
+    }
+    connect(m_model.get(), &FeedbackModel::changed, this, [this] { refresh(); });
+    // Queued: the language changes inside the chooser's own signal.
+    connect(&Prefs::shared(), &Prefs::changed, this, &FeedbackView::followLanguage,
+            Qt::QueuedConnection);
+    refresh();
+    m_message->editor()->setFocus();
+}
+
+void FeedbackView::buildPages()
+{
+    m_language = currentUILanguage();
+    if (layoutDirectionOf(m_language) == Qt::RightToLeft)
+        setLayoutDirection(Qt::RightToLeft);
+    else
+        unsetLayoutDirection();
+    m_pages->addWidget(makeForm());
+    m_pages->addWidget(makeSentView());
+}
+
+void FeedbackView::followLanguage()
+{
+    if (m_language == currentUILanguage())
+        return;
+    const bool focused = m_message->editor()->hasFocus();
+    while (QLayoutItem* item = m_pages->takeAt(0)) {
+        item->widget()->deleteLater();
+        delete item;
+    }
+    // The new form shows what the old one held: the model keeps the user's texts.
+    const QString message = m_model->message;
+    const QString contact = m_model->contact;
+    buildPages();
+    m_message->setText(message);
+    m_contact->setText(contact);
+    refresh();
+    if (focused)
+        m_message->editor()->setFocus();
+}
+
+QWidget* FeedbackView::makeForm()
+{
+    auto* form = new QWidget(this);
+    auto* column = new QVBoxLayout(form);
+    column->setContentsMargins(kSideInset, kTopInset, kSideInset, kBottomInset);
+    column->setSpacing(0);
+    column->addWidget(
+        new PaletteText(L(QStringLiteral("fb.title")),
+                        {.size = 26, .weight = QFont::DemiBold, .letterSpacing = -0.5}, form));
+    column->addSpacing(8);
+    column->addWidget(new PaletteText(
+        L(QStringLiteral("fb.sub")),
+        {.size = 13.5, .colour = palette::kInkSecondary, .lines = TextStyle::Lines::wrapped},
+        form));
+    column->addSpacing(22);
+    column->addWidget(label(QStringLiteral("fb.message"), form));
+    column->addSpacing(8);
+    m_message = new InkTextEditor(L(QStringLiteral("fb.messagePlaceholder")), 14, 12, form);
+    m_message->setFixedHeight(int(kMessageHeight));
+    connect(m_message, &InkTextEditor::textChanged, this,
+            [this](const QString& text) { m_model->setMessage(text); });
+    column->addWidget(m_message);
+    column->addSpacing(18);
+    column->addWidget(label(QStringLiteral("fb.contact"), form));
+    column->addSpacing(8);
+    m_contact = new InkTextField({.placeholder = L(QStringLiteral("fb.contactPlaceholder")),
+                                  .size = 14,
+                                  .height = kContactHeight,
+                                  .radius = 10},
+                                 form);
+    connect(m_contact, &InkTextField::textChanged, this,
+            [this](const QString& text) { m_model->setContact(text); });
+    column->addWidget(m_contact);
+    column->addSpacing(18);
+    m_attach = new QCheckBox(L(QStringLiteral("fb.attach")), form);
+    m_attach->setEnabled(m_model->latest().has_value());
+    connect(m_attach, &QCheckBox::toggled, this, [this](bool on) { m_model->setAttach(on); });
+    column->addWidget(m_attach);
+    column->addSpacing(3);
+    column->addWidget(new PaletteText(attachDetail(m_model->latest()),
+                                      {.size = 12, .colour = palette::kInkSecondary}, form));
+    column->addSpacing(14);
+    column->addWidget(new PaletteText(
+        L(QStringLiteral("fb.diagNote")),
+        {.size = 12, .colour = palette::kInkSecondary, .lines = TextStyle::Lines::wrapped}, form));
+    column->addStretch(1);
+    m_failure = new FailureRow(form);
+    column->addWidget(m_failure);
+    column->addSpacing(14);
+
+    auto* footer = new QHBoxLayout;
+    footer->setSpacing(10);
+    m_copy = new SoftButton(L(QStringLiteral("fb.copyDiag")), SoftButton::Role::normal, form);
+    connect(m_copy, &QAbstractButton::clicked, this, [this] { m_model->copyDiagnostics(); });
+    footer->addWidget(m_copy);
+    footer->addStretch(1);
+    m_cancel = new SoftButton(L(QStringLiteral("main.cancel")), SoftButton::Role::normal, form);
+    connect(m_cancel, &QAbstractButton::clicked, this, [this] { m_close(); });
+    footer->addWidget(m_cancel);
+    m_send = new InkButton(L(QStringLiteral("fb.send")), InkButton::Size::regular, form);
+    connect(m_send, &QAbstractButton::clicked, this, [this] { m_model->send(); });
+    footer->addWidget(m_send);
+    column->addLayout(footer);
+    return form;
+}
+
+QWidget* FeedbackView::makeSentView()
+{
+    auto* sent = new QWidget(this);
+    auto* column = new QVBoxLayout(sent);
+    column->setContentsMargins(kSentInset, kSentInset, kSentInset, kSentInset);
+    column->setSpacing(14);
+    column->addStretch(1);
+    auto* check = new IconView(Icon::check, 26, palette::kAccent, {.weight = 2.4}, sent);
+    column->addWidget(check, 0, Qt::AlignHCenter);
+    auto* title = new PaletteText(L(QStringLiteral("fb.sent")),
+                                  {.size = 22, .weight = QFont::DemiBold}, sent);
+    // Assistive technology reads the outcome of the send.
+    title->setAccessibleName(title->text());
+    column->addWidget(title, 0, Qt::AlignHCenter);
+    m_sentDetail = new PaletteText(
+        QString(),
+        {.size = 13.5, .colour = palette::kInkSecondary, .lines = TextStyle::Lines::wrapped}, sent);
+    column->addWidget(m_sentDetail, 0, Qt::AlignHCenter);
+    column->addStretch(1);
+    auto* done = new InkButton(L(QStringLiteral("fb.close")), InkButton::Size::regular, sent);
+    connect(done, &QAbstractButton::clicked, this, [this] { m_close(); });
+    column->addWidget(done, 0, Qt::AlignHCenter);
+    return sent;
+}
+
+void FeedbackView::refresh()
+{
+    const FeedbackModel::Phase phase = m_model->phase();
+    m_pages->setCurrentIndex(phase == FeedbackModel::Phase::sent ? 1 : 0);
+    const bool failed = phase == FeedbackModel::Phase::failed;
+    m_failure->setVisible(failed);
+    m_copy->setVisible(failed);
+    m_copy->setText(
+        L(m_model->copied() ? QStringLiteral("fb.copied") : QStringLiteral("fb.copyDiag")));
+    m_cancel->setEnabled(phase != FeedbackModel::Phase::sending);
+    m_send->setText(L(phase == FeedbackModel::Phase::sending ? QStringLiteral("fb.sending")
+                      : failed                               ? QStringLiteral("fb.retry")
+                                                             : QStringLiteral("fb.send")));
+    m_send->setEnabled(m_model->canSend());
+    m_sentDetail->setText(L(m_model->contact.trimmed().isEmpty()
+                                ? QStringLiteral("fb.sentDetail")
+                                : QStringLiteral("fb.sentDetailContact")));
+    m_attach->setChecked(m_model->attach);
+}
+
+void FeedbackView::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    painter.fillRect(rect(), palette::kCanvas.in(*this));
+}
+
+} // namespace quillon::ui

@@ -1,0 +1,68 @@
+#include "ui/looks/CardShape.h"
+
+#include "ui/looks/FittedFont.h"
+#include "ui/looks/Fonts.h"
+
+#include <QPainter>
+#include <QPainterPath>
+
+namespace quillon::ui {
+
+namespace {
+
+constexpr double kHoverFillOpacity = 0.5;
+
+} // namespace
+
+void paintCard(QWidget& widget, double radius, const QColor& fill, std::optional<QColor> border,
+               double borderWidth)
+{
+    QPainter painter(&widget);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const double inset = borderWidth / 2;
+    QPainterPath shape;
+    shape.addRoundedRect(QRectF(widget.rect()).adjusted(inset, inset, -inset, -inset), radius,
+                         radius);
+    painter.fillPath(shape, fill);
+    if (border) {
+        painter.setPen(QPen(*border, borderWidth));
+        painter.drawPath(shape);
+    }
+}
+
+void Card::paintEvent(QPaintEvent*)
+{
+    paintCard(*this, m_radius, palette::kCard.in(*this), palette::kLine.in(*this));
+}
+
+void paintNavButton(QWidget& button, QPainter& painter, const NavButtonLook& look, Icon icon,
+                    const QString& title, bool selected, double hover)
+{
+    painter.setRenderHint(QPainter::Antialiasing);
+    const double fillOpacity = selected ? 1.0 : kHoverFillOpacity * hover;
+    if (fillOpacity > 0) {
+        QColor fill = palette::kFill.in(button);
+        fill.setAlphaF(float(fillOpacity));
+        QPainterPath shape;
+        shape.addRoundedRect(QRectF(button.rect()), look.radius, look.radius);
+        painter.fillPath(shape, fill);
+    }
+    const QColor ink = palette::kInk.in(button);
+    const QRectF iconRect(look.padding + (look.iconFrame - look.iconSize) / 2,
+                          (button.height() - look.iconSize) / 2, look.iconSize, look.iconSize);
+    drawIcon(painter, icon, iconRect, ink, {.selected = selected, .weight = look.iconWeight},
+             appearanceOf(button));
+    const double textLeft = look.padding + look.iconFrame + look.spacing;
+    const QRectF textRect(textLeft, 0, button.width() - textLeft - look.padding, button.height());
+    // A long title shrinks only as far as it must, to the look's share of its size at most (in
+    // whole pixels, halves away from zero), then is cut.
+    const QFont font =
+        fittedFontDownTo(systemFont(look.titleSize, selected ? QFont::DemiBold : QFont::Normal),
+                         title, textRect.width(), qRound(look.titleSize * look.shrinkTo));
+    painter.setFont(font);
+    painter.setPen(ink);
+    painter.drawText(textRect, Qt::AlignVCenter | Qt::AlignLeading,
+                     fittedText(font, title, textRect.width()));
+}
+
+} // namespace quillon::ui

@@ -1,0 +1,54 @@
+#pragma once
+// The rounded cards of the main window's pages and the buttons of its navigation columns, drawn
+// one way everywhere.
+
+#include "ui/looks/Icons.h"
+#include "ui/looks/Palette.h"
+
+#include <QWidget>
+
+#include <optional>
+
+class QPainter;
+
+namespace quillon::ui {
+
+// A rounded rectangle over the widget, filled, with a border of `borderWidth` stroked inside it
+// when a border colour is given.
+void paintCard(QWidget& widget, double radius, const QColor& fill,
+               std::optional<QColor> border = std::nullopt, double borderWidth = 1);
+
+// A card of the palette's card colour with a line border.
+class Card : public QWidget
+{
+public:
+    explicit Card(double radius, QWidget* parent = nullptr)
+        : QWidget(parent)
+        , m_radius(radius)
+    {
+    }
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    double m_radius;
+};
+
+// A navigation button's look: the fill while selected (and half of it under the pointer), the
+// icon in its frame, and the title on one line that shrinks before it is cut.
+struct NavButtonLook
+{
+    double radius;
+    double padding;
+    double iconSize;
+    double iconFrame;
+    double iconWeight;
+    double spacing;
+    double titleSize;
+    double shrinkTo;
+};
+void paintNavButton(QWidget& button, QPainter& painter, const NavButtonLook& look, Icon icon,
+                    const QString& title, bool selected, double hover);
+
+} // namespace quillon::ui

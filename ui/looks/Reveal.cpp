@@ -1,0 +1,166 @@
+#include "ui/looks/Reveal.h"
+
+#include "platform/Appearance.h"
+
+#include <QGraphicsEffect>
+#include <QPainter>
+#include <QSignalBlocker>
+#include <QSizePolicy>
+#include <QTimer>
+#include <QVariantAnimation>
+#include <QWidget>
+
+#include <cmath>
+
+namespace quillon::ui {
+
+namespace {
+
+// The point of the rectangle that the alignment names.
+QPointF anchorIn(const QRectF& rect, Qt::Alignment anchor)
+{
+    const double x = anchor & Qt::AlignLeft    ? rect.left()
+                     : anchor & Qt::AlignRight ? rect.right()
+                                               : rect.center().x();
+    const double y = anchor & Qt::AlignTop      ? rect.top()
+                     : anchor & Qt::AlignBottom ? rect.bottom()
+                                                : rect.center().y();
+    return {x, y};
+}
+
+} // namespace
+
+// Draws the widget at an opacity, moved down by an offset and scaled about an anchor.
+class RevealEffect : public QGraphicsEffect
+{
+public:
+    RevealEffect(QObject* parent, Qt::Alignment anchor)
+        : QGraphicsEffect(parent)
+        , m_anchor(anchor)
+    {
+    }
+
+    double opacity = 1;
+    double offset = 0;
+    double scale = 1;
+
+    QRectF boundingRectFor(const QRectF& rect) const override
+    {
+        return rect.united(rect.translated(0, offset < 0 ? std::floor(offset) : std::ceil(offset)));
+    }
+
+protected:
+    void draw(QPainter* painter) override
+    {
+        if (opacity <= 0)
+            return;
+        QPoint at;
+        const QPixmap pixmap = sourcePixmap(Qt::LogicalCoordinates, &at);
+        painter->save();
+        painter->setOpacity(opacity);
+        if (scale != 1) {
+            const QPointF anchor = anchorIn(sourceBoundingRect(Qt::LogicalCoordinates), m_anchor);
+            painter->translate(anchor);
+            painter->scale(scale, scale);
+            painter->translate(-anchor);
+            painter->setRenderHint(QPainter::SmoothPixmapTransform);
+        }
+        painter->drawPixmap(QPointF(at) + QPointF(0, offset), pixmap);
+        painter->restore();
+    }
+
+private:
+    Qt::Alignment m_anchor;
+};
+
+Reveal::Reveal(QWidget& target, std::chrono::milliseconds duration, double drop, State initial)
+    : Reveal(target, Motion{.in = duration, .drop = drop}, initial)
+{
+}
+
+Reveal::Reveal(QWidget& target, Motion motion, State initial)
+    : QObject(&target)
+    , m_target(&target)
+    , m_effect(new RevealEffect(&target, motion.anchor))
+    , m_animation(new QVariantAnimation(this))
+    , m_motion(motion)
+    , m_state(initial)
+{
+    if (m_motion.out.count() == 0)
+        m_motion.out = m_motion.in;
+    QSizePolicy keep = target.sizePolicy();
+    keep.setRetainSizeWhenHidden(motion.room == HiddenRoom::kept);
+    target.setSizePolicy(keep);
+    target.setGraphicsEffect(m_effect);
+    m_animation->setEasingCurve(motion.curve);
+    connect(m_animation, &QVariantAnimation::valueChanged, this,
+            [this](const QVariant& value) { apply(value.toDouble()); });
+    connect(m_animation, &QVariantAnimation::finished, this, [this] {
+        if (m_state == State::hidden && m_target)
+            m_target->hide();
+    });
+    const bool shown = initial == State::shown;
+    apply(shown ? 1 : 0);
+    target.setVisible(shown);
+}
+
+Reveal* Reveal::enter(QWidget& target, Motion motion, Entry entry)
+{
+    const bool comingIn = entry == Entry::comingIn;
+    auto* reveal = new Reveal(target, motion, comingIn ? State::hidden : State::shown);
+    if (comingIn)
+        QTimer::singleShot(0, reveal, [reveal] { reveal->set(State::shown); });
+    return reveal;
+}
+
+void Reveal::set(State state)
+{
+    if (state == m_state || !m_target)
+        return;
+    m_state = state;
+    const double target = state == State::shown ? 1 : 0;
+    m_animation->stop();
+    const bool onScreen = m_target->window()->isVisible();
+    if (platform::appearance().reduceMotion() || !onScreen) {
+        apply(target);
+        m_target->setVisible(state == State::shown);
+        return;
+    }
+    if (state == State::shown)
+        m_target->show();
+    // From wherever the last change left it. A new duration re-reads the stopped animation's
+    // value at its old time: unheard, so the widget does not jump there.
+    const double from = amount();
+    {
+        const QSignalBlocker quiet(m_animation);
+        m_animation->setDuration(int((state == State::shown ? m_motion.in : m_motion.out).count()));
+        m_animation->setStartValue(from);
+        m_animation->setEndValue(target);
+    }
+    m_animation->start();
+}
+
+double Reveal::amount() const
+{
+    return m_effect->opacity;
+}
+
+double Reveal::offset() const
+{
+    return m_effect->offset;
+}
+
+double Reveal::scale() const
+{
+    return m_effect->scale;
+}
+
+void Reveal::apply(double amount)
+{
+    m_effect->opacity = amount;
+    m_effect->offset = m_motion.drop * (1 - amount);
+    m_effect->scale = m_motion.scale + (1 - m_motion.scale) * amount;
+    m_effect->update();
+}
+
+} // namespace quillon::ui

@@ -1,0 +1,126 @@
+#pragma once
+// The cards of the home page around the history: the greeting and its title naming the talk key,
+// the welcome banner after onboarding, the health card with its fixes, the statistics with the
+// week's chart, and the start checklist. Each is built from the state of the moment; the page
+// builds them again when the history or a watched setting changes.
+
+#include "history/UsageEntry.h"
+#include "history/UsageTotals.h"
+#include "input/HealthMonitor.h"
+#include "ui/main/HealthIssues.h"
+#include "ui/main/HomeRules.h"
+
+#include <QAbstractButton>
+#include <QWidget>
+
+#include <functional>
+#include <vector>
+
+namespace quillon::ui {
+
+class GreetingTitle;
+
+// The dot and the greeting of the hour, then the title with the key.
+class Greeting : public QWidget
+{
+public:
+    explicit Greeting(QWidget* parent = nullptr);
+    // The title's text as read aloud.
+    QString title() const { return m_title; }
+    GreetingTitle* titleView() const { return m_titleView; }
+
+private:
+    QString m_title;
+    GreetingTitle* m_titleView = nullptr;
+};
+
+// The banner after onboarding, until it has done its work or is closed.
+class HomeWelcome : public QWidget
+{
+public:
+    static inline const QString kVisibleKey = QStringLiteral("homeWelcome");
+    static inline const QString kSinceKey = QStringLiteral("homeWelcomeSince");
+    enum class Mode { live, staticPreview };
+
+    HomeWelcome(const std::vector<history::UsageEntry>& usage, Mode mode,
+                QWidget* parent = nullptr);
+};
+
+// One row per missing permission or collision; nothing when all is well.
+class HealthCard : public QWidget
+{
+public:
+    HealthCard(const input::HealthReport& report, const HealthFixes& fixes,
+               std::function<void()> openShortcuts, QWidget* parent = nullptr);
+    bool empty() const { return m_empty; }
+
+private:
+    bool m_empty = true;
+};
+
+// The dark card that introduces pointing while talking; closed for good by its close button
+// ("home.pointHeroClosed"), after which the home page leaves it out.
+class PointHero : public QWidget
+{
+public:
+    static inline const QString kClosedKey = QStringLiteral("home.pointHeroClosed");
+    static constexpr int kMinimumHeight = 196;
+    static constexpr double kRadius = 18;
+    static constexpr int kBottomSpacing = 32;
+
+    static bool closed();
+    // `tryIt` is the button's action: the home page opens the pointer settings.
+    explicit PointHero(std::function<void()> tryIt, QWidget* parent = nullptr);
+    QAbstractButton* tryButton() const { return m_try; }
+    QAbstractButton* closeButton() const { return m_close; }
+    // The tip follows the title's rule: the talk key when the title names it, else the toggle.
+    const QString& tip() const { return m_tip; }
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    QRectF cardRect() const;
+
+    QAbstractButton* m_try;
+    QAbstractButton* m_close;
+    QString m_tip;
+};
+
+// Words, minutes saved and the streak, the week's bars and the way to the insights.
+class StatsCard : public QWidget
+{
+public:
+    static constexpr double kBarMaximum = 56;
+    static constexpr double kBarMinimum = 3;
+
+    StatsCard(const history::UsageTotals& totals, std::int64_t streak,
+              std::function<void()> openInsights, QWidget* parent = nullptr);
+    // Each day's bar height: the busiest fills the chart, a day without words keeps a stub.
+    static std::vector<double> barHeights(const std::vector<history::DayWords>& days);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+};
+
+// The first steps, with their progress; gone once all are done or the card is closed.
+class StartList : public QWidget
+{
+public:
+    static inline const QString kClosedKey = QStringLiteral("home.startClosed");
+
+    explicit StartList(std::vector<StartStep> steps, QWidget* parent = nullptr);
+    // Shows nothing: closed, or every step done.
+    bool empty() const { return m_empty; }
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    bool m_empty = false;
+    double m_progress = 0;
+    QWidget* m_bar = nullptr;
+};
+
+} // namespace quillon::ui

@@ -1,0 +1,160 @@
+#include "ui/main/Sidebar.h"
+
+#include "services/L.h"
+#include "ui/looks/CardShape.h"
+#include "ui/feedback/FeedbackWindow.h"
+#include "ui/components/PageLayout.h"
+#include "ui/looks/PaletteText.h"
+#include "ui/main/TestBuildKeysTag.h"
+#include "ui/updates/UpdateViews.h"
+
+#include <QDesktopServices>
+#include <QHBoxLayout>
+#include <QPainter>
+#include <QPainterPath>
+#include <QUrl>
+#include <QVBoxLayout>
+
+namespace quillon::ui {
+
+namespace {
+
+const QUrl kCommunityAddress(QStringLiteral("https://quillon.app/community"));
+const QUrl kHelpAddress(QStringLiteral("https://quillon.app"));
+
+constexpr double kLogoSpacingRatio = 0.37;
+constexpr double kLogoKerning = -0.4;
+
+QWidget* logo(QWidget* parent)
+{
+    auto* row = new QWidget(parent);
+    auto* layout = new QHBoxLayout(row);
+    layout->setContentsMargins(14, 0, 0, 0);
+    layout->setSpacing(qRound(Sidebar::kLogoSize * kLogoSpacingRatio));
+    auto* mark = new BrandMark(Sidebar::kLogoHeight, row);
+    if (mark->empty())
+        mark->hide();
+    layout->addWidget(mark);
+    // The product's name is shown as written, in every language.
+    layout->addWidget(new PaletteText(QStringLiteral("Quillon"),
+                                      {.size = Sidebar::kLogoSize,
+                                       .weight = QFont::DemiBold,
+                                       .letterSpacing = kLogoKerning,
+                                       .colour = palette::kInk},
+                                      row));
+    layout->addStretch();
+    return row;
+}
+
+IconButton* sideIcon(Icon icon, const QString& help, std::function<void()> action,
+                     QWidget* parent)
+{
+    auto* button = new IconButton(icon, help, IconButton::Box::plain, parent);
+    QObject::connect(button, &QAbstractButton::clicked, button, std::move(action));
+    return button;
+}
+
+IconButton* link(Icon icon, const QString& help, const QUrl& address, QWidget* parent)
+{
+    return sideIcon(icon, help, [address] { QDesktopServices::openUrl(address); }, parent);
+}
+
+} // namespace
+
+SideButton::SideButton(Icon icon, const QString& title, QWidget* parent)
+    : PaintedButton(parent)
+    , m_icon(icon)
+{
+    setText(title);
+    setAccessibleName(title);
+    setFixedHeight(kHeight);
+    setCursor(Qt::PointingHandCursor);
+}
+
+void SideButton::setSelected(bool selected)
+{
+    m_selected = selected;
+    setAccessibleDescription(selected ? L(QStringLiteral("main.sidebar.selected")) : QString());
+    update();
+}
+
+QSize SideButton::sizeHint() const
+{
+    return {Sidebar::kWidth - 2 * Sidebar::kInset, kHeight};
+}
+
+void SideButton::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    applyPressScale(painter);
+    paintNavButton(*this, painter,
+                   {.radius = kRadius,
+                    .padding = kPadding,
+                    .iconSize = kIconSize,
+                    .iconFrame = kIconFrame,
+                    .iconWeight = kIconWeight,
+                    .spacing = kSpacing,
+                    .titleSize = kTitleSize,
+                    .shrinkTo = kTitleShrink},
+                   m_icon, text(), m_selected, hoverAmount());
+}
+
+Sidebar::Sidebar(MainNav& nav, QWidget* parent)
+    : QWidget(parent)
+    , m_nav(nav)
+{
+    setFixedWidth(kWidth);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(kInset, 0, kInset, kBottom);
+    layout->setSpacing(kSpacing);
+    layout->addSpacing(kLogoTop);
+    layout->addWidget(logo(this));
+    layout->addSpacing(kLogoBelow);
+    for (MainPage page :
+         {MainPage::home, MainPage::insights, MainPage::style, MainPage::dictionary}) {
+        auto* button = new SideButton(icon(page), title(page), this);
+        connect(button, &QAbstractButton::clicked, this, [this, page] { m_nav.setPage(page); });
+        layout->addWidget(button);
+        m_pages.emplace_back(page, button);
+    }
+    layout->addStretch();
+    m_keysTag = new TestBuildKeysTag(this);
+    layout->addWidget(m_keysTag);
+    layout->addWidget(new UpdateBanner(support::Updater::shared(), this));
+    m_settings = new SideButton(Icon::settings, L(QStringLiteral("main.sidebar.settings")), this);
+    connect(m_settings, &QAbstractButton::clicked, this,
+            [this] { m_nav.setPage(m_nav.lastSettings()); });
+    layout->addWidget(m_settings);
+
+    auto* links = new QHBoxLayout;
+    links->setContentsMargins(6, 0, 0, 0);
+    links->setSpacing(2);
+    links->addWidget(link(Icon::community, L(QStringLiteral("main.sidebar.communityHelp")),
+                          kCommunityAddress, this));
+    m_feedback = sideIcon(Icon::feedback, L(QStringLiteral("main.sidebar.feedback")),
+                          [] { FeedbackWindow::shared().show(); }, this);
+    links->addWidget(m_feedback);
+    links->addWidget(link(Icon::help, L(QStringLiteral("main.sidebar.help")), kHelpAddress, this));
+    links->addStretch();
+    layout->addLayout(links);
+
+    connect(&m_nav, &MainNav::pageChanged, this, [this] { showSelection(); });
+    showSelection();
+}
+
+SideButton* Sidebar::buttonFor(MainPage page) const
+{
+    for (const auto& [shown, button] : m_pages)
+        if (shown == page)
+            return button;
+    return nullptr;
+}
+
+void Sidebar::showSelection()
+{
+    for (const auto& [page, button] : m_pages)
+        button->setSelected(m_nav.page() == page);
+    m_settings->setSelected(isSettingsTab(m_nav.page()));
+}
+
+} // namespace quillon::ui

@@ -1,0 +1,40 @@
+#pragma once
+// The row through which the user gives or withdraws consent to contribute recordings: the
+// title, the sentence that explains it, and the switch. The switch shows the explicit choice,
+// else the server's default; changing it stores the user's choice with the row's source. Without
+// a contributor account it cannot be used. With a notice source, the first time the row is
+// really seen while contribution is on by the server's default alone, it records the notice as
+// seen under that kind.
+
+#include "ui/settings/NoticeSightWatch.h"
+
+#include <QWidget>
+
+#include <optional>
+
+namespace quillon::ui {
+
+class InkToggle;
+class Prefs;
+
+// Contribution is on: an explicit yes, or no choice while the server's default is on.
+bool contributionOn();
+
+class ContributeSettingRow : public QWidget
+{
+public:
+    enum class Divider { none, below };
+
+    // How often a shown row looks again whether it is seen.
+    static constexpr int kNoticeCheckMs = NoticeSightWatch::kCheckMs;
+
+    ContributeSettingRow(Prefs& prefs, const QString& source, Divider divider,
+                         std::optional<QString> noticeSource = std::nullopt,
+                         QWidget* parent = nullptr);
+    InkToggle* toggle() const { return m_toggle; }
+
+private:
+    InkToggle* m_toggle;
+};
+
+} // namespace quillon::ui
