@@ -19,11 +19,11 @@
 #include "platform/MemoryDefaults.h"
 #include "platform/Paths.h"
 #include "services/SessionFiles.h"
+#include "ui/components/StandardFields.h"
 #include "ui/main/HistoryList.h"
 #include "ui/main/HomePage.h"
 #include "ui/main/MainWindow.h"
 #include "ui/settings/Prefs.h"
-#include "ui/components/StandardFields.h"
 
 #include <QApplication>
 #include <QDateTime>

@@ -10,11 +10,11 @@
 #include "platform/Defaults.h"
 #include "platform/MemoryDefaults.h"
 #include "platform/Paths.h"
+#include "ui/components/StandardFields.h"
 #include "ui/dictionary/DictionaryPage.h"
 #include "ui/main/MainPage.h"
 #include "ui/main/MainView.h"
 #include "ui/settings/Prefs.h"
-#include "ui/components/StandardFields.h"
 #include "vocabulary/Vocabulary.h"
 #include "vocabulary/VocabularyStore.h"
 

@@ -7,9 +7,9 @@
 #include "onboarding/OnboardingPalette.h"
 #include "services/L.h"
 #include "ui/components/Buttons.h"
+#include "ui/components/Popover.h"
 #include "ui/settings/ContributeSettingRow.h"
 #include "ui/settings/NoticeSightWatch.h"
-#include "ui/components/Popover.h"
 #include "ui/settings/SettingsHelpers.h"
 
 #include <QHBoxLayout>

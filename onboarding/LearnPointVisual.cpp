@@ -7,8 +7,8 @@
 #include "pointing/PointingTracker.h"
 #include "services/L.h"
 #include "ui/looks/Fonts.h"
-#include "ui/settings/PointerTryArea.h"
 #include "ui/looks/Reveal.h"
+#include "ui/settings/PointerTryArea.h"
 
 #include <QLabel>
 #include <QHBoxLayout>

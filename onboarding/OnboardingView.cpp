@@ -18,9 +18,9 @@
 #include "onboarding/TryPageVisual.h"
 #include "services/FeatureSwitches.h"
 #include "services/L.h"
-#include "ui/settings/Prefs.h"
 #include "ui/looks/Reveal.h"
 #include "ui/resultcard/ResultCard.h"
+#include "ui/settings/Prefs.h"
 
 #include <QApplication>
 #include <QEvent>

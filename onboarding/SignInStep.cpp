@@ -4,10 +4,10 @@
 #include "onboarding/OnboardingBlocks.h"
 #include "onboarding/OnboardingPalette.h"
 #include "services/L.h"
-#include "ui/main/AccountBar.h"
 #include "ui/components/BusyIndicator.h"
 #include "ui/looks/CardShape.h"
 #include "ui/looks/Fonts.h"
+#include "ui/main/AccountBar.h"
 #include "ui/settings/SignInButtons.h"
 
 #include <QHBoxLayout>

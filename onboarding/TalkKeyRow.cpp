@@ -2,8 +2,8 @@
 
 #include "onboarding/OnboardingPalette.h"
 #include "services/L.h"
-#include "ui/looks/PaletteText.h"
 #include "ui/components/ShortcutField.h"
+#include "ui/looks/PaletteText.h"
 
 #include <QVBoxLayout>
 

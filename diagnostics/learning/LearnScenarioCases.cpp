@@ -4,9 +4,9 @@
 
 #include "core/Files.h"
 #include "core/Json.h"
-#include "diagnostics/support/CaseLines.h"
 #include "diagnostics/learning/LearnCheck.h"
 #include "diagnostics/learning/LearnCheckSupport.h"
+#include "diagnostics/support/CaseLines.h"
 #include "learning/CorrectionRecord.h"
 #include "learning/ModelPairs.h"
 #include "learning/RuleEvaluator.h"

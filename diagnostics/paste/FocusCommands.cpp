@@ -4,9 +4,9 @@
 #include "accessibility/FocusProbe.h"
 #include "accessibility/WebAccessibility.h"
 #include "core/Files.h"
+#include "diagnostics/paste/ProbeSupport.h"
 #include "diagnostics/support/CaseLines.h"
 #include "diagnostics/support/MainLoopRun.h"
-#include "diagnostics/paste/ProbeSupport.h"
 #include "platform/InputEvents.h"
 #include "platform/Workspace.h"
 

@@ -5,8 +5,8 @@
 // focus key, lists its formats and, unless "--dry-run" is given, puts a copy on the clipboard.
 
 #include "core/Task.h"
-#include "diagnostics/support/Arguments.h"
 #include "diagnostics/pointing/PointingSimRun.h"
+#include "diagnostics/support/Arguments.h"
 
 namespace quillon::diagnostics {
 

@@ -3,8 +3,8 @@
 #include "diagnostics/paste/PasteCommands.h"
 #include "diagnostics/paste/WebPasteCheckCases.h"
 #include "paste/ClipApps.h"
-#include "paste/Clipboard.h"
 #include "paste/ClipLines.h"
+#include "paste/Clipboard.h"
 #include "services/L.h"
 #include "services/SessionStore.h"
 

@@ -6,9 +6,9 @@
 
 #include "diagnostics/support/MainLoopRun.h"
 #include "paste/ClipApps.h"
-#include "paste/Clipboard.h"
 #include "paste/ClipLines.h"
 #include "paste/ClipNotes.h"
+#include "paste/Clipboard.h"
 #include "paste/PasteController.h"
 #include "paste/PasteTargeting.h"
 #include "paste/Payloads.h"

@@ -1,8 +1,8 @@
 #include "diagnostics/recording/RecordingCountsCheck.h"
 
 #include "core/Files.h"
-#include "diagnostics/support/CaseReport.h"
 #include "diagnostics/recording/CountsFixture.h"
+#include "diagnostics/support/CaseReport.h"
 #include "history/HistoryItem.h"
 #include "services/RecordingDiag.h"
 

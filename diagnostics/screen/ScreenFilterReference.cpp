@@ -4,8 +4,8 @@
 #include "core/Files.h"
 #include "core/Json.h"
 #include "core/Text.h"
-#include "diagnostics/support/CaseLines.h"
 #include "diagnostics/screen/ScreenFilterCheck.h"
+#include "diagnostics/support/CaseLines.h"
 #include "services/SessionFiles.h"
 #include "session/ScreenParts.h"
 

@@ -4,9 +4,9 @@
 #include "core/StandardOutput.h"
 #include "diagnostics/interface/PillPreview.h"
 #include "services/L.h"
-#include "ui/looks/Palette.h"
 #include "ui/dictionary/VocabImportDialog.h"
 #include "ui/dictionary/VocabImportRows.h"
+#include "ui/looks/Palette.h"
 
 #include <QDir>
 #include <QImage>

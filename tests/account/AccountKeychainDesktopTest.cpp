@@ -8,8 +8,8 @@
 #include "platform/MemoryDefaults.h"
 #include "services/CurlTransport.h"
 #include "services/L.h"
-#include "tests/support/MockBackend.h"
 #include "tests/support/KeyringLock.h"
+#include "tests/support/MockBackend.h"
 #include "tests/support/RunTask.h"
 #include "tests/support/ScopedEnvironment.h"
 

@@ -6,9 +6,9 @@
 // for a key the language translates counts too, wherever it shows.
 
 #include "account/Account.h"
-#include "app/scene/StandIns.h"
 #include "app/StatusMenu.h"
 #include "app/TrayStatusItem.h"
+#include "app/scene/StandIns.h"
 #include "core/BuiltOnUse.h"
 #include "core/ScopedInstance.h"
 #include "core/ScopedOverride.h"
@@ -30,20 +30,20 @@
 #include "services/UILanguage.h"
 #include "speech/LocalModel.h"
 #include "speech/SpokenLanguages.h"
-#include "ui/main/AccountBar.h"
+#include "ui/components/PageLayout.h"
+#include "ui/dictionary/VocabImportDialog.h"
 #include "ui/feedback/FeedbackModel.h"
 #include "ui/feedback/FeedbackView.h"
-#include "ui/settings/GeneralPage.h"
+#include "ui/insights/SharePreview.h"
+#include "ui/main/AccountBar.h"
 #include "ui/main/HistoryDetail.h"
 #include "ui/main/MainPage.h"
 #include "ui/main/MainView.h"
-#include "ui/components/PageLayout.h"
-#include "ui/settings/Prefs.h"
 #include "ui/resultcard/ResultCard.h"
+#include "ui/settings/GeneralPage.h"
+#include "ui/settings/Prefs.h"
 #include "ui/settings/SettingsHelpers.h"
-#include "ui/insights/SharePreview.h"
 #include "ui/updates/UpdateGallery.h"
-#include "ui/dictionary/VocabImportDialog.h"
 
 #include <QAbstractButton>
 #include <QAction>

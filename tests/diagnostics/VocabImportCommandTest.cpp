@@ -1,10 +1,10 @@
 // The three switches' output on a fixture home, in process and as the built program.
 #include "core/Files.h"
+#include "diagnostics/vocabulary/VocabImportCommand.h"
 #include "tests/vocabulary/import/FixtureHome.h"
 #include "tests/vocabulary/import/TestPrinting.h"
 #include "vocabulary/import/MemoryVocabularyTarget.h"
 #include "vocabulary/import/SQLiteRead.h"
-#include "diagnostics/vocabulary/VocabImportCommand.h"
 
 #include <QProcess>
 

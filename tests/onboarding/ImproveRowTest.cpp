@@ -14,10 +14,10 @@
 #include "services/UILanguage.h"
 #include "tests/account/AccountTestSupport.h"
 #include "ui/components/Buttons.h"
+#include "ui/components/Popover.h"
+#include "ui/looks/Palette.h"
 #include "ui/settings/NoticeRowSight.h"
 #include "ui/settings/NoticeSightWatch.h"
-#include "ui/looks/Palette.h"
-#include "ui/components/Popover.h"
 #include "ui/settings/Prefs.h"
 
 #include <QApplication>

@@ -21,12 +21,12 @@
 #include "tests/account/AccountTestSupport.h"
 #include "tests/support/VirtualAnimationClock.h"
 #include "tests/ui/ReducedMotion.h"
-#include "ui/settings/PointerTryArea.h"
+#include "ui/components/ShortcutField.h"
 #include "ui/looks/Fonts.h"
 #include "ui/looks/KeyTextLabel.h"
 #include "ui/looks/Reveal.h"
 #include "ui/resultcard/ResultCard.h"
-#include "ui/components/ShortcutField.h"
+#include "ui/settings/PointerTryArea.h"
 #include "ui/settings/SignInButtons.h"
 
 #include <QApplication>

@@ -8,10 +8,11 @@
 #include "core/ScopedInstance.h"
 #include "services/CurlTransport.h"
 #include "services/L.h"
-#include "ui/looks/Palette.h"
 #include "tests/services/ServicesTestSupport.h"
 #include "tests/support/MockBackend.h"
 #include "tests/support/RunTask.h"
+#include "tests/ui/SignedInUser.h"
+#include "ui/looks/Palette.h"
 
 #include <QAbstractButton>
 #include <QAccessible>
@@ -157,10 +158,7 @@ TEST_F(AccountBarStates, SignOutFromTheMenuDrawsTheBarAgainOnlyAfterItsRowsClick
 
 TEST_F(AccountBarStates, SignInWhileSignedOutTheAvatarWhileSignedInNothingWithoutTheFeature)
 {
-    account::AccountUser ada;
-    ada.id = "u1";
-    ada.name = QString("Ada");
-    ada.email = QString("ada@example.org");
+    const account::AccountUser ada = test::ada();
     const struct
     {
         const char* name;
@@ -224,10 +222,7 @@ bool near(QColor pixel, QRgb expected, int tolerance)
 // rows parted by dividers, each row with its icon.
 TEST_F(AccountBarStates, ThePreviewCardIsRoundedOutlinedAndShadowedAndItsRowsHaveIconsAndDividers)
 {
-    account::AccountUser ada;
-    ada.id = "u1";
-    ada.name = QString("Ada");
-    ada.email = QString("ada@example.org");
+    const account::AccountUser ada = test::ada();
     m_account.setUser(ada);
     m_account.setSignedIn(true);
     AccountMenuPreview preview(m_nav, m_account);

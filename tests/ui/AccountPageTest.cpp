@@ -15,10 +15,11 @@
 #include "services/L.h"
 #include "tests/account/AccountTestSupport.h"
 #include "tests/services/ServicesTestSupport.h"
+#include "tests/ui/SignedInUser.h"
+#include "ui/looks/PaletteText.h"
 #include "ui/main/AccountBar.h"
 #include "ui/settings/AccountDataSection.h"
 #include "ui/settings/ContributeSettingRow.h"
-#include "ui/looks/PaletteText.h"
 #include "ui/settings/SignInButtons.h"
 
 #include <QApplication>
@@ -154,10 +155,7 @@ TEST_F(AccountTab, TheContributionRowShowsWhileItsNoticeIsDueAndStaysUntilSignOu
 // in the brand colour: its text on the page's own ground, no button around it.
 TEST_F(AccountTab, TheCardLeadsWithTheAvatarAndThePrivacyLinkIsPlainBrandText)
 {
-    account::AccountUser ada;
-    ada.id = "u1";
-    ada.name = QString("Ada");
-    ada.email = QString("ada@example.org");
+    const account::AccountUser ada = test::ada();
     m_account.setUser(ada);
     m_account.setSignedIn(true);
     AccountPage page(m_nav, m_account);

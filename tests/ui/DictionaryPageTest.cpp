@@ -11,11 +11,11 @@
 #include "tests/services/ServicesTestSupport.h"
 #include "tests/support/ScopedEnvironment.h"
 #include "ui/components/Buttons.h"
+#include "ui/components/StandardFields.h"
 #include "ui/dictionary/NoCopyTextEditor.h"
 #include "ui/dictionary/NoCopyTextView.h"
-#include "ui/settings/Prefs.h"
-#include "ui/components/StandardFields.h"
 #include "ui/dictionary/VocabImportDialog.h"
+#include "ui/settings/Prefs.h"
 #include "vocabulary/Vocabulary.h"
 #include "vocabulary/VocabularyStore.h"
 

@@ -17,9 +17,9 @@
 #include "tests/support/MockBackend.h"
 #include "tests/support/ScopedEnvironment.h"
 #include "ui/components/Buttons.h"
+#include "ui/components/TextFields.h"
 #include "ui/feedback/FeedbackView.h"
 #include "ui/feedback/FeedbackWindow.h"
-#include "ui/components/TextFields.h"
 
 #include <QCheckBox>
 #include <QCoreApplication>

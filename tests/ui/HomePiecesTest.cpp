@@ -16,6 +16,7 @@
 #include "tests/support/ScopedEnvironment.h"
 #include "ui/looks/AccentKey.h"
 #include "ui/looks/BrandDot.h"
+#include "ui/looks/PaletteText.h"
 #include "ui/main/GreetingTitle.h"
 #include "ui/main/HealthIssues.h"
 #include "ui/main/HistoryList.h"
@@ -23,9 +24,8 @@
 #include "ui/main/HomePage.h"
 #include "ui/main/HomeRules.h"
 #include "ui/main/HomeSwitches.h"
-#include "ui/looks/PaletteText.h"
-#include "ui/settings/Prefs.h"
 #include "ui/main/StatsRow.h"
+#include "ui/settings/Prefs.h"
 
 #include <QAbstractButton>
 #include <QApplication>

@@ -8,11 +8,11 @@
 #include "platform/Paths.h"
 #include "services/L.h"
 #include "tests/services/ServicesTestSupport.h"
+#include "ui/components/StandardFields.h"
 #include "ui/main/HeroScreen.h"
 #include "ui/main/HistoryList.h"
 #include "ui/main/HomeCards.h"
 #include "ui/main/HomeRules.h"
-#include "ui/components/StandardFields.h"
 
 #include <QApplication>
 #include <QDir>

@@ -18,8 +18,8 @@
 #include "ui/insights/ActivityGrid.h"
 #include "ui/insights/InsightCards.h"
 #include "ui/insights/InsightRules.h"
-#include "ui/looks/PaletteText.h"
 #include "ui/insights/SharePanel.h"
+#include "ui/looks/PaletteText.h"
 
 #include <QAbstractButton>
 #include <QGraphicsOpacityEffect>

@@ -3,12 +3,11 @@
 // show, close and kept frame.
 
 #include "core/BuiltOnUse.h"
-#include "input/HealthMonitor.h"
-#include "input/MicDevices.h"
-#include "ui/main/MainWindow.h"
 #include "account/Account.h"
 #include "core/ScopedOverride.h"
 #include "core/VirtualTime.h"
+#include "input/HealthMonitor.h"
+#include "input/MicDevices.h"
 #include "platform/Defaults.h"
 #include "platform/MemoryDefaults.h"
 #include "platform/Paths.h"
@@ -18,8 +17,9 @@
 #include "ui/looks/InterfaceDirection.h"
 #include "ui/looks/InterfaceFont.h"
 #include "ui/main/MainView.h"
-#include "ui/settings/Prefs.h"
+#include "ui/main/MainWindow.h"
 #include "ui/main/Sidebar.h"
+#include "ui/settings/Prefs.h"
 
 #include <QApplication>
 #include <QMenu>

@@ -15,10 +15,10 @@
 #include "tests/support/EventLoopWaits.h"
 #include "tests/ui/ShortcutDesk.h"
 #include "ui/components/Buttons.h"
+#include "ui/components/ShortcutField.h"
 #include "ui/settings/MicrophonePicker.h"
 #include "ui/settings/Prefs.h"
 #include "ui/settings/SettingsControls.h"
-#include "ui/components/ShortcutField.h"
 
 #include <QApplication>
 

@@ -6,12 +6,12 @@
 #include "services/Notifications.h"
 #include "tests/services/ServicesTestSupport.h"
 #include "ui/components/Buttons.h"
-#include "ui/settings/GeneralPage.h"
+#include "ui/components/StandardFields.h"
 #include "ui/looks/PaletteText.h"
+#include "ui/settings/GeneralPage.h"
 #include "ui/settings/Prefs.h"
 #include "ui/settings/SettingsControls.h"
 #include "ui/settings/SettingsHelpers.h"
-#include "ui/components/StandardFields.h"
 
 #include <QApplication>
 #include <QFile>

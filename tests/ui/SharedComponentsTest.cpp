@@ -5,11 +5,11 @@
 #include "platform/sim/SimWorkspace.h"
 #include "tests/support/RunTask.h"
 #include "ui/components/AppIcon.h"
+#include "ui/components/ThumbCache.h"
 #include "ui/looks/Fonts.h"
 #include "ui/looks/KeyText.h"
 #include "ui/looks/LineLimit.h"
 #include "ui/looks/Palette.h"
-#include "ui/components/ThumbCache.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

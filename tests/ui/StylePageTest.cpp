@@ -10,10 +10,10 @@
 #include "tests/services/ServicesTestSupport.h"
 #include "tests/support/ScopedEnvironment.h"
 #include "ui/components/ChoiceControls.h"
-#include "ui/main/MainPage.h"
-#include "ui/looks/PaletteText.h"
-#include "ui/settings/Prefs.h"
 #include "ui/components/TextFields.h"
+#include "ui/looks/PaletteText.h"
+#include "ui/main/MainPage.h"
+#include "ui/settings/Prefs.h"
 
 #include <QAbstractButton>
 #include <QCoreApplication>

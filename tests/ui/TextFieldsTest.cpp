@@ -7,9 +7,9 @@
 #include "tests/ui/ReducedMotion.h"
 #include "tests/ui/ShortcutDesk.h"
 #include "ui/components/FieldGallery.h"
-#include "ui/looks/PaletteText.h"
 #include "ui/components/ShortcutField.h"
 #include "ui/components/StandardFields.h"
+#include "ui/looks/PaletteText.h"
 
 #include <QApplication>
 #include <QLineEdit>

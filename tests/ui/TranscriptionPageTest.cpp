@@ -16,8 +16,8 @@
 #include "tests/support/ScopedEnvironment.h"
 #include "ui/components/Buttons.h"
 #include "ui/components/ChoiceControls.h"
-#include "ui/main/MainPage.h"
 #include "ui/looks/PaletteText.h"
+#include "ui/main/MainPage.h"
 #include "ui/settings/Prefs.h"
 
 #include <QCoreApplication>

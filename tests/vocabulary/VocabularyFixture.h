@@ -3,9 +3,9 @@
 // memory, installed as the store the vocabulary operations use.
 
 #include "platform/MemoryDefaults.h"
+#include "diagnostics/vocabulary/VocabularyStoreSelfTest.h"
 #include "vocabulary/Vocabulary.h"
 #include "vocabulary/VocabularyStore.h"
-#include "diagnostics/vocabulary/VocabularyStoreSelfTest.h"
 
 #include <QTemporaryDir>
 

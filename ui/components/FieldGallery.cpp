@@ -3,10 +3,10 @@
 #include "ui/components/Buttons.h"
 
 #include "services/L.h"
-#include "ui/looks/Palette.h"
-#include "ui/looks/PaletteText.h"
 #include "ui/components/ShortcutField.h"
 #include "ui/components/StandardFields.h"
+#include "ui/looks/Palette.h"
+#include "ui/looks/PaletteText.h"
 
 #include <QEvent>
 #include <QHBoxLayout>

@@ -1,10 +1,10 @@
 #include "ui/components/TextFields.h"
 
 #include "ui/components/Environment.h"
+#include "ui/components/WindowReader.h"
 #include "ui/looks/Fonts.h"
 #include "ui/looks/Motion.h"
 #include "ui/looks/PaletteText.h"
-#include "ui/components/WindowReader.h"
 
 #include <QEvent>
 #include <QHBoxLayout>
@@ -405,7 +405,7 @@ void FieldIcon::paintEvent(QPaintEvent*)
 }
 
 FieldInlineButton::FieldInlineButton(Icon icon, const QString& help, QWidget* parent)
-    : QAbstractButton(parent)
+    : Hovered(parent)
     , m_icon(icon)
 {
     setFixedSize(kSide, kSide);
@@ -418,7 +418,7 @@ FieldInlineButton::FieldInlineButton(Icon icon, const QString& help, QWidget* pa
 
 QColor FieldInlineButton::circleColour() const
 {
-    return (m_hovered ? palette::kInkSecondary : palette::kInkTertiary).in(*this);
+    return (hovered() ? palette::kInkSecondary : palette::kInkTertiary).in(*this);
 }
 
 void FieldInlineButton::paintEvent(QPaintEvent*)
@@ -434,20 +434,6 @@ void FieldInlineButton::paintEvent(QPaintEvent*)
     glyph.moveCenter(circle.center());
     drawIcon(painter, m_icon, glyph, palette::field::kFillFocus.in(*this), {.weight = kGlyphWeight},
              appearanceOf(*this));
-}
-
-void FieldInlineButton::enterEvent(QEnterEvent* event)
-{
-    m_hovered = true;
-    update();
-    QAbstractButton::enterEvent(event);
-}
-
-void FieldInlineButton::leaveEvent(QEvent* event)
-{
-    m_hovered = false;
-    update();
-    QAbstractButton::leaveEvent(event);
 }
 
 } // namespace quillon::ui

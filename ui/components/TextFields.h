@@ -7,6 +7,7 @@
 
 #include "ui/looks/Icons.h"
 
+#include "ui/components/Hovered.h"
 #include <QAbstractButton>
 #include <QWidget>
 
@@ -198,7 +199,7 @@ private:
 
 // The small round icon button inside a field (a clear button, say). It shows the arrow pointer
 // and never takes the field's focus.
-class FieldInlineButton : public QAbstractButton
+class FieldInlineButton : public Hovered<QAbstractButton>
 {
 public:
     static constexpr int kSide = 20;
@@ -211,12 +212,9 @@ public:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
-    void enterEvent(QEnterEvent* event) override;
-    void leaveEvent(QEvent* event) override;
 
 private:
     Icon m_icon;
-    bool m_hovered = false;
 };
 
 } // namespace quillon::ui

@@ -1,8 +1,8 @@
 #include "ui/components/ThumbCache.h"
 
 #include "core/ScopedOverride.h"
-#include "ui/looks/Palette.h"
 #include "ui/components/SessionImage.h"
+#include "ui/looks/Palette.h"
 
 #include <QImageReader>
 #include <QPainter>

@@ -1,7 +1,7 @@
 #include "ui/dictionary/NoCopyTextEditor.h"
 
-#include "ui/looks/Fonts.h"
 #include "ui/dictionary/NoCopyTextView.h"
+#include "ui/looks/Fonts.h"
 
 #include <QPointer>
 #include <QTimer>

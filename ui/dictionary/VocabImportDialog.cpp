@@ -1,8 +1,8 @@
 #include "ui/dictionary/VocabImportDialog.h"
 
 #include "services/L.h"
-#include "ui/looks/Palette.h"
 #include "ui/dictionary/VocabImportPages.h"
+#include "ui/looks/Palette.h"
 
 #include <QBoxLayout>
 #include <QCloseEvent>

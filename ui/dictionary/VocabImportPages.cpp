@@ -3,14 +3,14 @@
 #include "services/L.h"
 #include "ui/components/AppIcon.h"
 #include "ui/components/Buttons.h"
+#include "ui/components/PageLayout.h"
+#include "ui/components/TextFields.h"
+#include "ui/dictionary/VocabImportRows.h"
 #include "ui/looks/CardShape.h"
 #include "ui/looks/Fonts.h"
 #include "ui/looks/Icons.h"
-#include "ui/components/PageLayout.h"
 #include "ui/looks/PaintTimeRole.h"
 #include "ui/looks/PaletteText.h"
-#include "ui/components/TextFields.h"
-#include "ui/dictionary/VocabImportRows.h"
 
 #include <QBoxLayout>
 #include <QGraphicsOpacityEffect>

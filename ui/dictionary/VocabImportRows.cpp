@@ -171,7 +171,7 @@ void ChoiceRow::leaveEvent(QEvent* event)
 
 CandidateRow::CandidateRow(const QString& term, const std::optional<QString>& original, bool on,
                            RowEnd end, QWidget* parent)
-    : QAbstractButton(parent)
+    : Hovered(parent)
     , m_check(new CheckSquare(on, this))
     , m_end(end)
 {
@@ -232,23 +232,9 @@ void CandidateRow::paintEvent(QPaintEvent*)
         if (shown != m_original->text())
             m_original->setText(shown);
     }
-    paintHover(*this, m_hovered ? 1 : 0, separatorHeight(m_end));
+    paintHover(*this, hovered() ? 1 : 0, separatorHeight(m_end));
     if (m_end == RowEnd::separator)
         paintSeparator(*this, kSeparatorIndent);
-}
-
-void CandidateRow::enterEvent(QEnterEvent* event)
-{
-    m_hovered = true;
-    update();
-    QAbstractButton::enterEvent(event);
-}
-
-void CandidateRow::leaveEvent(QEvent* event)
-{
-    m_hovered = false;
-    update();
-    QAbstractButton::leaveEvent(event);
 }
 
 namespace {

@@ -4,6 +4,7 @@
 // box; and the vertical scroller of the sheet's lists, which lays its content out whole while the
 // sheet is drawn into an image.
 
+#include "ui/components/Hovered.h"
 #include <QAbstractButton>
 #include <QString>
 
@@ -74,7 +75,7 @@ private:
     Fade* m_hover;
 };
 
-class CandidateRow : public QAbstractButton
+class CandidateRow : public Hovered<QAbstractButton>
 {
 public:
     static constexpr int kSpacing = 12;
@@ -95,14 +96,11 @@ public:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
-    void enterEvent(QEnterEvent* event) override;
-    void leaveEvent(QEvent* event) override;
 
 private:
     CheckSquare* m_check;
     QLabel* m_original = nullptr;
     RowEnd m_end;
-    bool m_hovered = false;
 };
 
 // A vertical scroll area around `content`, or, while the sheet is drawn into an image, a plain

@@ -3,11 +3,11 @@
 #include "services/L.h"
 #include "services/UILanguage.h"
 #include "ui/components/Buttons.h"
-#include "ui/main/HomeFormat.h"
+#include "ui/components/TextFields.h"
 #include "ui/looks/Icons.h"
 #include "ui/looks/PaletteText.h"
+#include "ui/main/HomeFormat.h"
 #include "ui/settings/Prefs.h"
-#include "ui/components/TextFields.h"
 
 #include <QCheckBox>
 #include <QHBoxLayout>

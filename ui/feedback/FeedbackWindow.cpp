@@ -2,10 +2,10 @@
 
 #include "platform/Appearance.h"
 #include "services/L.h"
+#include "ui/components/ScreenFit.h"
 #include "ui/feedback/FeedbackView.h"
 #include "ui/looks/Palette.h"
 #include "ui/settings/Prefs.h"
-#include "ui/components/ScreenFit.h"
 
 #include <QGuiApplication>
 #include <QScreen>

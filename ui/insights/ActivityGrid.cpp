@@ -3,10 +3,10 @@
 #include "core/Calendar.h"
 #include "history/InsightFormatters.h"
 #include "services/L.h"
-#include "ui/looks/Fonts.h"
-#include "ui/main/HomeFormat.h"
 #include "ui/insights/InsightRules.h"
+#include "ui/looks/Fonts.h"
 #include "ui/looks/Palette.h"
+#include "ui/main/HomeFormat.h"
 
 #include <QHelpEvent>
 #include <QPainter>

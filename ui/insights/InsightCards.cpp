@@ -3,14 +3,14 @@
 #include "history/InsightFormatters.h"
 #include "platform/Appearance.h"
 #include "services/L.h"
-#include "ui/insights/ActivityGrid.h"
 #include "ui/components/AppIcon.h"
 #include "ui/components/Buttons.h"
-#include "ui/looks/CardShape.h"
-#include "ui/looks/Fonts.h"
+#include "ui/components/PageLayout.h"
+#include "ui/insights/ActivityGrid.h"
 #include "ui/insights/InsightCard.h"
 #include "ui/insights/InsightRules.h"
-#include "ui/components/PageLayout.h"
+#include "ui/looks/CardShape.h"
+#include "ui/looks/Fonts.h"
 #include "ui/looks/PaletteText.h"
 
 #include <QGraphicsOpacityEffect>

@@ -8,11 +8,11 @@
 #include "platform/Defaults.h"
 #include "services/L.h"
 #include "ui/components/Buttons.h"
-#include "ui/insights/InsightCards.h"
-#include "ui/main/MainPage.h"
 #include "ui/components/PageLayout.h"
-#include "ui/looks/Palette.h"
+#include "ui/insights/InsightCards.h"
 #include "ui/insights/SharePanel.h"
+#include "ui/looks/Palette.h"
+#include "ui/main/MainPage.h"
 
 #include <QGraphicsOpacityEffect>
 #include <QHBoxLayout>

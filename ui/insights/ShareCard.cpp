@@ -5,9 +5,9 @@
 #include "services/L.h"
 #include "services/UILanguage.h"
 #include "ui/components/AppIcon.h"
-#include "ui/looks/Fonts.h"
 #include "ui/insights/InsightRules.h"
 #include "ui/insights/ShareCardParts.h"
+#include "ui/looks/Fonts.h"
 
 #include <QPainter>
 #include <QPainterPath>

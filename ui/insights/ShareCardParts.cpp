@@ -2,9 +2,9 @@
 
 #include "core/Calendar.h"
 #include "history/InsightFormatters.h"
-#include "ui/looks/Fonts.h"
-#include "ui/insights/InsightRules.h"
 #include "ui/components/PageLayout.h"
+#include "ui/insights/InsightRules.h"
+#include "ui/looks/Fonts.h"
 
 #include <QPainterPath>
 

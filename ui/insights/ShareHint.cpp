@@ -2,9 +2,9 @@
 
 #include "history/ShareCardKind.h"
 #include "platform/WindowShape.h"
+#include "ui/insights/ShareCard.h"
 #include "ui/looks/Fonts.h"
 #include "ui/looks/Icons.h"
-#include "ui/insights/ShareCard.h"
 
 #include <QCursor>
 #include <QGuiApplication>

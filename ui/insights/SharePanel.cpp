@@ -5,9 +5,9 @@
 #include "services/L.h"
 #include "ui/components/Buttons.h"
 #include "ui/components/FileReveal.h"
+#include "ui/insights/ShareCard.h"
 #include "ui/looks/Fonts.h"
 #include "ui/looks/PaletteText.h"
-#include "ui/insights/ShareCard.h"
 
 #include <QFileDialog>
 #include <QGraphicsDropShadowEffect>

@@ -4,11 +4,11 @@
 #include "history/History.h"
 #include "platform/Displays.h"
 #include "services/L.h"
-#include "ui/looks/Palette.h"
 #include "ui/insights/ShareActions.h"
 #include "ui/insights/ShareCard.h"
 #include "ui/insights/ShareHint.h"
 #include "ui/insights/SharePanel.h"
+#include "ui/looks/Palette.h"
 
 #include <QBuffer>
 #include <QGridLayout>

@@ -6,12 +6,13 @@
 #include "services/FeatureSwitches.h"
 #include "services/HttpTransport.h"
 #include "services/L.h"
-#include "ui/settings/AccountPage.h"
 #include "ui/components/Buttons.h"
+#include "ui/components/Hovered.h"
+#include "ui/components/PageLayout.h"
 #include "ui/looks/Fonts.h"
 #include "ui/looks/Icons.h"
-#include "ui/components/PageLayout.h"
 #include "ui/looks/PaletteText.h"
+#include "ui/settings/AccountPage.h"
 
 #include <QBuffer>
 #include <QGraphicsDropShadowEffect>
@@ -69,7 +70,7 @@ void drawRowIcon(QPainter& painter, RowIcon icon, const QRectF& frame, const QCo
 }
 
 // One row of the menu: its icon and title on a rounded fill under the pointer.
-class MenuRow : public QAbstractButton
+class MenuRow : public Hovered<QAbstractButton>
 {
 public:
     static constexpr int kHeight = 32;
@@ -81,7 +82,7 @@ public:
     static constexpr double kRadius = 7;
 
     MenuRow(RowIcon icon, const QString& title, std::function<void()> action, QWidget* parent)
-        : QAbstractButton(parent)
+        : Hovered(parent)
         , m_icon(icon)
     {
         setText(title);
@@ -96,23 +97,11 @@ public:
     QSize sizeHint() const override { return {AccountMenu::kWidth, kHeight}; }
 
 protected:
-    void enterEvent(QEnterEvent* event) override
-    {
-        m_hovered = true;
-        update();
-        QAbstractButton::enterEvent(event);
-    }
-    void leaveEvent(QEvent* event) override
-    {
-        m_hovered = false;
-        update();
-        QAbstractButton::leaveEvent(event);
-    }
     void paintEvent(QPaintEvent*) override
     {
         QPainter painter(this);
         painter.setRenderHint(QPainter::Antialiasing);
-        if (m_hovered && isEnabled()) {
+        if (hovered() && isEnabled()) {
             QPainterPath fill;
             fill.addRoundedRect(QRectF(rect()), kRadius, kRadius);
             painter.fillPath(fill, palette::kFill.in(*this));
@@ -133,7 +122,6 @@ protected:
 
 private:
     RowIcon m_icon;
-    bool m_hovered = false;
 };
 
 // A row inset 6 on every side, as the menu holds its rows.
@@ -148,14 +136,14 @@ QWidget* insetRow(QWidget* row)
 }
 
 // The avatar button: the avatar on a round hover fill, the menu below it on a click.
-class AvatarButton : public QAbstractButton
+class AvatarButton : public Hovered<QAbstractButton>
 {
 public:
     static constexpr int kSize = 28;
     static constexpr int kInset = 3;
 
     AvatarButton(MainNav& nav, account::Account& account, QWidget* parent)
-        : QAbstractButton(parent)
+        : Hovered(parent)
     {
         setFixedSize(kSize + 2 * kInset, kSize + 2 * kInset);
         const std::optional<account::AccountUser>& user = account.user();
@@ -173,21 +161,9 @@ public:
     }
 
 protected:
-    void enterEvent(QEnterEvent* event) override
-    {
-        m_hovered = true;
-        update();
-        QAbstractButton::enterEvent(event);
-    }
-    void leaveEvent(QEvent* event) override
-    {
-        m_hovered = false;
-        update();
-        QAbstractButton::leaveEvent(event);
-    }
     void paintEvent(QPaintEvent*) override
     {
-        if (!m_hovered)
+        if (!hovered())
             return;
         QPainter painter(this);
         painter.setRenderHint(QPainter::Antialiasing);
@@ -195,9 +171,6 @@ protected:
         painter.setBrush(palette::kFill.in(*this));
         painter.drawEllipse(QRectF(rect()));
     }
-
-private:
-    bool m_hovered = false;
 };
 
 } // namespace

@@ -9,16 +9,16 @@
 #include "services/SessionFileReads.h"
 #include "services/SessionText.h"
 #include "ui/components/AppIcon.h"
-#include "ui/looks/CardShape.h"
 #include "ui/components/FileReveal.h"
-#include "ui/looks/Fonts.h"
-#include "ui/main/HomeFormat.h"
-#include "ui/main/HomeRules.h"
 #include "ui/components/PageLayout.h"
-#include "ui/looks/PaletteText.h"
 #include "ui/components/PlainCopy.h"
 #include "ui/components/StandardFields.h"
 #include "ui/components/ThumbCache.h"
+#include "ui/looks/CardShape.h"
+#include "ui/looks/Fonts.h"
+#include "ui/looks/PaletteText.h"
+#include "ui/main/HomeFormat.h"
+#include "ui/main/HomeRules.h"
 
 #include <QDir>
 #include <QFile>

@@ -9,17 +9,17 @@
 #include "platform/Defaults.h"
 #include "platform/Workspace.h"
 #include "services/L.h"
-#include "ui/looks/BrandDot.h"
 #include "ui/components/Buttons.h"
+#include "ui/looks/BrandDot.h"
 #include "ui/looks/CardShape.h"
 #include "ui/looks/Fonts.h"
-#include "ui/main/GreetingTitle.h"
-#include "ui/main/HeroScreen.h"
-#include "ui/main/HomeFormat.h"
 #include "ui/looks/Icons.h"
 #include "ui/looks/Motion.h"
 #include "ui/looks/Palette.h"
 #include "ui/looks/PaletteText.h"
+#include "ui/main/GreetingTitle.h"
+#include "ui/main/HeroScreen.h"
+#include "ui/main/HomeFormat.h"
 
 #include <QHBoxLayout>
 #include <QHelpEvent>

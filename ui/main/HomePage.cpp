@@ -4,14 +4,14 @@
 #include "core/ScopedOverride.h"
 #include "history/History.h"
 #include "history/InsightStats.h"
+#include "ui/components/StandardFields.h"
 #include "ui/main/HistoryDetail.h"
 #include "ui/main/HistoryList.h"
 #include "ui/main/HomeCards.h"
 #include "ui/main/HomeRules.h"
 #include "ui/main/HomeSwitches.h"
-#include "ui/settings/Prefs.h"
-#include "ui/components/StandardFields.h"
 #include "ui/main/StatsRow.h"
+#include "ui/settings/Prefs.h"
 #include "vocabulary/VocabularyStore.h"
 
 #include <QHBoxLayout>

@@ -7,12 +7,12 @@
 #include "platform/Defaults.h"
 #include "ui/components/EditKeys.h"
 #include "ui/components/FocusRing.h"
-#include "ui/main/MainView.h"
-#include "ui/looks/Palette.h"
-#include "ui/settings/Prefs.h"
 #include "ui/components/ScreenFit.h"
 #include "ui/components/StandardFields.h"
 #include "ui/components/TextFields.h"
+#include "ui/looks/Palette.h"
+#include "ui/main/MainView.h"
+#include "ui/settings/Prefs.h"
 
 #include <QAbstractSpinBox>
 #include <QApplication>

@@ -1,9 +1,9 @@
 #include "ui/main/Sidebar.h"
 
 #include "services/L.h"
-#include "ui/looks/CardShape.h"
-#include "ui/feedback/FeedbackWindow.h"
 #include "ui/components/PageLayout.h"
+#include "ui/feedback/FeedbackWindow.h"
+#include "ui/looks/CardShape.h"
 #include "ui/looks/PaletteText.h"
 #include "ui/main/TestBuildKeysTag.h"
 #include "ui/updates/UpdateViews.h"

@@ -9,14 +9,14 @@
 #include "ui/components/AppIcon.h"
 #include "ui/components/Buttons.h"
 #include "ui/components/ChoiceControls.h"
+#include "ui/components/PageLayout.h"
+#include "ui/components/TextFields.h"
 #include "ui/looks/FittedFont.h"
 #include "ui/looks/Fonts.h"
-#include "ui/main/MainPage.h"
-#include "ui/components/PageLayout.h"
 #include "ui/looks/PaletteText.h"
+#include "ui/main/MainPage.h"
 #include "ui/settings/Prefs.h"
 #include "ui/settings/SettingsHelpers.h"
-#include "ui/components/TextFields.h"
 #include "ui/settings/TranscriptionPage.h"
 
 #include <QGridLayout>

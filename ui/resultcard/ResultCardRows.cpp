@@ -1,11 +1,11 @@
 #include "ui/resultcard/ResultCardRows.h"
 
 #include "services/L.h"
-#include "ui/resultcard/CardLook.h"
-#include "ui/looks/PaintTimeRole.h"
-#include "ui/resultcard/ResultCardView.h"
 #include "ui/components/SessionImage.h"
 #include "ui/components/WindowReader.h"
+#include "ui/looks/PaintTimeRole.h"
+#include "ui/resultcard/CardLook.h"
+#include "ui/resultcard/ResultCardView.h"
 
 #include <QApplication>
 #include <QDrag>

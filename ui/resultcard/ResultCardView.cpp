@@ -4,12 +4,12 @@
 #include "platform/WindowShape.h"
 #include "services/L.h"
 #include "services/SessionFiles.h"
+#include "ui/components/SessionImage.h"
+#include "ui/looks/PaintTimeRole.h"
 #include "ui/resultcard/CardLook.h"
 #include "ui/resultcard/EditablePanel.h"
-#include "ui/looks/PaintTimeRole.h"
 #include "ui/resultcard/ResultCardRows.h"
 #include "ui/resultcard/Retranscribe.h"
-#include "ui/components/SessionImage.h"
 
 #include <QAbstractButton>
 #include <QDir>

@@ -11,13 +11,13 @@
 #include "services/SessionStore.h"
 #include "session/PostProcessor.h"
 #include "session/PostProcessorRun.h"
+#include "session/ScreenParts.h"
 #include "session/ScreenTerms.h"
 #include "session/SessionWriter.h"
 #include "speech/WhisperHost.h"
 #include "text/DirectPolish.h"
 #include "text/PinyinBackstop.h"
 #include "text/PolishChecks.h"
-#include "session/ScreenParts.h"
 #include "ui/resultcard/EventRelisting.h"
 
 #include <QDateTime>

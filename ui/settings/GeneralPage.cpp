@@ -4,16 +4,16 @@
 #include "services/L.h"
 #include "services/UILanguage.h"
 #include "ui/components/Buttons.h"
+#include "ui/components/PageLayout.h"
+#include "ui/components/StandardFields.h"
 #include "ui/looks/Fonts.h"
 #include "ui/looks/Icons.h"
-#include "ui/main/MainWindow.h"
-#include "ui/components/PageLayout.h"
 #include "ui/looks/PaletteText.h"
-#include "ui/settings/Prefs.h"
 #include "ui/looks/SeeThroughScroll.h"
+#include "ui/main/MainWindow.h"
+#include "ui/settings/Prefs.h"
 #include "ui/settings/SettingsControls.h"
 #include "ui/settings/SettingsHelpers.h"
-#include "ui/components/StandardFields.h"
 
 #include <QHBoxLayout>
 #include <QPainter>

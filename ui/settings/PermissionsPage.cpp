@@ -3,8 +3,8 @@
 #include "input/HealthMonitor.h"
 #include "services/L.h"
 #include "ui/components/Buttons.h"
-#include "ui/looks/Icons.h"
 #include "ui/components/PageLayout.h"
+#include "ui/looks/Icons.h"
 #include "ui/looks/PaletteText.h"
 
 #include <QHBoxLayout>

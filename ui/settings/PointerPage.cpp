@@ -12,8 +12,8 @@
 #include "ui/looks/PaletteText.h"
 #include "ui/settings/PointerTryArea.h"
 #include "ui/settings/Prefs.h"
-#include "ui/settings/SettingsControls.h"
 #include "ui/settings/SensitivitySlider.h"
+#include "ui/settings/SettingsControls.h"
 #include "ui/settings/SettingsHelpers.h"
 
 #include <QHBoxLayout>

@@ -8,12 +8,12 @@
 #include "recording/AudioDucker.h"
 #include "services/L.h"
 #include "ui/components/Buttons.h"
-#include "ui/settings/MicrophonePicker.h"
 #include "ui/components/PageLayout.h"
+#include "ui/components/ShortcutField.h"
+#include "ui/settings/MicrophonePicker.h"
 #include "ui/settings/Prefs.h"
 #include "ui/settings/SettingsControls.h"
 #include "ui/settings/SettingsHelpers.h"
-#include "ui/components/ShortcutField.h"
 
 #include <QHBoxLayout>
 #include <QVBoxLayout>

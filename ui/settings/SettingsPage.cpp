@@ -1,8 +1,8 @@
 #include "ui/settings/SettingsPage.h"
 
 #include "ui/components/PageLayout.h"
-#include "ui/settings/Prefs.h"
 #include "ui/components/WidgetRetirement.h"
+#include "ui/settings/Prefs.h"
 
 #include <QVBoxLayout>
 

@@ -76,7 +76,7 @@ void drawMark(QPainter& painter, ProviderButton::Mark mark, const QRectF& frame,
 } // namespace
 
 ProviderButton::ProviderButton(const QString& title, Mark mark, QSize size, QWidget* parent)
-    : QAbstractButton(parent)
+    : Hovered(parent)
     , m_mark(mark)
     , m_size(size)
 {
@@ -84,20 +84,6 @@ ProviderButton::ProviderButton(const QString& title, Mark mark, QSize size, QWid
     setAccessibleName(title);
     setFixedSize(size);
     setCursor(Qt::PointingHandCursor);
-}
-
-void ProviderButton::enterEvent(QEnterEvent* event)
-{
-    m_hovered = true;
-    update();
-    QAbstractButton::enterEvent(event);
-}
-
-void ProviderButton::leaveEvent(QEvent* event)
-{
-    m_hovered = false;
-    update();
-    QAbstractButton::leaveEvent(event);
 }
 
 void ProviderButton::paintEvent(QPaintEvent*)
@@ -111,7 +97,7 @@ void ProviderButton::paintEvent(QPaintEvent*)
     capsule.addRoundedRect(box, box.height() / 2, box.height() / 2);
     painter.fillPath(capsule, kFill.resolve(appearance));
     const QColor ink = kInk.resolve(appearance);
-    if (m_hovered) {
+    if (hovered()) {
         QColor tint = ink;
         tint.setAlphaF(float(kHoverTint));
         painter.fillPath(capsule, tint);

@@ -3,6 +3,7 @@
 // e-mail address. White capsules with a grey outline (near-black in a dark window), a faint tint
 // under the pointer; they only call the actions their owner gives.
 
+#include "ui/components/Hovered.h"
 #include <QAbstractButton>
 #include <QWidget>
 
@@ -10,7 +11,7 @@
 
 namespace quillon::ui {
 
-class ProviderButton : public QAbstractButton
+class ProviderButton : public Hovered<QAbstractButton>
 {
 public:
     static constexpr double kTitleSize = 14;
@@ -23,14 +24,11 @@ public:
     QSize sizeHint() const override { return m_size; }
 
 protected:
-    void enterEvent(QEnterEvent* event) override;
-    void leaveEvent(QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
 
 private:
     Mark m_mark;
     QSize m_size;
-    bool m_hovered = false;
 };
 
 class SignInButtons : public QWidget

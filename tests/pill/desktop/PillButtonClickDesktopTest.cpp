@@ -23,8 +23,6 @@
 namespace quillon::pill {
 namespace {
 
-using testing::Compositing;
-
 class WindowBelow : public QWidget
 {
 public:
@@ -58,18 +56,15 @@ void moveAndClick(const QPoint& pixel)
               0);
 }
 
-class PillButtonClickDesktop : public ::testing::TestWithParam<Compositing>
+class PillButtonClickDesktop : public testing::CompositingDesktop
 {
 protected:
     void SetUp() override
     {
-        if (GetParam() == Compositing::xcompmgr) {
-            ASSERT_TRUE(m_compositor.start()) << "xcompmgr took no compositor selection";
-        }
-        m_below.setWindowFlags(Qt::FramelessWindowHint | Qt::X11BypassWindowManagerHint);
-        m_below.setGeometry(QGuiApplication::primaryScreen()->geometry());
-        m_below.show();
-        ASSERT_TRUE(testing::waitUntil([this] { return m_below.isVisible(); }));
+        CompositingDesktop::SetUp();
+        if (HasFatalFailure())
+            return;
+        ASSERT_TRUE(coverTheScreen(m_below));
         EXPECT_EQ(QProcess::execute(QStringLiteral("xdotool"),
                                     {QStringLiteral("mousemove"), QStringLiteral("5"),
                                      QStringLiteral("5")}),
@@ -78,7 +73,6 @@ protected:
     }
 
     platform::ScopedSettings m_settings{std::make_shared<platform::MemoryDefaults>()};
-    testing::CompositingManager m_compositor;
     WindowBelow m_below;
 };
 

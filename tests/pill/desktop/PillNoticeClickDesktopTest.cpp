@@ -22,8 +22,6 @@
 namespace quillon::pill {
 namespace {
 
-using testing::Compositing;
-
 // A window over the whole screen, under the pill, that counts the clicks it gets.
 class WindowBelow : public QWidget
 {
@@ -55,34 +53,20 @@ void parkPointer()
         0);
 }
 
-class PillNoticeClickDesktop : public ::testing::TestWithParam<Compositing>
+class PillNoticeClickDesktop : public testing::CompositingDesktop
 {
 protected:
     void SetUp() override
     {
-        if (GetParam() == Compositing::xcompmgr) {
-            m_compositor.start(QStringLiteral("xcompmgr"), {});
-            ASSERT_TRUE(m_compositor.waitForStarted());
-            ASSERT_TRUE(testing::waitUntil([] { return platform::displays().composited(); }))
-                << "xcompmgr took no compositor selection";
-        }
-        m_below.setWindowFlags(Qt::FramelessWindowHint | Qt::X11BypassWindowManagerHint);
-        m_below.setGeometry(QGuiApplication::primaryScreen()->geometry());
-        m_below.show();
-        ASSERT_TRUE(testing::waitUntil([this] { return m_below.isVisible(); }));
+        CompositingDesktop::SetUp();
+        if (HasFatalFailure())
+            return;
+        ASSERT_TRUE(coverTheScreen(m_below));
         parkPointer();
         testing::runEventLoopFor(300);
     }
-    void TearDown() override
-    {
-        if (m_compositor.state() != QProcess::NotRunning) {
-            m_compositor.terminate();
-            m_compositor.waitForFinished(testing::kDeadlineMs);
-        }
-    }
 
     platform::ScopedSettings m_settings{std::make_shared<platform::MemoryDefaults>()};
-    QProcess m_compositor;
     WindowBelow m_below;
 };
 

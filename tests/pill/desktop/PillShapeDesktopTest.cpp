@@ -34,37 +34,18 @@ bool near(QColor seen, QColor expected)
            std::abs(seen.blue() - expected.blue()) < 8;
 }
 
-class PillShapeDesktop : public ::testing::TestWithParam<Compositing>
+class PillShapeDesktop : public testing::CompositingDesktop
 {
 protected:
     void SetUp() override
     {
-        if (GetParam() == Compositing::xcompmgr) {
-            m_compositor.start(QStringLiteral("xcompmgr"), {});
-            ASSERT_TRUE(m_compositor.waitForStarted());
-            ASSERT_TRUE(testing::waitUntil([] { return platform::displays().composited(); }))
-                << "xcompmgr took no compositor selection";
-        }
-        ASSERT_EQ(platform::displays().composited(), GetParam() == Compositing::xcompmgr);
+        CompositingDesktop::SetUp();
+        if (HasFatalFailure())
+            return;
         // A window of one known colour over the whole screen, under the pill.
-        m_behind.setWindowFlags(Qt::FramelessWindowHint | Qt::X11BypassWindowManagerHint);
-        m_behind.setAutoFillBackground(true);
-        QPalette palette = m_behind.palette();
-        palette.setColor(QPalette::Window, kBehind);
-        m_behind.setPalette(palette);
-        m_behind.setGeometry(QGuiApplication::primaryScreen()->geometry());
-        m_behind.show();
-        ASSERT_TRUE(testing::waitUntil([this] { return m_behind.isVisible(); }));
+        ASSERT_TRUE(coverTheScreen(m_behind, kBehind));
         testing::runEventLoopFor(300);
     }
-    void TearDown() override
-    {
-        if (m_compositor.state() != QProcess::NotRunning) {
-            m_compositor.terminate();
-            m_compositor.waitForFinished(testing::kDeadlineMs);
-        }
-    }
-
     QImage screen()
     {
         const std::vector<platform::DisplayInfo> displays = platform::displays().list();
@@ -76,7 +57,6 @@ protected:
     }
 
     platform::ScopedSettings m_settings{std::make_shared<platform::MemoryDefaults>()};
-    QProcess m_compositor;
     QWidget m_behind;
 };
 

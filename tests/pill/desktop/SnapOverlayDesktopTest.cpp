@@ -22,8 +22,6 @@ namespace {
 using testing::nearColour;
 using testing::pixelsInside;
 
-using testing::Compositing;
-
 const QColor kBehind(40, 160, 90);
 // Half the box around a label's centre that lies inside its capsule, in points.
 constexpr double kLabelHalfWidth = 24;
@@ -39,23 +37,15 @@ bool bright(const QColor& colour)
     return std::min({colour.red(), colour.green(), colour.blue()}) > 200;
 }
 
-class SnapOverlayDesktop : public ::testing::TestWithParam<Compositing>
+class SnapOverlayDesktop : public testing::CompositingDesktop
 {
 protected:
     void SetUp() override
     {
-        if (GetParam() == Compositing::xcompmgr) {
-            ASSERT_TRUE(m_compositor.start()) << "xcompmgr took no compositor selection";
-        }
-        ASSERT_EQ(platform::displays().composited(), GetParam() == Compositing::xcompmgr);
-        m_behind.setWindowFlags(Qt::FramelessWindowHint | Qt::X11BypassWindowManagerHint);
-        m_behind.setAutoFillBackground(true);
-        QPalette palette = m_behind.palette();
-        palette.setColor(QPalette::Window, kBehind);
-        m_behind.setPalette(palette);
-        m_behind.setGeometry(QGuiApplication::primaryScreen()->geometry());
-        m_behind.show();
-        ASSERT_TRUE(testing::waitUntil([this] { return m_behind.isVisible(); }));
+        CompositingDesktop::SetUp();
+        if (HasFatalFailure())
+            return;
+        ASSERT_TRUE(coverTheScreen(m_behind, kBehind));
         testing::runEventLoopFor(300);
     }
 
@@ -67,7 +57,6 @@ protected:
                                    2 * kLabelHalfWidth, 2 * kLabelHalfHeight));
     }
 
-    testing::CompositingManager m_compositor;
     QWidget m_behind;
     const QRectF m_area{QGuiApplication::primaryScreen()->availableGeometry()};
 };

@@ -6,10 +6,10 @@
 #include "platform/MemoryDefaults.h"
 #include "services/L.h"
 #include "tests/support/EventLoopWaits.h"
-#include "ui/dictionary/DictionaryPage.h"
-#include "ui/settings/Prefs.h"
 #include "ui/components/StandardFields.h"
 #include "ui/components/TextFields.h"
+#include "ui/dictionary/DictionaryPage.h"
+#include "ui/settings/Prefs.h"
 #include "vocabulary/Vocabulary.h"
 #include "vocabulary/VocabularyStore.h"
 

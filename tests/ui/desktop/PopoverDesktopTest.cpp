@@ -23,8 +23,6 @@ namespace {
 using testing::nearColour;
 using testing::pixelOf;
 
-using testing::Compositing;
-
 const QColor kBehind(40, 160, 90);
 constexpr QSize kContentSize{320, 180};
 constexpr QSize kAnchorSize{120, 28};
@@ -32,22 +30,15 @@ constexpr QSize kAnchorSize{120, 28};
 constexpr int kAnchorAboveBottom = 60;
 constexpr int kGap = 6;
 
-class PopoverDesktop : public ::testing::TestWithParam<Compositing>
+class PopoverDesktop : public testing::CompositingDesktop
 {
 protected:
     void SetUp() override
     {
-        if (GetParam() == Compositing::xcompmgr) {
-            ASSERT_TRUE(m_compositor.start()) << "xcompmgr took no compositor selection";
-        }
-        ASSERT_EQ(platform::displays().composited(), GetParam() == Compositing::xcompmgr);
-        m_behind.setWindowFlags(Qt::FramelessWindowHint | Qt::X11BypassWindowManagerHint);
-        m_behind.setAutoFillBackground(true);
-        QPalette palette = m_behind.palette();
-        palette.setColor(QPalette::Window, kBehind);
-        m_behind.setPalette(palette);
-        m_behind.setGeometry(QGuiApplication::primaryScreen()->geometry());
-        m_behind.show();
+        CompositingDesktop::SetUp();
+        if (HasFatalFailure())
+            return;
+        ASSERT_TRUE(coverTheScreen(m_behind, kBehind));
         const QRect room = QGuiApplication::primaryScreen()->availableGeometry();
         m_anchor.setWindowFlags(Qt::FramelessWindowHint | Qt::X11BypassWindowManagerHint);
         m_anchor.setGeometry(QRect(QPoint(room.center().x() - kAnchorSize.width() / 2,
@@ -60,7 +51,6 @@ protected:
         testing::runEventLoopFor(300);
     }
 
-    testing::CompositingManager m_compositor;
     QWidget m_behind;
     QWidget m_anchor;
 };

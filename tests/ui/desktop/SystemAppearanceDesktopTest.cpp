@@ -9,8 +9,8 @@
 #include "tests/services/ServicesTestSupport.h"
 #include "tests/support/EventLoopWaits.h"
 #include "tests/support/ScreenPixels.h"
-#include "ui/main/MainWindow.h"
 #include "ui/looks/Palette.h"
+#include "ui/main/MainWindow.h"
 #include "ui/settings/Prefs.h"
 
 #include <QWidget>

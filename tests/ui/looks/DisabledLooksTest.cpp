@@ -8,8 +8,8 @@
 #include "tests/ui/looks/LookInspection.h"
 #include "tests/ui/looks/PixelMeasures.h"
 #include "ui/components/Buttons.h"
-#include "ui/settings/ContributeSettingRow.h"
 #include "ui/looks/Palette.h"
+#include "ui/settings/ContributeSettingRow.h"
 #include "ui/settings/Prefs.h"
 
 #include <QHBoxLayout>

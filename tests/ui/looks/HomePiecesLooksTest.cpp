@@ -9,8 +9,8 @@
 #include "tests/ui/looks/PixelMeasures.h"
 #include "ui/looks/AccentKey.h"
 #include "ui/looks/BrandDot.h"
-#include "ui/main/HomeCards.h"
 #include "ui/looks/Palette.h"
+#include "ui/main/HomeCards.h"
 #include "ui/main/StatsRow.h"
 
 #include <QVBoxLayout>

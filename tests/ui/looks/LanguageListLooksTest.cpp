@@ -7,9 +7,9 @@
 #include "tests/ui/ReducedMotion.h"
 #include "tests/ui/looks/LookInspection.h"
 #include "tests/ui/looks/LookLanguages.h"
-#include "ui/settings/GeneralPage.h"
-#include "ui/main/MainWindow.h"
 #include "ui/looks/Palette.h"
+#include "ui/main/MainWindow.h"
+#include "ui/settings/GeneralPage.h"
 #include "ui/settings/Prefs.h"
 #include "ui/settings/SettingsControls.h"
 

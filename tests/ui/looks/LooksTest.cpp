@@ -21,9 +21,9 @@
 #include "tests/ui/looks/LookKnownFaults.h"
 #include "tests/ui/looks/LookLanguages.h"
 #include "tests/ui/looks/LookSurfaces.h"
+#include "ui/looks/Palette.h"
 #include "ui/main/MainPage.h"
 #include "ui/main/MainWindow.h"
-#include "ui/looks/Palette.h"
 #include "ui/settings/Prefs.h"
 
 #include <QFileInfo>
