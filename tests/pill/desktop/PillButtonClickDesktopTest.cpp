@@ -7,14 +7,13 @@
 #include "pill/PillView.h"
 #include "pill/PillWindow.h"
 #include "platform/MemoryDefaults.h"
+#include "tests/pill/desktop/PillClicks.h"
 #include "tests/support/CompositingVariants.h"
 #include "tests/support/EventLoopWaits.h"
 #include "tests/support/ScreenPixels.h"
 
 #include <QEvent>
 #include <QGuiApplication>
-#include <QMouseEvent>
-#include <QProcess>
 #include <QScreen>
 #include <QWidget>
 
@@ -22,15 +21,6 @@
 
 namespace quillon::pill {
 namespace {
-
-class WindowBelow : public QWidget
-{
-public:
-    int clicks = 0;
-
-protected:
-    void mousePressEvent(QMouseEvent*) override { ++clicks; }
-};
 
 // Counts the presses that reach a widget.
 class PressCounter : public QObject
@@ -46,16 +36,6 @@ protected:
     }
 };
 
-// Moves the pointer to the server's pixel and clicks there at once.
-void moveAndClick(const QPoint& pixel)
-{
-    EXPECT_EQ(QProcess::execute(QStringLiteral("xdotool"),
-                                {QStringLiteral("mousemove"), QString::number(pixel.x()),
-                                 QString::number(pixel.y()), QStringLiteral("click"),
-                                 QStringLiteral("1")}),
-              0);
-}
-
 class PillButtonClickDesktop : public testing::CompositingDesktop
 {
 protected:
@@ -65,10 +45,7 @@ protected:
         if (HasFatalFailure())
             return;
         ASSERT_TRUE(coverTheScreen(m_below));
-        EXPECT_EQ(QProcess::execute(QStringLiteral("xdotool"),
-                                    {QStringLiteral("mousemove"), QStringLiteral("5"),
-                                     QStringLiteral("5")}),
-                  0);
+        parkPointer();
         testing::runEventLoopFor(300);
     }
 

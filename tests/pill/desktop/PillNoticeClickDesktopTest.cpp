@@ -7,13 +7,12 @@
 #include "pill/PillWindow.h"
 #include "platform/Displays.h"
 #include "platform/MemoryDefaults.h"
+#include "tests/pill/desktop/PillClicks.h"
 #include "tests/support/CompositingVariants.h"
 #include "tests/support/EventLoopWaits.h"
 #include "tests/support/ScreenPixels.h"
 
 #include <QGuiApplication>
-#include <QMouseEvent>
-#include <QProcess>
 #include <QScreen>
 #include <QWidget>
 
@@ -21,37 +20,6 @@
 
 namespace quillon::pill {
 namespace {
-
-// A window over the whole screen, under the pill, that counts the clicks it gets.
-class WindowBelow : public QWidget
-{
-public:
-    int clicks = 0;
-
-protected:
-    void mousePressEvent(QMouseEvent*) override { ++clicks; }
-};
-
-// Moves the pointer and clicks at once, while this process's event loop stands still: the pill
-// cannot look at the pointer between the two. `at` in Qt's coordinates, clicked at the server's
-// pixel that holds it.
-void moveAndClick(QPoint at)
-{
-    const QPoint pixel = testing::pixelOf(at);
-    EXPECT_EQ(QProcess::execute(QStringLiteral("xdotool"),
-                                {QStringLiteral("mousemove"), QString::number(pixel.x()),
-                                 QString::number(pixel.y()), QStringLiteral("click"),
-                                 QStringLiteral("1")}),
-              0);
-}
-
-void parkPointer()
-{
-    EXPECT_EQ(
-        QProcess::execute(QStringLiteral("xdotool"),
-                          {QStringLiteral("mousemove"), QStringLiteral("5"), QStringLiteral("5")}),
-        0);
-}
 
 class PillNoticeClickDesktop : public testing::CompositingDesktop
 {
@@ -89,7 +57,7 @@ TEST_P(PillNoticeClickDesktop, TheNoticeTakesAClickThatArrivesWithThePointer)
     ASSERT_FALSE(pill->model().hovering);
     const QPoint undo = *window.noticeActionPoint();
 
-    moveAndClick(undo);
+    moveAndClick(testing::pixelOf(undo));
     EXPECT_TRUE(testing::waitUntil([&] { return undone == 1; }))
         << "the click did not press the notice's button";
     testing::runEventLoopFor(200);
@@ -97,7 +65,7 @@ TEST_P(PillNoticeClickDesktop, TheNoticeTakesAClickThatArrivesWithThePointer)
 
     // Beside the pill the window below takes the click.
     const QRect frame = window.window().geometry();
-    moveAndClick(QPoint(frame.left() + 2, frame.top() + 2));
+    moveAndClick(testing::pixelOf(QPoint(frame.left() + 2, frame.top() + 2)));
     EXPECT_TRUE(testing::waitUntil([this] { return m_below.clicks == 1; }))
         << "the pill's window kept a click beside the pill";
     parkPointer();
