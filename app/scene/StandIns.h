@@ -32,16 +32,27 @@ private:
 
 using SharedTrace = std::shared_ptr<CallTrace>;
 
-// The process id of the stand-in desktop's front application.
-inline constexpr qint64 kStandInFrontPid = 4242;
-
-class StandInRecording : public RecordingPort
+// A port's stand-in that notes its calls in the trace.
+template <class Port>
+class Traced : public Port
 {
 public:
-    explicit StandInRecording(SharedTrace trace)
+    explicit Traced(SharedTrace trace)
         : m_trace(std::move(trace))
     {
     }
+
+protected:
+    SharedTrace m_trace;
+};
+
+// The process id of the stand-in desktop's front application.
+inline constexpr qint64 kStandInFrontPid = 4242;
+
+class StandInRecording : public Traced<RecordingPort>
+{
+public:
+    using Traced::Traced;
     std::unique_ptr<ScreenRecording> makeRecording() override;
     std::unique_ptr<ShotTakers> makeShotTakers(const QString& sessionFolder) override;
 
@@ -54,46 +65,28 @@ public:
     int pendingStills = 0;
     // When the first microphone buffer arrives after the recording's origin; none when none does.
     std::optional<double> firstAudioSeconds = 0.05;
-
-private:
-    SharedTrace m_trace;
 };
 
-class StandInDucker : public DuckerPort
+class StandInDucker : public Traced<DuckerPort>
 {
 public:
-    explicit StandInDucker(SharedTrace trace)
-        : m_trace(std::move(trace))
-    {
-    }
+    using Traced::Traced;
     void duck(double after) override;
     void restore() override;
-
-private:
-    SharedTrace m_trace;
 };
 
-class StandInTracking : public TrackingPort
+class StandInTracking : public Traced<TrackingPort>
 {
 public:
-    explicit StandInTracking(SharedTrace trace)
-        : m_trace(std::move(trace))
-    {
-    }
+    using Traced::Traced;
     std::unique_ptr<InputTracking> makeTracker() override;
     std::vector<InputEvent> events; // what every tracker reports at its stop
-
-private:
-    SharedTrace m_trace;
 };
 
-class StandInSpeech : public SpeechPort
+class StandInSpeech : public Traced<SpeechPort>
 {
 public:
-    explicit StandInSpeech(SharedTrace trace)
-        : m_trace(std::move(trace))
-    {
-    }
+    using Traced::Traced;
     bool cloudAllowed() const override { return cloud; }
     bool localReady() const override { return localModel; }
     std::shared_ptr<LiveRecogniser>
@@ -108,18 +101,12 @@ public:
     bool localModel = false;
     std::optional<int> maxSeconds;
     std::shared_ptr<ScreenContextRead> cloudScreenContext; // what the last cloud start was given
-
-private:
-    SharedTrace m_trace;
 };
 
-class StandInAccessibility : public AccessibilityPort
+class StandInAccessibility : public Traced<AccessibilityPort>
 {
 public:
-    explicit StandInAccessibility(SharedTrace trace)
-        : m_trace(std::move(trace))
-    {
-    }
+    using Traced::Traced;
     bool trusted() const override { return isTrusted; }
     void promptForTrust() override;
     void noteFrontApp(std::optional<qint64> pid) override;
@@ -134,19 +121,13 @@ public:
 
     bool isTrusted = true;
     std::shared_ptr<ScreenContextRead> lastScreenContext; // the last key-down read started
-
-private:
-    SharedTrace m_trace;
 };
 
 // Writes "transcript.json" with the scripted text as one segment and "session.md" with the text.
-class StandInPostProcessor : public PostProcessingPort
+class StandInPostProcessor : public Traced<PostProcessingPort>
 {
 public:
-    explicit StandInPostProcessor(SharedTrace trace)
-        : m_trace(std::move(trace))
-    {
-    }
+    using Traced::Traced;
     Task<Result<QString>> run(ProcessingInput input) override;
     bool hasShownEvents(const QString& sessionFolder) const override;
 
@@ -157,18 +138,12 @@ public:
     bool fail = false;
     static constexpr char kFailure[] = "the stand-in post-processing was told to fail";
     bool writeSessionFile = true;
-
-private:
-    SharedTrace m_trace;
 };
 
-class StandInPaste : public PastePort
+class StandInPaste : public Traced<PastePort>
 {
 public:
-    explicit StandInPaste(SharedTrace trace)
-        : m_trace(std::move(trace))
-    {
-    }
+    using Traced::Traced;
     Task<void> setResult(const QString& text, const QString& sessionFolder) override;
     void cancelPending() override;
     bool autoPasteEnabled() const override { return m_autoPaste; }
@@ -193,19 +168,14 @@ public:
     // Seconds after the paste keystroke at which the target reads the pasteboard; none: never.
     std::optional<double> targetReadsAfter = 0.0;
 
-private:
-    SharedTrace m_trace;
     double m_lastPasteAt = 0;
     double m_genuineReadAt = 0;
 };
 
-class StandInPill : public PillPort
+class StandInPill : public Traced<PillPort>
 {
 public:
-    explicit StandInPill(SharedTrace trace)
-        : m_trace(std::move(trace))
-    {
-    }
+    using Traced::Traced;
     void setHint(const QString& hint) override { m_hint = hint; }
     void setPhase(PillPhase phase, const QString& text = {}) override;
     PillPhase phase() const override { return m_phase; }
@@ -234,8 +204,6 @@ public:
     std::optional<int> remaining;
     std::function<void()> onRecord, onStop, onCancel;
 
-private:
-    SharedTrace m_trace;
     QString m_hint;
     PillPhase m_phase = PillPhase::idle;
     QString m_doneText;
@@ -243,13 +211,10 @@ private:
     std::vector<double> m_levels;
 };
 
-class StandInDesktop : public DesktopPort
+class StandInDesktop : public Traced<DesktopPort>
 {
 public:
-    explicit StandInDesktop(SharedTrace trace)
-        : m_trace(std::move(trace))
-    {
-    }
+    using Traced::Traced;
     void watchApplications() override;
     std::optional<FrontApplication> frontApplication() const override { return front; }
     std::optional<QPointF> pointerPosition() const override { return QPointF(10, 10); }
@@ -276,18 +241,12 @@ public:
     std::vector<Alert> alerts;
     mutable int modifiersHeldChecks = 0;
     std::function<void()> onQuit;
-
-private:
-    SharedTrace m_trace;
 };
 
-class StandInRecords : public RecordsPort
+class StandInRecords : public Traced<RecordsPort>
 {
 public:
-    explicit StandInRecords(SharedTrace trace)
-        : m_trace(std::move(trace))
-    {
-    }
+    using Traced::Traced;
     void recordHistory(const QString& sessionFolder, bool pasted) override;
     // Read from the folder as the real records do: the controller's tests check the records.
     RecordingCounts recordingCounts(const QString& sessionFolder) const override;
@@ -301,54 +260,36 @@ public:
     int recoverInterruptedSessions(WallTime) override { return 0; }
 
     std::vector<std::pair<QString, JsonObject>> events;
-
-private:
-    SharedTrace m_trace;
 };
 
 // ---- later work: note the call, nothing else ----
 
-class StandInLearner : public LearnerPort
+class StandInLearner : public Traced<LearnerPort>
 {
 public:
-    explicit StandInLearner(SharedTrace trace)
-        : m_trace(std::move(trace))
-    {
-    }
+    using Traced::Traced;
     void settle(bool nextRecording, const std::optional<QString>& reason) override;
     void startWatching(const QString& pasted, const QString& sessionFolder) override;
     void settleAllAtQuit() override;
     // Notes the call only: the user's texts stay out of the trace.
     void learnFromEdit(const QString& before, const QString& after,
                        const QStringList& chunks) override;
-
-private:
-    SharedTrace m_trace;
 };
 
-class StandInContribution : public ContributionPort
+class StandInContribution : public Traced<ContributionPort>
 {
 public:
-    explicit StandInContribution(SharedTrace trace)
-        : m_trace(std::move(trace))
-    {
-    }
+    using Traced::Traced;
     void start(std::function<bool()> isBusy) override;
     void writeMarker(const QString& sessionFolder, bool local) override;
     void enqueue(const QString& sessionFolder) override;
     void removeMarker(const QString& sessionFolder) override;
-
-private:
-    SharedTrace m_trace;
 };
 
-class StandInOnboarding : public OnboardingPort
+class StandInOnboarding : public Traced<OnboardingPort>
 {
 public:
-    explicit StandInOnboarding(SharedTrace trace)
-        : m_trace(std::move(trace))
-    {
-    }
+    using Traced::Traced;
     void launch() override;
     bool isPracticing() const override { return practising; }
     bool windowVisible() const override { return false; }
@@ -360,18 +301,12 @@ public:
     void promptSignIn() override;
 
     bool practising = false;
-
-private:
-    SharedTrace m_trace;
 };
 
-class StandInAccount : public AccountPort
+class StandInAccount : public Traced<AccountPort>
 {
 public:
-    explicit StandInAccount(SharedTrace trace)
-        : m_trace(std::move(trace))
-    {
-    }
+    using Traced::Traced;
     bool signedIn() const override { return isSignedIn; }
     bool signInServiceDown() const override { return serviceDown; }
     void startObservers(std::function<bool()> isBusy,
@@ -383,18 +318,12 @@ public:
 
     bool isSignedIn = true; // until the account lands, nothing asks for a sign-in
     bool serviceDown = false;
-
-private:
-    SharedTrace m_trace;
 };
 
-class StandInWindows : public WindowsPort
+class StandInWindows : public Traced<WindowsPort>
 {
 public:
-    explicit StandInWindows(SharedTrace trace)
-        : m_trace(std::move(trace))
-    {
-    }
+    using Traced::Traced;
     void showMain(MainPage page) override;
     void updateActivationPolicy() override;
     void startPrefs() override;
@@ -406,18 +335,12 @@ public:
     bool launchAtLoginRegistered() const override { return registered; }
 
     bool registered = false;
-
-private:
-    SharedTrace m_trace;
 };
 
-class StandInKeys : public KeysPort
+class StandInKeys : public Traced<KeysPort>
 {
 public:
-    explicit StandInKeys(SharedTrace trace)
-        : m_trace(std::move(trace))
-    {
-    }
+    using Traced::Traced;
     void start(TalkKeyCallbacks callbacks) override;
     bool fnHotkeyEnabled() const override { return false; }
     QString talkShortcutText() const override { return QStringLiteral("Right Ctrl"); }
@@ -429,9 +352,6 @@ public:
     bool talkKeyHeld() const override { return false; }
 
     TalkKeyCallbacks callbacks;
-
-private:
-    SharedTrace m_trace;
 };
 
 // Every port filled with its stand-in, sharing one trace.
