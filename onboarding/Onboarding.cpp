@@ -13,6 +13,7 @@
 #include "services/SessionFileReads.h"
 #include "ui/components/FocusRing.h"
 #include "ui/components/ScreenFit.h"
+#include "ui/settings/AppearanceSetting.h"
 
 #include <QCloseEvent>
 #include <QGuiApplication>
@@ -213,6 +214,7 @@ void Onboarding::show()
         .fnTaker = [this] { return neighbours.fnTaker ? neighbours.fnTaker() : std::nullopt; },
         .accessibilityFacts = [this] { return accessibilityFacts(); },
     };
+    ui::followAppearanceSetting(*window);
     m_view = new OnboardingView(*m_model, m_account, std::move(actions), window);
     ui::holdScrollingWhenCut(*window, *m_view);
     window->setFixedSize(OnboardingView::kSize);

@@ -1,6 +1,7 @@
 // The onboarding's controller and window on the simulated desktop, offscreen: the launch
 // decision, the sign-in reopening and the end of a sign-in-only visit, the footer's rules and
 // buttons, the sign-in step's states and the language chips, clicked as a user clicks them.
+#include "core/ScopedInstance.h"
 #include "input/Shortcuts.h"
 #include "onboarding/DemoShot.h"
 #include "onboarding/DictateVisual.h"
@@ -27,6 +28,7 @@
 #include "ui/looks/Reveal.h"
 #include "ui/resultcard/ResultCard.h"
 #include "ui/settings/PointerTryArea.h"
+#include "ui/settings/Prefs.h"
 #include "ui/settings/SignInButtons.h"
 
 #include <QApplication>
@@ -42,6 +44,7 @@
 
 #include <cmath>
 #include <functional>
+#include <optional>
 
 using namespace quillon;
 using namespace quillon::onboarding;
@@ -125,7 +128,12 @@ protected:
         QApplication::processEvents();
     }
 
+    // Motion reduced for the rest of the test. The window, which follows the desktop's
+    // appearance, goes before the stand-in appearance that says so.
+    void reduceMotion() { m_reducedMotion.emplace(); }
+
     test::AccountScene scene;
+    std::optional<quillon::testing::ReducedMotion> m_reducedMotion;
     std::unique_ptr<Onboarding> controller;
     int mainWindowShown = 0;
     QList<QUrl> opened;
@@ -377,7 +385,7 @@ int pixelsNear(const QImage& shot, const QRect& area, const QColor& wanted, int 
 TEST_F(OnboardingScene, TheBuildingBlocksDrawAsThePagesLookIsMeant)
 {
     // Every piece at once in its end state.
-    const quillon::testing::ReducedMotion still;
+    reduceMotion();
     const QString talkKey = input::shortcuts().talk().displayText();
     ASSERT_FALSE(talkKey.isEmpty());
     scene.account().setSignedIn(true);
@@ -624,6 +632,27 @@ TEST_F(OnboardingScene, APagesTextsFollowTheWindowsAppearance)
     EXPECT_EQ(heading->ink().in(*heading).rgb(), palette::kInk.resolve(ui::Appearance::dark).rgb());
 }
 
+// The window has no owner to take its appearance from: it opens in the `appearance` setting and
+// follows each change of it, its ground drawn in the paper of the appearance.
+TEST_F(OnboardingScene, TheWindowOpensInTheAppearanceSettingAndFollowsItsChanges)
+{
+    ui::Prefs prefs;
+    ScopedOverride<ui::Prefs> usePrefs(prefs);
+    const QString key = QStringLiteral("appearance");
+    scene.defaults->setString(key, QStringLiteral("dark"));
+    onboarding().show();
+    QWidget* window = onboarding().window();
+    const auto ground = [window] { return window->grab().toImage().pixelColor(4, 4).rgb(); };
+    EXPECT_EQ(ui::appearanceOf(*window), ui::Appearance::dark);
+    EXPECT_EQ(ground(), palette::kPaper.resolve(ui::Appearance::dark).rgb());
+
+    scene.defaults->setString(key, QStringLiteral("light"));
+    prefs.notifyChanged();
+    settle();
+    EXPECT_EQ(ui::appearanceOf(*window), ui::Appearance::light);
+    EXPECT_EQ(ground(), palette::kPaper.resolve(ui::Appearance::light).rgb());
+}
+
 // The rows of `rect` in which some pixel stands out from the window's ground at the row's left
 // edge, top to bottom.
 std::vector<int> inkRows(const QImage& shot, const QRect& rect)
@@ -699,7 +728,7 @@ TEST_F(OnboardingScene, AStepChangeFadesTheLastPageOutAndTheNewOneIn)
 TEST_F(OnboardingScene, EveryPagesTitleStandsClearOfTheProgressHeader)
 {
     // Each page measured as it stands, not while it fades in.
-    const quillon::testing::ReducedMotion still;
+    reduceMotion();
     constexpr int kLeastClearance = 16;
     onboarding().show();
     QWidget* window = onboarding().window();

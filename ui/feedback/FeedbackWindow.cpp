@@ -1,11 +1,9 @@
 #include "ui/feedback/FeedbackWindow.h"
 
-#include "platform/Appearance.h"
 #include "services/L.h"
 #include "ui/components/ScreenFit.h"
 #include "ui/feedback/FeedbackView.h"
-#include "ui/looks/Palette.h"
-#include "ui/settings/Prefs.h"
+#include "ui/settings/AppearanceSetting.h"
 
 #include <QGuiApplication>
 #include <QScreen>
@@ -35,17 +33,8 @@ void FeedbackWindow::show()
         auto* window =
             new QWidget(nullptr, Qt::Window | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
         window->setAttribute(Qt::WA_DeleteOnClose);
-        // The window has no owner to take its appearance from: it follows the setting itself.
-        const auto followSettings = [window] {
-            window->setWindowTitle(L(QStringLiteral("fb.title")));
-            applyAppearance(*window, currentAppearance());
-        };
-        followSettings();
-        QObject::connect(&Prefs::shared(), &Prefs::changed, window, followSettings);
-        platform::Appearance& desktop = platform::appearance();
-        const int observer = desktop.addObserver(followSettings);
-        QObject::connect(window, &QObject::destroyed, qApp,
-                         [&desktop, observer] { desktop.removeObserver(observer); });
+        followAppearanceSetting(*window,
+                                [window] { window->setWindowTitle(L(QStringLiteral("fb.title"))); });
         QPointer<QWidget> weak = window;
         auto* view = new FeedbackView(FeedbackModel::make(), [weak] {
             if (weak)
