@@ -42,7 +42,7 @@ PillWindow::PillWindow(std::shared_ptr<PillController> controller)
     layout->setContentsMargins(0, 0, 0, 0);
     m_view = new PillView(m_controller->model(), m_window.get());
     layout->addWidget(m_view);
-    m_shape = new ui::PaintedShape(*m_window);
+    m_shape = new ui::PaintedShape(*m_window, ui::PaintedShape::Clicks::setByOwner);
     PillModel& model = m_controller->model();
     model.changed = [this] {
         m_view->update();

@@ -162,7 +162,8 @@ public:
         setAttribute(Qt::WA_X11DoNotAcceptFocus);
         setAttribute(Qt::WA_TransparentForMouseEvents);
         setFocusPolicy(Qt::NoFocus);
-        new ui::PaintedShape(*this);
+        // Qt keeps it out of the clicks altogether.
+        new ui::PaintedShape(*this, ui::PaintedShape::Clicks::setByOwner);
     }
 
 protected:

@@ -9,9 +9,10 @@
 
 namespace quillon::ui {
 
-PaintedShape::PaintedShape(QWidget& window)
+PaintedShape::PaintedShape(QWidget& window, Clicks clicks)
     : QObject(&window)
     , m_window(window)
+    , m_clicks(clicks)
 {
     window.installEventFilter(this);
 }
@@ -27,13 +28,40 @@ void PaintedShape::reshape()
     if (!platform::windowsNeedShapes()) {
         if (!shown->mask().isEmpty())
             shown->setMask(QRegion());
+        if (m_clicks == Clicks::wherePainted)
+            takeClicksWherePainted(*shown);
         return;
     }
+    // The shape bounds the clicks too; a region left from a compositor's time would cut it.
+    if (m_clicks == Clicks::wherePainted)
+        takeClicksEverywhere(*shown);
+    if (const QRegion shape = paintedRegion(); shape != shown->mask())
+        shown->setMask(shape);
+}
+
+QRegion PaintedShape::paintedRegion() const
+{
     QImage painted(m_window.size(), QImage::Format_ARGB32_Premultiplied);
     painted.fill(Qt::transparent);
     m_window.render(&painted, QPoint(), QRegion(), QWidget::DrawChildren);
-    if (const QRegion shape = platform::paintedShape(painted); shape != shown->mask())
-        shown->setMask(shape);
+    return platform::paintedShape(painted);
+}
+
+void PaintedShape::takeClicksWherePainted(QWindow& shown)
+{
+    const QRegion painted = paintedRegion();
+    if (m_inputRegion == painted)
+        return;
+    m_inputRegion = painted;
+    platform::setInputRegion(shown, painted);
+}
+
+void PaintedShape::takeClicksEverywhere(QWindow& shown)
+{
+    if (!m_inputRegion)
+        return;
+    m_inputRegion.reset();
+    platform::setInputRegion(shown, QRegion(QRect(QPoint(), m_window.size())));
 }
 
 // Every repaint of a top-level widget starts with an update request: Qt 6.4 posts it to the
