@@ -1,10 +1,10 @@
 #include "core/Text.h"
 
+#include "tests/support/HeapInUse.h"
+
 #include <gtest/gtest.h>
 
 #include <unicode/translit.h>
-
-#include <malloc.h>
 
 #include <atomic>
 #include <cstdlib>
@@ -14,19 +14,13 @@
 #include <vector>
 
 using namespace quillon::text;
+using quillon::testing::heapInUse;
 
 namespace {
 const QString kComposed = QStringLiteral("caf\u00e9");
 const QString kDecomposed = QStringLiteral("cafe\u0301");
 const QString kFamily = QStringLiteral("👨‍👩‍👧");
 const QString kFlag = QStringLiteral("🇨🇳");
-
-// What the allocator has handed out and not had back, over every arena.
-std::int64_t heapInUse()
-{
-    const struct mallinfo2 info = mallinfo2();
-    return std::int64_t(info.uordblks + info.hblkhd);
-}
 
 // The heap that `threads` threads, each having done `work`, hold while they stay alive as pool
 // threads do. Each allocates first, so every one has an arena either way.
