@@ -5,7 +5,7 @@
 #include "app/scene/StandIns.h"
 #include "platform/MemoryDefaults.h"
 #include "pointing/PointerColor.h"
-#include "tests/support/HeapInUse.h"
+#include "tests/support/ProcessMemory.h"
 
 #include <QGuiApplication>
 #include <QImage>

@@ -1,6 +1,6 @@
 #include "core/Text.h"
 
-#include "tests/support/HeapInUse.h"
+#include "tests/support/ProcessMemory.h"
 
 #include <gtest/gtest.h>
 
