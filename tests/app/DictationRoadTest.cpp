@@ -156,6 +156,8 @@ TEST_F(DictationRoad, AWholeDictationToTheCapAndBackToIdle)
 
 TEST_F(DictationRoad, TheEndOfADictationGivesItsFreedMemoryBack)
 {
+    if (!quillon::testing::kGlibcHeap)
+        GTEST_SKIP() << quillon::testing::kNotGlibcHeap;
     m_standIns.postProcessing->text = "Lunch moved to Friday.";
     startRecording();
     const ScatteredFreedHeap freedDuringTheDictation;

@@ -55,6 +55,8 @@ protected:
 
 TEST_F(TrayIconTest, RefreshesOfAStateHoldNoMoreMemory)
 {
+    if (!testing::kGlibcHeap)
+        GTEST_SKIP() << testing::kNotGlibcHeap;
     refreshAndPaint(kSettlingRefreshes);
     const std::int64_t before = heapInUse();
     refreshAndPaint(kMeasuredRefreshes);

@@ -193,6 +193,8 @@ TEST(Transliteration, IcuTransforms)
 
 TEST(Transliteration, ThreadsShareOneTransform)
 {
+    if (!quillon::testing::kGlibcHeap)
+        GTEST_SKIP() << quillon::testing::kNotGlibcHeap;
     const QString transformId = QStringLiteral("Han-Latin");
     ASSERT_TRUE(transliterate(u"中文", transformId)); // ICU's registry and the transform, once
     const std::int64_t oneTransform = heapOfOneTransform(transformId);

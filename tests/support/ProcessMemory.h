@@ -11,6 +11,15 @@
 
 namespace quillon::testing {
 
+// Whether the heap is glibc's: a sanitizer brings an allocator of its own, whose blocks these
+// figures do not count and which gives freed memory back by its own rules.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+inline constexpr bool kGlibcHeap = false;
+#else
+inline constexpr bool kGlibcHeap = true;
+#endif
+inline constexpr const char* kNotGlibcHeap = "a sanitizer's allocator, which glibc's figures miss";
+
 // What the allocator has handed out and not had back, over every arena and mapped block.
 inline std::int64_t heapInUse()
 {
