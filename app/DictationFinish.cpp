@@ -2,6 +2,7 @@
 // the records and return to idle.
 
 #include "app/DictationController.h"
+#include "app/ProcessSetup.h"
 
 #include "core/Files.h"
 #include "core/Text.h"
@@ -365,6 +366,8 @@ void DictationController::tailCleanUp(const QString& folder)
     pool().post([records, folder] { records->sweepSessions(folder); });
     m_ports.contribution->removeMarker(folder);
     m_ports.accessibility->dictationFinished();
+    // What the dictation freed goes back to the system while the program idles.
+    pool().post(returnFreedMemory);
 }
 
 void DictationController::commonTail(const QString& folder, RecordingDiag& diag, bool pasted,

@@ -40,4 +40,9 @@ void setUpProcess()
     survivePeersThatHaveGone();
 }
 
+void returnFreedMemory()
+{
+    malloc_trim(0);
+}
+
 } // namespace quillon::app

@@ -57,14 +57,24 @@ private:
     std::shared_ptr<ScreenRecorder> m_recorder;
 };
 
-// The other displays' stills and the recorded display's live shots of one recording.
+// The other displays' stills and the recorded display's live shots of one recording. Its end
+// takes them out of the tracker's record too, where they would otherwise stay (a full screen
+// frame among them) until the next recording; the post-processing keeps the live shots it reads.
 class RecordingShotTakers : public ShotTakers
 {
 public:
-    RecordingShotTakers(QString folder, std::shared_ptr<RecordingShots> shots)
+    RecordingShotTakers(QString folder, std::shared_ptr<RecordingShots> shots,
+                        std::shared_ptr<RecordingShots> trackers)
         : m_folder(std::move(folder))
         , m_shots(std::move(shots))
+        , m_trackers(std::move(trackers))
     {
+    }
+    ~RecordingShotTakers() override
+    {
+        // A recording that started since has its own takers there.
+        if (m_trackers->live == m_shots->live)
+            *m_trackers = RecordingShots{};
     }
     void captureRecent(const std::vector<InputEvent>& events, double now) override
     {
@@ -91,6 +101,7 @@ public:
 private:
     QString m_folder;
     std::shared_ptr<RecordingShots> m_shots;
+    std::shared_ptr<RecordingShots> m_trackers;
 };
 
 } // namespace
@@ -121,7 +132,7 @@ std::unique_ptr<ShotTakers> RecorderRecording::makeShotTakers(const QString& ses
         return alive ? alive->latestFrame() : QImage();
     };
     *m_shots = *shots;
-    return std::make_unique<RecordingShotTakers>(sessionFolder, std::move(shots));
+    return std::make_unique<RecordingShotTakers>(sessionFolder, std::move(shots), m_shots);
 }
 
 } // namespace quillon::app

@@ -14,7 +14,8 @@ namespace quillon::app {
 class RecorderRecording : public RecordingPort
 {
 public:
-    // The shot takers it makes go into `shots` for the tracker that starts with them.
+    // The shot takers it makes go into `shots` for the tracker that starts with them, and out of
+    // it again when they end.
     explicit RecorderRecording(std::shared_ptr<RecordingShots> shots);
     std::unique_ptr<ScreenRecording> makeRecording() override;
     std::unique_ptr<ShotTakers> makeShotTakers(const QString& sessionFolder) override;

@@ -189,8 +189,18 @@ void TrayStatusItem::rebuildMenu()
 void TrayStatusItem::refresh()
 {
     const StatusLook look = statusLook(m_controller);
-    m_icon.setIcon(statusIcon(look.image, panelInk()));
+    m_icon.setIcon(iconFor(look.image));
     m_icon.setToolTip(look.tooltip);
+}
+
+const QIcon& TrayStatusItem::iconFor(StatusImage image)
+{
+    const QColor ink = panelInk();
+    const QColor pointer = PointerColor::current().color();
+    DrawnIcon& drawn = m_drawn[image];
+    if (drawn.icon.isNull() || drawn.ink != ink || drawn.pointer != pointer)
+        drawn = {ink, pointer, statusIcon(image, ink)};
+    return drawn.icon;
 }
 
 int runMenuPreview(const QString& outputPath)

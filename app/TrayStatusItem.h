@@ -6,10 +6,12 @@
 #include "app/AppDelegate.h"
 #include "app/StatusMenu.h"
 
+#include <QColor>
 #include <QIcon>
 #include <QMenu>
 #include <QSystemTrayIcon>
 
+#include <map>
 #include <memory>
 
 namespace quillon::app {
@@ -35,13 +37,26 @@ public:
     explicit TrayStatusItem(DictationController& controller);
     void refresh() override;
     bool isVisible() const { return m_icon.isVisible(); }
+    QIcon icon() const { return m_icon.icon(); }
 
 private:
     void rebuildMenu();
+    // The icon of a status image, drawn again only once a colour it was drawn in has changed.
+    // Qt keeps the scaled copies of every icon it paints in the process's pixmap cache under
+    // that icon's own key: a new icon at every refresh left copies there that no one read again.
+    const QIcon& iconFor(StatusImage image);
+
+    struct DrawnIcon
+    {
+        QColor ink;
+        QColor pointer;
+        QIcon icon;
+    };
 
     DictationController& m_controller;
     QSystemTrayIcon m_icon;
     QMenu m_menu;
+    std::map<StatusImage, DrawnIcon> m_drawn;
 };
 
 // "--menu-preview": renders the idle menu of a new, unlaunched controller to a PNG image.

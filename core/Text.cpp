@@ -187,21 +187,45 @@ Utf16Range alignToGraphemes(QStringView text, Utf16Range range)
     return {start, end - start};
 }
 
+namespace {
+
+// One transform of the process, built on its first use. A transliterator is not safe to use from
+// two threads at once, and each instance holds its own copy of its rules: one per thread grew the
+// program by a copy for every pool thread that ever ran the transform.
+struct SharedTransform
+{
+    std::mutex lock; // guards transform and every use of it
+    std::unique_ptr<icu::Transliterator> transform;
+};
+
+SharedTransform& sharedTransform(const QString& transformId)
+{
+    static std::mutex cacheLock; // guards cache
+    // Never released: pool threads left running at the process's end may still transliterate.
+    static auto* cache = new std::map<QString, std::unique_ptr<SharedTransform>>;
+    std::lock_guard guard(cacheLock);
+    std::unique_ptr<SharedTransform>& entry = (*cache)[transformId];
+    if (!entry)
+        entry = std::make_unique<SharedTransform>();
+    return *entry;
+}
+
+} // namespace
+
 std::optional<QString> transliterate(QStringView text, const QString& transformId)
 {
-    // Transliterators are costly to build and not safe to share between threads.
-    thread_local std::map<QString, std::unique_ptr<icu::Transliterator>> cache;
-    auto found = cache.find(transformId);
-    if (found == cache.end()) {
+    SharedTransform& shared = sharedTransform(transformId);
+    std::lock_guard guard(shared.lock);
+    if (!shared.transform) {
         UErrorCode status = U_ZERO_ERROR;
         std::unique_ptr<icu::Transliterator> made(
             icu::Transliterator::createInstance(toIcu(transformId), UTRANS_FORWARD, status));
         if (U_FAILURE(status) || !made)
             return std::nullopt;
-        found = cache.emplace(transformId, std::move(made)).first;
+        shared.transform = std::move(made);
     }
     icu::UnicodeString subject = toIcu(text);
-    found->second->transliterate(subject);
+    shared.transform->transliterate(subject);
     return fromIcu(subject);
 }
 

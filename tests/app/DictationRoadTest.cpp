@@ -5,9 +5,14 @@
 #include "pill/PillController.h"
 #include "services/SessionFiles.h"
 #include "services/SessionStore.h"
+#include "tests/support/ProcessMemory.h"
 
 #include <QFile>
 #include <QFileInfo>
+
+#include <cstdlib>
+#include <cstring>
+#include <vector>
 
 namespace quillon::app::testing {
 namespace {
@@ -17,6 +22,43 @@ QByteArray readFile(const QString& path)
     QFile file(path);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
+
+// Heap blocks written and then freed but for one in each run, as a dictation leaves its freed
+// buffers among blocks still in use, where glibc cannot return them from the heap's top.
+class ScatteredFreedHeap
+{
+public:
+    static constexpr int kBlocks = 1024;
+    static constexpr int kKeptEvery = 16;
+    static constexpr std::size_t kBlockBytes = 16 * 1024;
+    static constexpr std::int64_t kFreedBytes =
+        std::int64_t(kBlocks - kBlocks / kKeptEvery) * std::int64_t(kBlockBytes);
+
+    ScatteredFreedHeap()
+    {
+        std::vector<char*> blocks;
+        for (int i = 0; i < kBlocks; ++i) {
+            blocks.push_back(static_cast<char*>(std::malloc(kBlockBytes)));
+            std::memset(blocks.back(), 1, kBlockBytes);
+        }
+        for (int i = 0; i < kBlocks; ++i) {
+            if (i % kKeptEvery == 0)
+                m_kept.push_back(blocks[i]);
+            else
+                std::free(blocks[i]);
+        }
+    }
+    ~ScatteredFreedHeap()
+    {
+        for (char* block : m_kept)
+            std::free(block);
+    }
+    ScatteredFreedHeap(const ScatteredFreedHeap&) = delete;
+    ScatteredFreedHeap& operator=(const ScatteredFreedHeap&) = delete;
+
+private:
+    std::vector<char*> m_kept;
+};
 
 class DictationRoad : public ControllerFixture
 {
@@ -115,6 +157,23 @@ TEST_F(DictationRoad, AWholeDictationToTheCapAndBackToIdle)
     EXPECT_TRUE(m_controller->flash());
     run(4);
     EXPECT_FALSE(m_controller->flash());
+}
+
+TEST_F(DictationRoad, TheEndOfADictationGivesItsFreedMemoryBack)
+{
+    if (!quillon::testing::kGlibcHeap)
+        GTEST_SKIP() << quillon::testing::kNotGlibcHeap;
+    m_standIns.postProcessing->text = "Lunch moved to Friday.";
+    startRecording();
+    const ScatteredFreedHeap freedDuringTheDictation;
+    const std::int64_t before = quillon::testing::residentAnonymousBytes();
+    m_controller->stopRequest();
+    run(1);
+    ASSERT_EQ(phase(), DictationPhase::idle);
+    const std::int64_t after = quillon::testing::residentAnonymousBytes();
+    EXPECT_LT(after, before - ScatteredFreedHeap::kFreedBytes / 2)
+        << "resident before the end " << before << " bytes, after " << after << "; "
+        << ScatteredFreedHeap::kFreedBytes << " freed among blocks in use";
 }
 
 TEST_F(DictationRoad, AtTheCapAQuietVoiceStopsAtTheNextTenthOfASecond)

@@ -1,14 +1,63 @@
 #include "core/Text.h"
 
+#include "tests/support/ProcessMemory.h"
+
 #include <gtest/gtest.h>
 
+#include <unicode/translit.h>
+
+#include <atomic>
+#include <cstdlib>
+#include <functional>
+#include <latch>
+#include <thread>
+#include <vector>
+
 using namespace quillon::text;
+using quillon::testing::heapInUse;
 
 namespace {
 const QString kComposed = QStringLiteral("caf\u00e9");
 const QString kDecomposed = QStringLiteral("cafe\u0301");
 const QString kFamily = QStringLiteral("👨‍👩‍👧");
 const QString kFlag = QStringLiteral("🇨🇳");
+
+// The heap that `threads` threads, each having done `work`, hold while they stay alive as pool
+// threads do. Each allocates first, so every one has an arena either way.
+std::int64_t heapHeldByThreads(int threads, const std::function<void()>& work)
+{
+    static std::atomic<void*> sink;
+    std::latch done(threads);
+    std::latch release(1);
+    const std::int64_t before = heapInUse();
+    std::vector<std::thread> running;
+    for (int i = 0; i < threads; ++i)
+        running.emplace_back([&] {
+            sink = std::malloc(64);
+            std::free(sink.load());
+            work();
+            done.count_down();
+            release.wait();
+        });
+    done.wait();
+    const std::int64_t held = heapInUse() - before;
+    release.count_down();
+    for (std::thread& thread : running)
+        thread.join();
+    return held;
+}
+
+// The heap one more instance of the transform takes.
+std::int64_t heapOfOneTransform(const QString& transformId)
+{
+    const std::int64_t before = heapInUse();
+    UErrorCode status = U_ZERO_ERROR;
+    const std::unique_ptr<icu::Transliterator> made(icu::Transliterator::createInstance(
+        icu::UnicodeString(reinterpret_cast<const UChar*>(transformId.utf16()),
+                           int32_t(transformId.size())),
+        UTRANS_FORWARD, status));
+    return U_SUCCESS(status) && made ? heapInUse() - before : 0;
+}
 } // namespace
 
 TEST(Scripts, EachCheckCoversExactlyItsBlocks)
@@ -140,6 +189,25 @@ TEST(Transliteration, IcuTransforms)
     ASSERT_TRUE(pinyin);
     EXPECT_EQ(*pinyin, QStringLiteral("zhōng wén"));
     EXPECT_FALSE(transliterate(QStringLiteral("x"), QStringLiteral("No-Such-Transform")));
+}
+
+TEST(Transliteration, ThreadsShareOneTransform)
+{
+    if (!quillon::testing::kGlibcHeap)
+        GTEST_SKIP() << quillon::testing::kNotGlibcHeap;
+    const QString transformId = QStringLiteral("Han-Latin");
+    ASSERT_TRUE(transliterate(u"中文", transformId)); // ICU's registry and the transform, once
+    const std::int64_t oneTransform = heapOfOneTransform(transformId);
+    ASSERT_GT(oneTransform, 0);
+    constexpr int kThreads = 8;
+    // The first threads make the arenas that later ones take over.
+    heapHeldByThreads(kThreads, [] {});
+    const std::int64_t idle = heapHeldByThreads(kThreads, [] {});
+    const std::int64_t transliterating =
+        heapHeldByThreads(kThreads, [&] { transliterate(u"中文", transformId); });
+    EXPECT_LT(transliterating - idle, oneTransform)
+        << kThreads << " threads that transliterated held " << transliterating
+        << " bytes, idle ones " << idle << "; one transform takes " << oneTransform;
 }
 
 TEST(Regex, NamedGroupsGiveTheirText)
