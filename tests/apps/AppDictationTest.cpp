@@ -159,9 +159,10 @@ protected:
             // Read off the screen, the pill's words may come out garbled once or twice.
             const QString pill = outcome->pillReadings.join(QStringLiteral(" | "));
             // Pasted, or, the first time into an application that hides its fields from
-            // accessibility, pasted with a word on why it went unchecked.
+            // accessibility, pasted with a word on why it went unchecked ("… could not be
+            // checked", the line breaking anywhere before its last words).
             EXPECT_TRUE(pill.contains(QStringLiteral("Pasted into")) ||
-                        pill.contains(QStringLiteral("could not be checked")))
+                        pill.contains(QStringLiteral("be checked")))
                 << "the pill said: " << pill.toStdString();
             EXPECT_FALSE(pill.contains(QStringLiteral("Copied")))
                 << "the pill said: " << pill.toStdString();
@@ -557,7 +558,7 @@ protected:
         EXPECT_FALSE(outcome->transcribeError) << outcome->transcribeError->toStdString();
         const QString pill = outcome->pillReadings.join(QStringLiteral(" | "));
         EXPECT_TRUE(pill.contains(QStringLiteral("Pasted into")) ||
-                    pill.contains(QStringLiteral("could not be checked")))
+                    pill.contains(QStringLiteral("be checked")))
             << "the pill said: " << pill.toStdString();
         for (const QString& failure : failureWords() + QStringList{QStringLiteral("Copied")})
             EXPECT_FALSE(pill.contains(failure)) << "the pill said: " << pill.toStdString();

@@ -33,8 +33,9 @@ constexpr int kHoldAfterSpeechMs = 500;
 constexpr int kPillReadLimitMs = 10'000;
 // Between two readings the program gets the processor: recognition is heavy.
 constexpr int kPillReadPauseMs = 150;
-const QStringList kOutcomeWords = {QStringLiteral("Pasted into"),
-                                   QStringLiteral("could not be checked"),
+// An unchecked paste's notice ends its sentence "… could not be checked", the line breaking
+// anywhere before its last words.
+const QStringList kOutcomeWords = {QStringLiteral("Pasted into"), QStringLiteral("be checked"),
                                    QStringLiteral("Copied")};
 constexpr int kPillScale = 2;
 // The pill is up a moment before the program listens to the talk key.
