@@ -8,9 +8,15 @@ target_compile_definitions(quillon_config INTERFACE
     QT_NO_CONTEXTLESS_CONNECT
     QT_NO_NARROWING_CONVERSIONS_IN_CONNECT
     QT_USE_QSTRINGBUILDER
+    # The sound server's flags define it for every file above the platform; beside _GNU_SOURCE it
+    # changes nothing, and defined for all it lets one precompiled header serve every file.
+    _REENTRANT
     QUILLON_SOURCE_RESOURCES="${PROJECT_SOURCE_DIR}/resources"
     QUILLON_VERSION="${PROJECT_VERSION}")
 target_include_directories(quillon_config INTERFACE ${PROJECT_SOURCE_DIR})
+if(CCACHE_PROGRAM)
+    target_compile_options(quillon_config INTERFACE -fpch-preprocess)
+endif()
 
 # quillon_add_library(<folder> SOURCES ... [LINKS ...])
 # Builds the static library quillon_<folder>.
@@ -18,6 +24,7 @@ function(quillon_add_library folder)
     cmake_parse_arguments(ARG "" "" "SOURCES;LINKS" ${ARGN})
     add_library(quillon_${folder} STATIC ${ARG_SOURCES})
     target_link_libraries(quillon_${folder} PUBLIC quillon_config ${ARG_LINKS})
+    quillon_use_precompiled_headers(quillon_${folder})
 endfunction()
 
 # quillon_add_test(<name> LABEL <layer> [GUI] [DESKTOP [WITHOUT_SECRET_SERVICE]] [APPS]
@@ -51,6 +58,7 @@ function(quillon_add_test name)
     endif()
     target_link_libraries(${name} PRIVATE quillon_config ${ARG_LINKS} GTest::gtest GTest::gmock
                                           ${test_main})
+    quillon_use_precompiled_headers(${name} TEST)
     set(label "${ARG_LABEL}")
     if(ARG_DESKTOP)
         # Discovery and every test run through the harness, so each test has its own desktop.
