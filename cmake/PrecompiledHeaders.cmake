@@ -22,6 +22,7 @@ set(QUILLON_PRECOMPILED_HEADERS
 
 foreach(kind IN ITEMS quillon_pch quillon_test_pch)
     add_library(${kind} OBJECT ${CMAKE_CURRENT_LIST_DIR}/PrecompiledHeaders.cpp)
+    set_target_properties(${kind} PROPERTIES QUILLON_PRECOMPILED_HEADERS ON)
     target_link_libraries(${kind} PRIVATE quillon_config Qt6::Core)
     target_include_directories(${kind} SYSTEM PRIVATE
         $<TARGET_PROPERTY:Qt6::Gui,INTERFACE_INCLUDE_DIRECTORIES>

@@ -11,7 +11,9 @@ target_compile_definitions(quillon_config INTERFACE
     # The sound server's flags define it for every file above the platform; beside _GNU_SOURCE it
     # changes nothing, and defined for all it lets one precompiled header serve every file.
     _REENTRANT
-    QUILLON_SOURCE_RESOURCES="${PROJECT_SOURCE_DIR}/resources"
+    # Not in the precompiled headers (cmake/PrecompiledHeaders.cmake): the checkout's path would
+    # make them, and every file that uses them, differ from one clone to the next for ccache.
+    $<$<NOT:$<BOOL:$<TARGET_PROPERTY:QUILLON_PRECOMPILED_HEADERS>>>:QUILLON_SOURCE_RESOURCES="${PROJECT_SOURCE_DIR}/resources">
     QUILLON_VERSION="${PROJECT_VERSION}")
 target_include_directories(quillon_config INTERFACE ${PROJECT_SOURCE_DIR})
 if(CCACHE_PROGRAM)
