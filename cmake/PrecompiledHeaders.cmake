@@ -8,6 +8,9 @@
 # more, as long as the headers here never look at them: the Qt modules' QT_<MODULE>_LIB are read
 # by QtTest alone, which is therefore not here. Should a target's macros ever not fit, -Werror
 # turns gcc's -Winvalid-pch into a failed build rather than a silently slower one.
+# <QGuiApplication> and <QApplication> are left out: each makes qApp its own class, which in a file
+# that never included it would cast a QCoreApplication to a QApplication (and, under UBSan, refer
+# to the Widgets module's type information from libraries that do not link it).
 #     quillon_use_precompiled_headers(<target> [TEST])
 
 set(QUILLON_PRECOMPILED_HEADERS
@@ -17,8 +20,7 @@ set(QUILLON_PRECOMPILED_HEADERS
     <QByteArray> <QCoreApplication> <QDateTime> <QDir> <QElapsedTimer> <QFile> <QFileInfo>
     <QHash> <QObject> <QPointF> <QPointer> <QProcess> <QRectF> <QRegularExpression> <QSet>
     <QString> <QStringList> <QTemporaryDir> <QTimer> <QUrl> <QVariant>
-    <QApplication> <QGuiApplication> <QHBoxLayout> <QImage> <QLabel> <QPainter> <QPainterPath>
-    <QVBoxLayout> <QWidget>)
+    <QHBoxLayout> <QImage> <QLabel> <QPainter> <QPainterPath> <QVBoxLayout> <QWidget>)
 
 foreach(kind IN ITEMS quillon_pch quillon_test_pch)
     add_library(${kind} OBJECT ${CMAKE_CURRENT_LIST_DIR}/PrecompiledHeaders.cpp)
