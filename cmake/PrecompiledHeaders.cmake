@@ -32,6 +32,7 @@ foreach(kind IN ITEMS quillon_pch quillon_test_pch)
 endforeach()
 target_precompile_headers(quillon_pch PRIVATE ${QUILLON_PRECOMPILED_HEADERS})
 target_link_libraries(quillon_test_pch PRIVATE GTest::gtest GTest::gmock)
+target_compile_options(quillon_test_pch PRIVATE ${QUILLON_TEST_DEBUG_OPTIONS})
 target_precompile_headers(quillon_test_pch PRIVATE ${QUILLON_PRECOMPILED_HEADERS}
                           <gtest/gtest.h> <gmock/gmock.h>)
 

@@ -20,6 +20,10 @@ if(CCACHE_PROGRAM)
     target_compile_options(quillon_config INTERFACE -fpch-preprocess)
 endif()
 
+# The suites' own files carry line tables only in the optimised tree: a failure's backtrace and
+# gdb's lines need no more, and full debug information took a quarter of their compile time.
+set(QUILLON_TEST_DEBUG_OPTIONS $<$<CONFIG:RelWithDebInfo>:-g1>)
+
 # quillon_add_library(<folder> SOURCES ... [LINKS ...])
 # Builds the static library quillon_<folder>.
 function(quillon_add_library folder)
@@ -60,6 +64,7 @@ function(quillon_add_test name)
     endif()
     target_link_libraries(${name} PRIVATE quillon_config ${ARG_LINKS} GTest::gtest GTest::gmock
                                           ${test_main})
+    target_compile_options(${name} PRIVATE ${QUILLON_TEST_DEBUG_OPTIONS})
     quillon_use_precompiled_headers(${name} TEST)
     set(label "${ARG_LABEL}")
     if(ARG_DESKTOP)
