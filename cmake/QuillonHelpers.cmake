@@ -103,3 +103,15 @@ function(quillon_add_test name)
                                         ENVIRONMENT "QUILLON_DESKTOP=${desktop}")
     endforeach()
 endfunction()
+
+# quillon_start_first(<test>...)
+# Tests that run far longer than the others of their run, started first even in a fresh tree:
+# ctest orders a tree's tests by the times of its earlier runs and, having none, starts them in
+# their declared order, where a long one declared late held up the end of the run. Called after
+# the quillon_add_test that declares them (its tests exist only once its list is read).
+function(quillon_start_first)
+    string(MAKE_C_IDENTIFIER "${ARGV0}" first)
+    set(file "${CMAKE_CURRENT_BINARY_DIR}/start_first_${first}.cmake")
+    file(WRITE "${file}" "set_tests_properties(${ARGN} PROPERTIES COST 1000)\n")
+    set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES "${file}")
+endfunction()
