@@ -4,6 +4,7 @@ add_library(quillon_config INTERFACE)
 target_compile_features(quillon_config INTERFACE cxx_std_20)
 # Designated initialisers leave the other members at their defaults on purpose.
 target_compile_options(quillon_config INTERFACE -Wall -Wextra -Werror -Wno-missing-field-initializers)
+set(not_in_precompiled_headers $<NOT:$<BOOL:$<TARGET_PROPERTY:QUILLON_PRECOMPILED_HEADERS>>>)
 target_compile_definitions(quillon_config INTERFACE
     QT_NO_CONTEXTLESS_CONNECT
     QT_NO_NARROWING_CONVERSIONS_IN_CONNECT
@@ -11,10 +12,12 @@ target_compile_definitions(quillon_config INTERFACE
     # The sound server's flags define it for every file above the platform; beside _GNU_SOURCE it
     # changes nothing, and defined for all it lets one precompiled header serve every file.
     _REENTRANT
-    # Not in the precompiled headers (cmake/PrecompiledHeaders.cmake): the checkout's path would
-    # make them, and every file that uses them, differ from one clone to the next for ccache.
-    $<$<NOT:$<BOOL:$<TARGET_PROPERTY:QUILLON_PRECOMPILED_HEADERS>>>:QUILLON_SOURCE_RESOURCES="${PROJECT_SOURCE_DIR}/resources">
-    QUILLON_VERSION="${PROJECT_VERSION}")
+    # The project's own macros stay off the precompiled headers (cmake/PrecompiledHeaders.cmake),
+    # which never read them: the compiler cache leaves them out of its hash (the top
+    # CMakeLists.txt), so it could serve a header compiled with another checkout's path or another
+    # version, and gcc refuses a precompiled header whose macros differ from the file's.
+    $<${not_in_precompiled_headers}:QUILLON_SOURCE_RESOURCES="${PROJECT_SOURCE_DIR}/resources">
+    $<${not_in_precompiled_headers}:QUILLON_VERSION="${PROJECT_VERSION}">)
 target_include_directories(quillon_config INTERFACE ${PROJECT_SOURCE_DIR})
 if(CCACHE_PROGRAM)
     target_compile_options(quillon_config INTERFACE -fpch-preprocess)
