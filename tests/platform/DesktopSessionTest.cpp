@@ -1,6 +1,7 @@
 // The shared headless desktop offers what the real-desktop tests rely on: a tray host, a window
-// manager that tracks the active window, a microphone that hears the test sink, a Secret Service;
-// and a desktop of the screen size and scale a test asks for.
+// manager that tracks the active window, a keyboard whose first key leaves the window manager's
+// key bindings in place, a microphone that hears the test sink, a Secret Service; and a desktop
+// of the screen size and scale a test asks for.
 #include <gtest/gtest.h>
 
 #include <QGuiApplication>
@@ -9,6 +10,12 @@
 #include <QSystemTrayIcon>
 #include <QTest>
 #include <QWidget>
+
+#include <X11/Xlib.h>
+#include <X11/extensions/XTest.h>
+#include <X11/keysym.h>
+
+#include <memory>
 
 namespace {
 
@@ -48,6 +55,25 @@ TEST(DesktopSession, WindowManagerReportsTheActiveWindow)
     EXPECT_TRUE(active.standardOutput.contains(
         QString::number(window.winId(), 16), Qt::CaseInsensitive))
         << active.standardOutput.toStdString();
+}
+
+// The first key from XTEST would make XTEST's keyboard the core keyboard's source, and the
+// server would tell every client that the keyboard map changed: openbox then grabs all its key
+// bindings anew, and misses a key that comes meanwhile. On a user's desktop the keyboard has long
+// been the source when a key is pressed, and so it is on the headless desktop.
+TEST(DesktopSession, ATestsFirstKeyChangesNoKeyboardMap)
+{
+    const std::unique_ptr<Display, decltype(&XCloseDisplay)> display(XOpenDisplay(nullptr),
+                                                                     &XCloseDisplay);
+    ASSERT_NE(display, nullptr);
+    const KeyCode shift = XKeysymToKeycode(display.get(), XK_Shift_L);
+    XTestFakeKeyEvent(display.get(), shift, True, CurrentTime);
+    XTestFakeKeyEvent(display.get(), shift, False, CurrentTime);
+    // Once the server has answered, every event the key caused is in the queue.
+    XSync(display.get(), False);
+    XEvent event;
+    EXPECT_FALSE(XCheckTypedEvent(display.get(), MappingNotify, &event))
+        << "the first key changed the keyboard map";
 }
 
 TEST(DesktopSession, DefaultSourceIsTheRemappedTestSinkMonitor)

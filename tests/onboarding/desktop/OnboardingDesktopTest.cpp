@@ -248,8 +248,13 @@ TEST_F(OnboardingDesktop, TheTalkKeySignedOutBringsTheSignInBack)
     ASSERT_NO_FATAL_FAILURE(start(quillon));
     ASSERT_TRUE(waitForTitle(quillon, L("onb.signin.title")))
         << "a finished onboarding signed out asks for the sign-in alone";
+    // The user closes the active window with Alt+F4 on the keyboard. The keys go to whatever
+    // has the focus, not to the window found: xdotool sends keys meant for a window through
+    // XTEST only while that window has the focus, and straight to it otherwise, past openbox;
+    // the releases would so go to the window openbox had just closed, leaving Alt and F4 down.
     tool("xdotool", {"search", "--sync", "--onlyvisible", "--name", L("onb.windowTitle"),
-                     "windowactivate", "--sync", "key", "alt+F4"});
+                     "windowactivate", "--sync"});
+    tool("xdotool", {"key", "alt+F4"});
     ASSERT_TRUE(
         waitFor([&] { return !showsTitled(m_atspi, quillon.processId(), L("onb.signin.title")); },
                 kStartLimitMs))
