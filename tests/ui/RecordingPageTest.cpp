@@ -45,7 +45,7 @@ TEST(RecordingNoticeRules, EachKeyShowsTheWarningsThatStandForIt)
 {
     const platform::RunningApplication taker{"com.example.talker", 41, "Talker"};
     const input::ShortcutCapture::Refusal refusedPasteLast{ShortcutKind::pasteLast, "refused"};
-    const QString needsAX = L("main.rec.fnNeedsAX");
+    const QString withoutAX = L("main.rec.talkKeyWithoutAX");
     const QString taken = L("main.key.pasteLastTaken", {"Ctrl+Alt+V"});
     struct Case
     {
@@ -64,7 +64,7 @@ TEST(RecordingNoticeRules, EachKeyShowsTheWarningsThatStandForIt)
         {"all well", with([](auto&) {}), {}, {}, {}, {}},
         {"no access: the talk key says so",
          with([](auto& i) { i.report.ax = false; }),
-         {needsAX},
+         {withoutAX},
          {},
          {},
          {}},
@@ -152,14 +152,14 @@ TEST(RecordingNoticeRules, EachKeyShowsTheWarningsThatStandForIt)
          {},
          {},
          {"refused"}},
-        {"the mouse button needs access only once chosen",
+        {"the mouse button's notice only once it is chosen",
          with([&](auto& i) {
              i.report.ax = false;
              i.mouseButtonChosen = true;
          }),
-         {needsAX},
+         {withoutAX},
          {},
-         {L("main.rec.mouseNeedsAX")},
+         {L("main.rec.mouseWithoutAX")},
          {}},
         {"a session without global keys says so under the talk key, on or off",
          with([&](auto& i) {
@@ -185,7 +185,7 @@ TEST(RecordingNoticeRules, EachKeyShowsTheWarningsThatStandForIt)
         for (const auto* group : {&notices.talk, &notices.mouse})
             for (const RecordingNotice& notice : *group)
                 EXPECT_EQ(notice.fix == RecordingNotice::Fix::accessibility,
-                          notice.message == needsAX || notice.message == L("main.rec.mouseNeedsAX"))
+                          notice.message == withoutAX || notice.message == L("main.rec.mouseWithoutAX"))
                     << notice.message.toStdString();
     }
 }
@@ -345,7 +345,7 @@ TEST_F(RecordingTab, MissingAccessibilityOffersTheFixUnderTheTalkKeyAndTheMouseB
         notice->button()->click();
         withFix.append(notice->message());
     }
-    EXPECT_EQ(withFix, (QStringList{L("main.rec.fnNeedsAX"), L("main.rec.mouseNeedsAX")}));
+    EXPECT_EQ(withFix, (QStringList{L("main.rec.talkKeyWithoutAX"), L("main.rec.mouseWithoutAX")}));
     EXPECT_EQ(asked, 2);
 }
 

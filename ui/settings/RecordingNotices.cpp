@@ -41,8 +41,10 @@ RecordingNotices recordingNotices(const RecordingNoticeInputs& inputs)
     if (report.keysNotice)
         notices.talk.push_back({*report.keysNotice, std::nullopt});
     if (inputs.talkKeyOn) {
+        // The keys work without the desktop's accessibility; what goes is the check of where
+        // the text lands, and the notice's button turns it on.
         if (!report.ax)
-            notices.talk.push_back({L(QStringLiteral("main.rec.fnNeedsAX")), std::nullopt,
+            notices.talk.push_back({L(QStringLiteral("main.rec.talkKeyWithoutAX")), std::nullopt,
                                     RecordingNotice::Fix::accessibility});
         if (!inputs.capturing)
             if (const std::optional<RecordingNotice> conflict = talkConflict(inputs))
@@ -54,7 +56,7 @@ RecordingNotices recordingNotices(const RecordingNoticeInputs& inputs)
         notices.toggle.push_back({*report.toggleConflict, std::nullopt});
 
     if (inputs.mouseButtonChosen && !report.ax)
-        notices.mouse.push_back({L(QStringLiteral("main.rec.mouseNeedsAX")), std::nullopt,
+        notices.mouse.push_back({L(QStringLiteral("main.rec.mouseWithoutAX")), std::nullopt,
                                  RecordingNotice::Fix::accessibility});
 
     notices.pasteLast = refusalFor(inputs, ShortcutKind::pasteLast);
