@@ -45,7 +45,7 @@ TEST(RecordingNoticeRules, EachKeyShowsTheWarningsThatStandForIt)
 {
     const platform::RunningApplication taker{"com.example.talker", 41, "Talker"};
     const input::ShortcutCapture::Refusal refusedPasteLast{ShortcutKind::pasteLast, "refused"};
-    const QString withoutAX = L("main.rec.talkKeyWithoutAX");
+    const QString withoutAX = L("main.rec.fnNeedsAX");
     const QString taken = L("main.key.pasteLastTaken", {"Ctrl+Alt+V"});
     struct Case
     {
@@ -159,7 +159,7 @@ TEST(RecordingNoticeRules, EachKeyShowsTheWarningsThatStandForIt)
          }),
          {withoutAX},
          {},
-         {L("main.rec.mouseWithoutAX")},
+         {L("main.rec.mouseNeedsAX")},
          {}},
         {"a session without global keys says so under the talk key, on or off",
          with([&](auto& i) {
@@ -185,7 +185,7 @@ TEST(RecordingNoticeRules, EachKeyShowsTheWarningsThatStandForIt)
         for (const auto* group : {&notices.talk, &notices.mouse})
             for (const RecordingNotice& notice : *group)
                 EXPECT_EQ(notice.fix == RecordingNotice::Fix::accessibility,
-                          notice.message == withoutAX || notice.message == L("main.rec.mouseWithoutAX"))
+                          notice.message == withoutAX || notice.message == L("main.rec.mouseNeedsAX"))
                     << notice.message.toStdString();
     }
 }
@@ -345,7 +345,7 @@ TEST_F(RecordingTab, MissingAccessibilityOffersTheFixUnderTheTalkKeyAndTheMouseB
         notice->button()->click();
         withFix.append(notice->message());
     }
-    EXPECT_EQ(withFix, (QStringList{L("main.rec.talkKeyWithoutAX"), L("main.rec.mouseWithoutAX")}));
+    EXPECT_EQ(withFix, (QStringList{L("main.rec.fnNeedsAX"), L("main.rec.mouseNeedsAX")}));
     EXPECT_EQ(asked, 2);
 }
 

@@ -44,7 +44,7 @@ RecordingNotices recordingNotices(const RecordingNoticeInputs& inputs)
         // The keys work without the desktop's accessibility; what goes is the check of where
         // the text lands, and the notice's button turns it on.
         if (!report.ax)
-            notices.talk.push_back({L(QStringLiteral("main.rec.talkKeyWithoutAX")), std::nullopt,
+            notices.talk.push_back({L(QStringLiteral("main.rec.fnNeedsAX")), std::nullopt,
                                     RecordingNotice::Fix::accessibility});
         if (!inputs.capturing)
             if (const std::optional<RecordingNotice> conflict = talkConflict(inputs))
@@ -56,7 +56,7 @@ RecordingNotices recordingNotices(const RecordingNoticeInputs& inputs)
         notices.toggle.push_back({*report.toggleConflict, std::nullopt});
 
     if (inputs.mouseButtonChosen && !report.ax)
-        notices.mouse.push_back({L(QStringLiteral("main.rec.mouseWithoutAX")), std::nullopt,
+        notices.mouse.push_back({L(QStringLiteral("main.rec.mouseNeedsAX")), std::nullopt,
                                  RecordingNotice::Fix::accessibility});
 
     notices.pasteLast = refusalFor(inputs, ShortcutKind::pasteLast);
