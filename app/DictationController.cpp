@@ -16,7 +16,6 @@ namespace {
 // After a dictation the program still counts as busy for this long, so that an account prompt
 // or an update does not pop up while the user looks at the result.
 constexpr double kBusyAfterIdleSeconds = 20.0;
-constexpr double kNoteSeconds = 6.0;
 constexpr double kCancelledDoneSeconds = 1.5;
 constexpr std::int64_t kMissedPasteTag = 39511;
 // pasteLast waits for the paste-last keys to be released: at most this many checks, 50 ms apart.
@@ -183,10 +182,12 @@ void DictationController::setProcessing(const QString& text)
     });
 }
 
-void DictationController::showNote(const QString& text)
+bool DictationController::showNote(const QString& text)
 {
-    if (m_state.phase == DictationPhase::idle)
-        m_ports.pill->showDone(text, kNoteSeconds);
+    if (m_state.phase != DictationPhase::idle)
+        return false;
+    m_ports.pill->showDone(text, kNoteSeconds);
+    return true;
 }
 
 void DictationController::refreshPill()

@@ -45,6 +45,8 @@ bool countdownShown(int cap, int remaining);
 // failure instead of leaving the controller starting or stopping for ever.
 inline constexpr double kRecorderStartLimit = 15.0;
 inline constexpr double kRecorderStopLimit = 15.0;
+// How long a note shows in the pill.
+inline constexpr double kNoteSeconds = 6.0;
 
 // What a cancel leaves: the pill's cancel keeps the recording a minute to be taken back; a
 // talk-key press that turned out to be a chord with other input leaves nothing.
@@ -81,7 +83,8 @@ public:
 
     bool isBusy() const;
     void setProcessing(const QString& text);
-    void showNote(const QString& text);
+    // Shown for kNoteSeconds while idle, else dropped; whether it was shown.
+    bool showNote(const QString& text);
     void refreshPill();
     // A setting changed: the tracker, the menu-bar item and the pill follow.
     void settingsChanged();
