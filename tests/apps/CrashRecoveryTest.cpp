@@ -2,11 +2,14 @@
 // processes, while it polishes and while its next start recovers, then started again by its user,
 // on the headless desktop with the real recorder: what the user said is kept, listed in the
 // history with its sound, the user is told, and the session is transcribed again as the history's
-// detail would.
+// detail would. And the program asked to end (SIGTERM, SIGINT, SIGHUP: a shutdown, a logout, a
+// closed terminal) during a recording: it ends in order, with the recording whole and its text
+// made, or kept for the next start.
 
 #include "history/HistoryItem.h"
 #include "platform/KeyCodes.h"
 #include "recording/AudioLoading.h"
+#include "recording/Mp4Layout.h"
 #include "services/L.h"
 #include "services/SessionFiles.h"
 #include "tests/apps/RealDictation.h"
@@ -241,6 +244,57 @@ TEST_F(CrashRecoveryTest, KilledWhileRecoveringTheStartAfterStillTells)
     startQuillonAgain();
     expectTold();
 }
+
+// A signal to end during a recording: the program stops the recording, makes its text and ends
+// by itself; the recording is whole, and its text is in the session or, when the processing took
+// longer than the program waits, the session is offered at the next start.
+class EndSignalTest : public CrashRecoveryTest, public ::testing::WithParamInterface<int>
+{
+};
+
+TEST_P(EndSignalTest, TheRecordingIsStoppedAndItsTextMadeOrKept)
+{
+    startQuillon();
+    ASSERT_TRUE(script(true));
+    dictateAllOfIt();
+    const QString folder = newSession();
+    ASSERT_FALSE(folder.isEmpty()) << "no recording began";
+    ASSERT_EQ(::kill(pid_t(quillonPid()), GetParam()), 0);
+    QProcess& quillon = quillonProcess();
+    const bool ended =
+        waitUntil([&] { return quillon.state() == QProcess::NotRunning; }, kDictationLimitMs);
+    m_keyboard.key(keycode::kRightControl, false);
+    ASSERT_TRUE(ended) << "the program did not end";
+    EXPECT_EQ(quillon.exitStatus(), QProcess::NormalExit) << quillonErrors().toStdString();
+    EXPECT_EQ(quillon.exitCode(), 0) << quillonErrors().toStdString();
+
+    const QString video = QDir(folder).filePath(SessionFiles::kVideo);
+    EXPECT_TRUE(mp4layout::isComplete(video)) << "the recording was cut";
+    const Sound sound = soundOf(video);
+    EXPECT_GT(sound.rms, kSpeechLevel) << "the speech is not in the recording";
+    const QString session = QDir(folder).filePath(SessionFiles::kSession);
+    if (QFile::exists(session)) {
+        EXPECT_TRUE(readText(session).contains(kWords, Qt::CaseInsensitive))
+            << readText(session).toStdString();
+        return;
+    }
+    startQuillonAgain();
+    ASSERT_TRUE(waitUntil([&] { return QFile::exists(session); }, kRecoveryLimitMs))
+        << "the session was not kept: " << quillonErrors().toStdString();
+    expectTold();
+    if (readText(session).contains(kWords, Qt::CaseInsensitive))
+        return;
+    EXPECT_EQ(startAgain({QStringLiteral("--retranscribe"), folder}), 0);
+    EXPECT_TRUE(readText(session).contains(kWords, Qt::CaseInsensitive))
+        << readText(session).toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(Signals, EndSignalTest, ::testing::Values(SIGTERM, SIGINT, SIGHUP),
+                         [](const ::testing::TestParamInfo<int>& info) {
+                             return std::string(info.param == SIGTERM  ? "SIGTERM"
+                                                : info.param == SIGINT ? "SIGINT"
+                                                                       : "SIGHUP");
+                         });
 
 } // namespace
 } // namespace quillon::testing
