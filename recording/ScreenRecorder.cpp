@@ -227,7 +227,7 @@ Task<RecordingStatus> ScreenRecorder::stop()
         std::lock_guard guard(m_lock);
         m_stopRequested = true;
     }
-    m_frameTimer.cancel();
+    cancelFrames();
     co_await stopMicrophone();
     if (m_fileFailure)
         co_return *m_fileFailure;
@@ -249,7 +249,7 @@ RecordingStatus ScreenRecorder::finishNow()
         std::lock_guard guard(m_lock);
         m_stopRequested = true;
     }
-    m_frameTimer.cancel();
+    cancelFrames();
     // start() has returned, so the device queue is done with the microphone.
     if (m_microphone)
         m_microphone->stop();
@@ -267,9 +267,15 @@ RecordingStatus ScreenRecorder::finishNow()
     return *outcome;
 }
 
+void ScreenRecorder::cancelFrames()
+{
+    std::lock_guard guard(m_lock);
+    m_frameTimer.cancel();
+}
+
 void ScreenRecorder::stopCapture()
 {
-    m_frameTimer.cancel();
+    cancelFrames();
     if (m_microphone)
         m_microphone->stop();
 }
@@ -278,7 +284,13 @@ void ScreenRecorder::scheduleFrame(std::int64_t index)
 {
     const double due = m_t0 + double(index) / kFramesPerSecond;
     const double wait = std::max(0.0, due - currentClock().hostTime());
+    // A frame being captured while the recorder goes schedules its successor: the queue is
+    // reached only while the frames are not cancelled, which the destructor makes sure of
+    // before it lets the queue go.
+    std::lock_guard guard(m_lock);
     const TimerHandle cancelled = m_frameTimer;
+    if (cancelled.isCancelled())
+        return;
     m_captureQueue->postAfter(Seconds(wait), [this, index, cancelled] {
         if (cancelled.isCancelled())
             return;

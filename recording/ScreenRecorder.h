@@ -101,6 +101,8 @@ private:
     // Frames are due at t0 + k / 15 whatever each capture takes, so the rate holds.
     void scheduleFrame(std::int64_t index);
     void reportUnexpectedStop(const RecordingError& error);
+    // No frame is scheduled once this has returned.
+    void cancelFrames();
     // m_microphone is set once its buffers flow; left empty when the device would not start.
     Task<void> startMicrophone(QString deviceId);
     Task<void> stopMicrophone();
@@ -118,7 +120,8 @@ private:
     std::optional<platform::DisplayInfo> m_display;
 
     // m_lock guards the handlers, m_firstAudioAt, m_firstFrameAt, m_latestFrame,
-    // m_stopRequested and m_unexpectedStopReported. Never held while a handler runs.
+    // m_stopRequested, m_unexpectedStopReported and the cancelling of m_frameTimer against the
+    // scheduling of the next frame. Never held while a handler runs.
     mutable std::mutex m_lock;
     AudioHandler m_onAudio;
     LevelHandler m_onLevel;

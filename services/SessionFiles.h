@@ -24,6 +24,8 @@ inline const QString kScreenFilter = QStringLiteral(".screen-filter.json");
 inline const QString kCorrections = QStringLiteral(".corrections.json");
 inline const QString kContribute = QStringLiteral(".contribute.json");
 inline const QString kDiagnostics = QStringLiteral(".diag.json");
+// Present from a session's recovery at a launch until the user has been told of it.
+inline const QString kRecoveryUntold = QStringLiteral(".recovery-untold");
 
 // The most a reader takes of a session's text files: far beyond what an hour's recording
 // writes, and small enough that a damaged or hostile file cannot exhaust memory.

@@ -15,6 +15,7 @@
 #include "speech/DebugLine.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 
 namespace quillon::InterruptedSessions {
@@ -59,6 +60,19 @@ Result<std::vector<InputEvent>> recordedEvents(const QString& folder)
     return std::vector<InputEvent>();
 }
 
+// The text the processing heard before it ended, as the session's; without it the session says
+// that it was never transcribed, and nothing about what it holds.
+QString sessionText(const QString& folder, const std::vector<InputEvent>& events)
+{
+    const std::optional<TranscriptOutput> heard =
+        TranscriptOutput::readFile(QDir(folder).filePath(SessionFiles::kTranscript));
+    if (heard && !heard->segments.empty())
+        return SessionWriter::render(folder, events, {}, {}, *heard, std::nullopt);
+    return SessionWriter::render(folder, events, {}, {}, TranscriptOutput{},
+                                 L(QStringLiteral("out.interrupted")),
+                                 SessionWriter::ShotNames::onDisk, SessionWriter::Heard::never);
+}
+
 Status writeSessionFiles(const QString& folder, const SessionMeta& meta,
                          const std::vector<InputEvent>& recorded)
 {
@@ -73,10 +87,15 @@ Status writeSessionFiles(const QString& folder, const SessionMeta& meta,
         if (!written)
             return written;
     }
+    // Owed before the session is finished, so that an end of the program from here on still
+    // leaves the notice to the next start.
+    if (const Status marked =
+            writeAtomically(dir.filePath(SessionFiles::kRecoveryUntold), QByteArrayView());
+        !marked)
+        return marked;
     // Last: its presence marks the session finished.
-    const QString text = SessionWriter::render(folder, events, {}, {}, TranscriptOutput{},
-                                               L(QStringLiteral("out.interrupted")));
-    return writeAtomically(dir.filePath(SessionFiles::kSession), text.toUtf8());
+    return writeAtomically(dir.filePath(SessionFiles::kSession),
+                           sessionText(folder, events).toUtf8());
 }
 
 void report(const QString& folder, const QString& what)
@@ -114,6 +133,25 @@ bool recoverFolder(const QString& folder)
     if (const Status written = writeSessionFiles(folder, *meta, *events); !written)
         return failed(folder, written.error());
     return true;
+}
+
+QStringList untold()
+{
+    QStringList folders;
+    const QDir root(sessionsRoot());
+    for (const QString& name : root.entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name)) {
+        const QDir dir(root.filePath(name));
+        if (isRealFolder(dir.path()) && dir.exists(SessionFiles::kRecoveryUntold) &&
+            dir.exists(SessionFiles::kSession))
+            folders.append(dir.path());
+    }
+    return folders;
+}
+
+void told(const QStringList& folders)
+{
+    for (const QString& folder : folders)
+        QFile::remove(QDir(folder).filePath(SessionFiles::kRecoveryUntold));
 }
 
 QStringList recover(WallTime launchedAt)

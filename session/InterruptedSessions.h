@@ -20,7 +20,15 @@ namespace quillon::InterruptedSessions {
 QStringList recover(WallTime launchedAt);
 
 // One folder: false when it is no unfinished session (it has its "session.md", it is a cancelled
-// recording, it has no recording) or its recording holds no sound.
+// recording, it has no recording) or its recording holds no sound. A transcript the processing
+// kept before it ended becomes the session's text; without one the session says it was never
+// transcribed.
 bool recoverFolder(const QString& folder);
+
+// The recovered sessions the user has not been told of yet, in name order: a program ended
+// between a recovery and its notice still owes it. Blocks; run it on the pool.
+QStringList untold();
+// The user has been told of these recovered sessions.
+void told(const QStringList& folders);
 
 } // namespace quillon::InterruptedSessions

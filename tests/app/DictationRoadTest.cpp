@@ -560,5 +560,50 @@ TEST_F(DictationRoad, QuitWhileRecordingStopsAndProcessesFirst)
         trace().inOrder({"recorder.stop", "postProcessor.run", "history.record true", "quit"}));
 }
 
+// A signal to end: the dictation under way is stopped, processed and delivered before the program
+// quits, but the program waits for it no longer than its bound, nor past a second signal.
+TEST_F(DictationRoad, ASignalToEndDeliversTheDictationFirstWithinItsBound)
+{
+    const struct
+    {
+        const char* name;
+        double processingSeconds;
+        int signalsSent;
+        bool delivered;
+    } cases[] = {
+        {"processed within the bound", 1, 1, true},
+        {"processing past the bound", kOrderlyEndLimit + 2, 1, false},
+        {"a second signal", 1, 2, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        trace().clear();
+        m_controller = std::make_shared<DictationController>(m_standIns.ports());
+        m_standIns.postProcessing->seconds = c.processingSeconds;
+        startRecording();
+        for (int sent = 0; sent < c.signalsSent; ++sent)
+            m_controller->endInOrder();
+        run(kOrderlyEndLimit - 0.1);
+        EXPECT_EQ(!trace().matching("quit").isEmpty(), c.delivered || c.signalsSent > 1)
+            << trace().calls().join("\n").toStdString();
+        run(0.2);
+        ASSERT_FALSE(trace().matching("quit").isEmpty()) << "the program waits past its bound";
+        EXPECT_TRUE(trace().inOrder({"recorder.stop", "quit"}));
+        const QStringList calls = trace().calls();
+        const qsizetype recorded = calls.indexOf("history.record true");
+        EXPECT_EQ(recorded >= 0 && recorded < calls.indexOf("quit"), c.delivered)
+            << "delivered before the quit";
+        run(c.processingSeconds);
+    }
+    m_controller->toggle();
+    EXPECT_EQ(phase(), DictationPhase::idle) << "no dictation begins while the program ends";
+}
+
+TEST_F(DictationRoad, ASignalToEndWhileIdleQuitsAtOnce)
+{
+    m_controller->endInOrder();
+    EXPECT_EQ(trace().matching("quit").size(), 1);
+}
+
 } // namespace
 } // namespace quillon::app::testing

@@ -1,11 +1,15 @@
-// The program killed (SIGKILL, as the machine's faults end it) while it records and while it
-// processes, then started again by its user, on the headless desktop with the real recorder: what
-// the user said is kept, listed in the history with its sound, the user is told, and the session
-// is transcribed again as the history's detail would.
+// The program killed (SIGKILL, as the machine's faults end it) while it records, while it
+// processes, while it polishes and while its next start recovers, then started again by its user,
+// on the headless desktop with the real recorder: what the user said is kept, listed in the
+// history with its sound, the user is told, and the session is transcribed again as the history's
+// detail would. And the program asked to end (SIGTERM, SIGINT, SIGHUP: a shutdown, a logout, a
+// closed terminal) during a recording: it ends in order, with the recording whole and its text
+// made, or kept for the next start.
 
 #include "history/HistoryItem.h"
 #include "platform/KeyCodes.h"
 #include "recording/AudioLoading.h"
+#include "recording/Mp4Layout.h"
 #include "services/L.h"
 #include "services/SessionFiles.h"
 #include "tests/apps/RealDictation.h"
@@ -61,13 +65,15 @@ class CrashRecoveryTest : public RealDictation
 {
 protected:
     // What the speech service hears in the next dictation; one that never answers keeps the
-    // program processing.
-    bool script(bool answers)
+    // program processing, a polish that stalls keeps it polishing.
+    enum class Polish { answers, stalls };
+    bool script(bool answers, Polish polish = Polish::answers)
     {
         const QJsonObject script{{"provider", "soniox"},
                                  {"language", "en"},
                                  {"text", kWords},
-                                 {"answers", answers}};
+                                 {"answers", answers},
+                                 {"polish", polish == Polish::stalls ? "stalls" : "answers"}};
         return writeFile(scratchPath(QStringLiteral("script.json")),
                          QJsonDocument(script).toJson());
     }
@@ -91,6 +97,22 @@ protected:
         m_keyboard.key(keycode::kRightControl, false);
     }
 
+    // The whole speech played into the recording, the talk key still held.
+    void dictateAllOfIt()
+    {
+        startDictating();
+        ASSERT_TRUE(m_player.waitForFinished(kDictationLimitMs));
+        runEventLoopFor(kHoldBeforeSpeechMs);
+    }
+
+    // The user is told of the session kept from the run before.
+    void expectTold()
+    {
+        const QStringList readings = readPillUntil(QStringLiteral("transcribed"), kNoticeLimitMs);
+        EXPECT_TRUE(readings.join(u' ').contains(QStringLiteral("Quillon stopped")))
+            << "the user is not told: " << readings.join(QStringLiteral(" | ")).toStdString();
+    }
+
     // The folder of the dictation begun by startDictating().
     QString newSession() const
     {
@@ -107,10 +129,9 @@ protected:
         const QString session = QDir(folder).filePath(SessionFiles::kSession);
         ASSERT_TRUE(waitUntil([&] { return QFile::exists(session); }, kRecoveryLimitMs))
             << "the session was not recovered: " << quillonErrors().toStdString();
-        const QStringList readings =
-            readPillUntil(QStringLiteral("transcribed"), kNoticeLimitMs);
-        EXPECT_TRUE(readings.join(u' ').contains(QStringLiteral("Quillon stopped")))
-            << "the user is not told: " << readings.join(QStringLiteral(" | ")).toStdString();
+        expectTold();
+        EXPECT_FALSE(readText(session).contains(L(QStringLiteral("out.nothing"))))
+            << "the session says nothing was said: " << readText(session).toStdString();
 
         const QString video = QDir(folder).filePath(SessionFiles::kVideo);
         const Sound sound = soundOf(video);
@@ -154,9 +175,7 @@ TEST_F(CrashRecoveryTest, KilledWhileProcessingTheWholeRecordingIsTranscribedAga
 {
     startQuillon();
     ASSERT_TRUE(script(false));
-    startDictating();
-    ASSERT_TRUE(m_player.waitForFinished(kDictationLimitMs));
-    runEventLoopFor(kHoldBeforeSpeechMs);
+    dictateAllOfIt();
     m_keyboard.key(keycode::kRightControl, false);
     // The stop has written its files once the recording's record is there; the processing waits
     // for the speech service, which never answers.
@@ -174,6 +193,108 @@ TEST_F(CrashRecoveryTest, KilledWhileProcessingTheWholeRecordingIsTranscribedAga
     startQuillonAgain();
     expectRecovered(folder, 3);
 }
+
+TEST_F(CrashRecoveryTest, KilledDuringThePolishTheTranscriptHeardIsTheRecoveredText)
+{
+    startQuillon();
+    ASSERT_TRUE(script(true, Polish::stalls));
+    dictateAllOfIt();
+    m_keyboard.key(keycode::kRightControl, false);
+    ASSERT_TRUE(servicesSaid("polish asked", kDictationLimitMs)) << "no polish was asked";
+    const QString folder = newSession();
+    ASSERT_FALSE(folder.isEmpty());
+    ASSERT_FALSE(QDir(folder).exists(SessionFiles::kSession)) << "the processing ended already";
+    killQuillon();
+
+    // Whatever the speech service would hear now, the recovery asks it nothing.
+    ASSERT_TRUE(script(false));
+    startQuillonAgain();
+    const QString session = QDir(folder).filePath(SessionFiles::kSession);
+    ASSERT_TRUE(waitUntil([&] { return QFile::exists(session); }, kRecoveryLimitMs))
+        << "the session was not recovered: " << quillonErrors().toStdString();
+    expectTold();
+    EXPECT_TRUE(readText(session).contains(kWords, Qt::CaseInsensitive))
+        << "the text heard is lost: " << readText(session).toStdString();
+    const std::optional<HistoryItem> item = HistoryItem::load(folder);
+    ASSERT_TRUE(item) << "the history does not list the session";
+    EXPECT_TRUE(item->hasVideo);
+    EXPECT_TRUE(item->speech.contains(kWords, Qt::CaseInsensitive)) << item->speech.toStdString();
+}
+
+// The next start killed once it has recovered the session, before its notice has shown through:
+// the start after still tells the user.
+TEST_F(CrashRecoveryTest, KilledWhileRecoveringTheStartAfterStillTells)
+{
+    startQuillon();
+    ASSERT_TRUE(script(true));
+    startDictating();
+    runEventLoopFor(kKilledIntoHoldMs - kHoldBeforeSpeechMs);
+    const QString folder = newSession();
+    ASSERT_FALSE(folder.isEmpty()) << "no recording began";
+    killQuillon();
+    m_player.kill();
+    m_player.waitForFinished();
+
+    startQuillonAgain(Until::started);
+    const QString session = QDir(folder).filePath(SessionFiles::kSession);
+    ASSERT_TRUE(waitUntil([&] { return QFile::exists(session); }, kRecoveryLimitMs))
+        << "the session was not recovered: " << quillonErrors().toStdString();
+    ASSERT_EQ(::kill(pid_t(quillonPid()), SIGKILL), 0);
+
+    startQuillonAgain();
+    expectTold();
+}
+
+// A signal to end during a recording: the program stops the recording, makes its text and ends
+// by itself; the recording is whole, and its text is in the session or, when the processing took
+// longer than the program waits, the session is offered at the next start.
+class EndSignalTest : public CrashRecoveryTest, public ::testing::WithParamInterface<int>
+{
+};
+
+TEST_P(EndSignalTest, TheRecordingIsStoppedAndItsTextMadeOrKept)
+{
+    startQuillon();
+    ASSERT_TRUE(script(true));
+    dictateAllOfIt();
+    const QString folder = newSession();
+    ASSERT_FALSE(folder.isEmpty()) << "no recording began";
+    ASSERT_EQ(::kill(pid_t(quillonPid()), GetParam()), 0);
+    QProcess& quillon = quillonProcess();
+    const bool ended =
+        waitUntil([&] { return quillon.state() == QProcess::NotRunning; }, kDictationLimitMs);
+    m_keyboard.key(keycode::kRightControl, false);
+    ASSERT_TRUE(ended) << "the program did not end";
+    EXPECT_EQ(quillon.exitStatus(), QProcess::NormalExit) << quillonErrors().toStdString();
+    EXPECT_EQ(quillon.exitCode(), 0) << quillonErrors().toStdString();
+
+    const QString video = QDir(folder).filePath(SessionFiles::kVideo);
+    EXPECT_TRUE(mp4layout::isComplete(video)) << "the recording was cut";
+    const Sound sound = soundOf(video);
+    EXPECT_GT(sound.rms, kSpeechLevel) << "the speech is not in the recording";
+    const QString session = QDir(folder).filePath(SessionFiles::kSession);
+    if (QFile::exists(session)) {
+        EXPECT_TRUE(readText(session).contains(kWords, Qt::CaseInsensitive))
+            << readText(session).toStdString();
+        return;
+    }
+    startQuillonAgain();
+    ASSERT_TRUE(waitUntil([&] { return QFile::exists(session); }, kRecoveryLimitMs))
+        << "the session was not kept: " << quillonErrors().toStdString();
+    expectTold();
+    if (readText(session).contains(kWords, Qt::CaseInsensitive))
+        return;
+    EXPECT_EQ(startAgain({QStringLiteral("--retranscribe"), folder}), 0);
+    EXPECT_TRUE(readText(session).contains(kWords, Qt::CaseInsensitive))
+        << readText(session).toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(Signals, EndSignalTest, ::testing::Values(SIGTERM, SIGINT, SIGHUP),
+                         [](const ::testing::TestParamInfo<int>& info) {
+                             return std::string(info.param == SIGTERM  ? "SIGTERM"
+                                                : info.param == SIGINT ? "SIGINT"
+                                                                       : "SIGHUP");
+                         });
 
 } // namespace
 } // namespace quillon::testing

@@ -161,7 +161,10 @@ TEST_F(InterruptedSessionsTest, ARecordingKilledMidwayIsMadeWholeAndListedForTra
     EXPECT_EQ(read(folder, SessionFiles::kRawEvents), "[]");
     EXPECT_EQ(read(folder, SessionFiles::kEvents), "");
     const QString interrupted = L(QStringLiteral("out.interrupted"));
-    EXPECT_TRUE(QString::fromUtf8(read(folder, SessionFiles::kSession)).contains(interrupted));
+    const QString text = QString::fromUtf8(read(folder, SessionFiles::kSession));
+    EXPECT_TRUE(text.contains(interrupted));
+    EXPECT_FALSE(text.contains(L(QStringLiteral("out.nothing"))))
+        << "a recording never transcribed is said to hold nothing: " << text.toStdString();
 
     const std::optional<HistoryItem> item = HistoryItem::load(folder);
     ASSERT_TRUE(item) << "the history lists the session";
@@ -227,6 +230,44 @@ TEST_F(InterruptedSessionsTest, ASessionKilledWhileProcessingIsTranscribedAgainF
     const std::optional<HistoryItem> item = HistoryItem::load(folder);
     ASSERT_TRUE(item);
     EXPECT_EQ(item->speech, "Move the meeting");
+}
+
+// Killed during the polish: the processing had kept the transcript it heard, which becomes the
+// session's text without a second recognition.
+TEST_F(InterruptedSessionsTest, ATranscriptKeptBeforeTheEndIsTheRecoveredText)
+{
+    const QString folder = makeFolder("ijkl");
+    record(folder, 3, Ending::stopped);
+    TranscriptOutput heard;
+    heard.model = QStringLiteral("cloud-c1");
+    heard.segments.push_back(SpeechSegment{0.2, 2.5, "Move the meeting to Friday."});
+    write(folder, SessionFiles::kTranscript, heard.encoded());
+
+    EXPECT_EQ(InterruptedSessions::recover(later()), QStringList{folder});
+    const QString text = QString::fromUtf8(read(folder, SessionFiles::kSession));
+    EXPECT_TRUE(text.contains("Move the meeting to Friday")) << text.toStdString();
+    EXPECT_FALSE(text.contains(L(QStringLiteral("out.interrupted")))) << text.toStdString();
+    const std::optional<HistoryItem> item = HistoryItem::load(folder);
+    ASSERT_TRUE(item);
+    EXPECT_TRUE(item->speech.contains("Move the meeting to Friday")) << item->speech.toStdString();
+}
+
+// The notice of a recovery is owed until it is told: a start that ended before it told leaves
+// it to the next, which recovers nothing new.
+TEST_F(InterruptedSessionsTest, ARecoveredSessionIsUntoldUntilTold)
+{
+    const QString folder = makeFolder("mnop");
+    record(folder, 2, Ending::killed);
+    EXPECT_TRUE(InterruptedSessions::untold().isEmpty()) << "nothing recovered yet";
+
+    EXPECT_EQ(InterruptedSessions::recover(later()), QStringList{folder});
+    EXPECT_EQ(InterruptedSessions::untold(), QStringList{folder});
+    EXPECT_TRUE(InterruptedSessions::recover(later()).isEmpty());
+    EXPECT_EQ(InterruptedSessions::untold(), QStringList{folder}) << "the next start still owes it";
+
+    InterruptedSessions::told({folder});
+    EXPECT_TRUE(InterruptedSessions::untold().isEmpty());
+    EXPECT_TRUE(HistoryItem::load(folder)) << "told, the session stays";
 }
 
 TEST_F(InterruptedSessionsTest, FoldersThatAreNoUnfinishedSessionAreLeftAsTheyAre)
