@@ -16,6 +16,7 @@
 #include "tests/account/AccountTestSupport.h"
 #include "tests/services/ServicesTestSupport.h"
 #include "tests/ui/SignedInUser.h"
+#include "ui/looks/Fonts.h"
 #include "ui/looks/PaletteText.h"
 #include "ui/main/AccountBar.h"
 #include "ui/settings/AccountDataSection.h"
@@ -29,6 +30,10 @@
 #include <QTimer>
 #include <QUrlQuery>
 
+#include <QFontInfo>
+#include <QFontMetricsF>
+#include <QMouseEvent>
+#include <QTest>
 #include <gtest/gtest.h>
 
 #include <array>
@@ -201,7 +206,8 @@ TEST_F(AccountTab, TheCardLeadsWithTheAvatarAndThePrivacyLinkIsPlainBrandText)
 // The Google button draws the Google mark in its four colours; the e-mail button has none of them.
 TEST(SignInButtonLook, TheGoogleButtonDrawsItsMark)
 {
-    SignInButtons buttons({230, 36}, SignInButtons::Arrangement::sideBySide, [] {}, [] {});
+    SignInButtons buttons(
+        {230, 36}, SignInButtons::Arrangement::sideBySide, [] {}, [] {});
     const auto colours = [](QWidget* button) {
         const QImage image = button->grab().toImage();
         std::array<int, 4> found{};
@@ -211,7 +217,8 @@ TEST(SignInButtonLook, TheGoogleButtonDrawsItsMark)
                 const QColor pixel = image.pixelColor(x, y);
                 for (std::size_t i = 0; i < 4; ++i) {
                     const QColor mark = QColor::fromRgb(marks[i]);
-                    if (std::abs(pixel.red() - mark.red()) + std::abs(pixel.green() - mark.green()) +
+                    if (std::abs(pixel.red() - mark.red()) +
+                            std::abs(pixel.green() - mark.green()) +
                             std::abs(pixel.blue() - mark.blue()) <
                         40)
                         ++found[i];
@@ -225,6 +232,64 @@ TEST(SignInButtonLook, TheGoogleButtonDrawsItsMark)
         EXPECT_GT(google[i], 3) << "a colour of the mark is missing";
     }
     EXPECT_EQ(colours(buttons.emailButton()), (std::array<int, 4>{}));
+}
+
+// A title a little too wide shrinks only as far as it must, one too wide for 80 % stops there.
+TEST(SignInButtonLook, ATitleShrinksOnlyAsFarAsItMust)
+{
+    const QSize size(230, 36);
+    const QFont full = systemFont(ProviderButton::kTitleSize, QFont::Medium);
+    const double room = size.width() - 2 * 12 - ProviderButton::kIconFrame - 10;
+    // Words added until the title is just wider than the room at the full size.
+    QString title = QStringLiteral("Continue");
+    while (QFontMetricsF(full).horizontalAdvance(title) <= room)
+        title += QStringLiteral(" i");
+    const double fullPixels = QFontInfo(full).pixelSize();
+    const struct
+    {
+        const char* name;
+        QString title;
+        double leastPixels;
+        double mostPixels;
+    } cases[] = {
+        {"fits", QStringLiteral("Google"), fullPixels, fullPixels},
+        {"a little too wide", title, fullPixels * 0.9, fullPixels - 1},
+        {"far too wide", QStringLiteral("Continue with a very long account name ").repeated(3),
+         fullPixels * ProviderButton::kLeastTitleScale - 1,
+         fullPixels * ProviderButton::kLeastTitleScale + 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ProviderButton button(c.title, ProviderButton::Mark::envelope, size);
+        const double pixels = QFontInfo(button.titleFont()).pixelSize();
+        EXPECT_GE(pixels, c.leastPixels);
+        EXPECT_LE(pixels, c.mostPixels);
+    }
+}
+
+// The capsule is the button: a click on a corner outside it does nothing, and the tint shows
+// only once the pointer is over the capsule.
+TEST(SignInButtonLook, OnlyTheCapsuleTakesClicksAndTheTint)
+{
+    ProviderButton button(QStringLiteral("Google"), ProviderButton::Mark::google, {230, 36});
+    int clicks = 0;
+    QObject::connect(&button, &QAbstractButton::clicked, &button, [&clicks] { ++clicks; });
+    button.show();
+    EXPECT_FALSE(button.hovered()) << "shown without the pointer";
+    const QPoint corner(1, 1);
+    const QPoint middle = button.rect().center();
+    QTest::mouseClick(&button, Qt::LeftButton, {}, corner);
+    EXPECT_EQ(clicks, 0) << "a click outside the capsule";
+    QTest::mouseClick(&button, Qt::LeftButton, {}, middle);
+    EXPECT_EQ(clicks, 1);
+    QMouseEvent outside(QEvent::MouseMove, QPointF(corner), button.mapToGlobal(QPointF(corner)),
+                        Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(&button, &outside);
+    EXPECT_FALSE(button.hovered()) << "over the corner";
+    QMouseEvent inside(QEvent::MouseMove, QPointF(middle), button.mapToGlobal(QPointF(middle)),
+                       Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(&button, &inside);
+    EXPECT_TRUE(button.hovered()) << "over the capsule";
 }
 
 TEST(AccountCard, NameAddressAndMethodLines)
