@@ -37,6 +37,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <cmath>
 
 using namespace quillon;
 using namespace quillon::ui;
@@ -234,37 +235,35 @@ TEST(SignInButtonLook, TheGoogleButtonDrawsItsMark)
     EXPECT_EQ(colours(buttons.emailButton()), (std::array<int, 4>{}));
 }
 
-// A title a little too wide shrinks only as far as it must, one too wide for 80 % stops there.
+// A title a little too wide shrinks only as far as it must (it still nearly fills its room); one
+// far too wide stops at 80 % of its size, in whole pixels.
 TEST(SignInButtonLook, ATitleShrinksOnlyAsFarAsItMust)
 {
     const QSize size(230, 36);
     const QFont full = systemFont(ProviderButton::kTitleSize, QFont::Medium);
     const double room = size.width() - 2 * 12 - ProviderButton::kIconFrame - 10;
+    const auto width = [](const QFont& font, const QString& text) {
+        return QFontMetricsF(font).horizontalAdvance(text);
+    };
+    const QString fits = QStringLiteral("Google");
+    ProviderButton fitting(fits, ProviderButton::Mark::google, size);
+    EXPECT_EQ(width(fitting.titleFont(), fits), width(full, fits)) << "a title that fits";
+
     // Words added until the title is just wider than the room at the full size.
     QString title = QStringLiteral("Continue");
-    while (QFontMetricsF(full).horizontalAdvance(title) <= room)
+    while (width(full, title) <= room)
         title += QStringLiteral(" i");
-    const double fullPixels = QFontInfo(full).pixelSize();
-    const struct
-    {
-        const char* name;
-        QString title;
-        double leastPixels;
-        double mostPixels;
-    } cases[] = {
-        {"fits", QStringLiteral("Google"), fullPixels, fullPixels},
-        {"a little too wide", title, fullPixels * 0.9, fullPixels - 1},
-        {"far too wide", QStringLiteral("Continue with a very long account name ").repeated(3),
-         fullPixels * ProviderButton::kLeastTitleScale - 1,
-         fullPixels * ProviderButton::kLeastTitleScale + 1},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.name);
-        ProviderButton button(c.title, ProviderButton::Mark::envelope, size);
-        const double pixels = QFontInfo(button.titleFont()).pixelSize();
-        EXPECT_GE(pixels, c.leastPixels);
-        EXPECT_LE(pixels, c.mostPixels);
-    }
+    ProviderButton little(title, ProviderButton::Mark::envelope, size);
+    const double shown = width(little.titleFont(), title);
+    EXPECT_LE(shown, room);
+    EXPECT_GE(shown, room * 0.93) << "shrunk further than it must";
+
+    const QString long_ = QStringLiteral("Continue with a very long account name ").repeated(3);
+    ProviderButton far(long_, ProviderButton::Mark::envelope, size);
+    const int fullPixels = QFontInfo(full).pixelSize();
+    EXPECT_EQ(far.titleFont().pixelSize(),
+              int(std::ceil(fullPixels * ProviderButton::kLeastTitleScale)))
+        << "a title far too wide stops at 80 %";
 }
 
 // The capsule is the button: a click on a corner outside it does nothing, and the tint shows
