@@ -21,7 +21,8 @@ const char* const kSymbolStrokes =
 const char* const kPicture =
     "a drawing of a left-to-right desktop, its parts placed by hand: not mirrored yet";
 const char* const kCaret =
-    "the focused field's caret, over its placeholder, stays at the left: not mended yet";
+    "an empty line edit's caret starts where the keyboard's direction does (Qt's rule): at the "
+    "left with a left-to-right keyboard, whatever the interface's direction";
 const char* const kChat = "the practice chat's composer places its parts by hand from the left";
 
 constexpr KnownFault kKnownFaults[] = {
