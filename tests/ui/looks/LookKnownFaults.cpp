@@ -23,6 +23,8 @@ const char* const kPicture =
 const char* const kCaret =
     "an empty line edit's caret starts where the keyboard's direction does (Qt's rule): at the "
     "left with a left-to-right keyboard, whatever the interface's direction";
+const char* const kTileFigure =
+    "an insights tile's figure is a few pixels narrower right to left: why is not found yet";
 const char* const kChat = "the practice chat's composer places its parts by hand from the left";
 
 constexpr KnownFault kKnownFaults[] = {
@@ -74,10 +76,9 @@ constexpr KnownFault kKnownFaults[] = {
     {"insights", "he-en", "of quillon::ui::ActivityGrid",
      "the activity grid's weeks run left to right"},
     {"insights", "he-en",
-     "PaletteText is not mirrored: at x 176 to 247 in its quillon::ui::InsightTile",
-     "a tile's figure is a few pixels wider right to left"},
+     "PaletteText is not mirrored: at x 176 to 247 in its quillon::ui::InsightTile", kTileFigure},
     {"insights", "he-en", "PaletteText is not mirrored: at x 702 to 788 in its QWidget",
-     "a tile's figure is a few pixels wider right to left"},
+     kTileFigure},
     {"pointer", "he-en", "a mark of quillon::ui::PointerTryArea", kPicture},
     {"onboarding-learn", "he-en", "a mark of quillon::ui::PointerTryArea", kPicture},
     {"cards", "he-en", "of quillon::ui::ShareCardView",
