@@ -73,8 +73,6 @@ constexpr KnownFault kKnownFaults[] = {
     {"home", "he-en", "of quillon::ui::HeroScreen", kPicture},
     {"home", "he-en", "a mark of quillon::ui::Sidebar is not",
      "the sidebar's backdrop is painted by the window behind it, in another order"},
-    {"insights", "he-en", "of quillon::ui::ActivityGrid",
-     "the activity grid's weeks run left to right"},
     {"insights", "he-en",
      "PaletteText is not mirrored: at x 176 to 247 in its quillon::ui::InsightTile", kTileFigure},
     {"insights", "he-en", "PaletteText is not mirrored: at x 702 to 788 in its QWidget",
