@@ -23,9 +23,11 @@ const char* const kPicture =
 const char* const kCaret =
     "an empty line edit's caret starts where the keyboard's direction does (Qt's rule): at the "
     "left with a left-to-right keyboard, whatever the interface's direction";
+const char* const kBubble =
+    "the practice chat's bubbles are a few pixels narrower right to left and one of their lines "
+    "is drawn in two: why is not found yet";
 const char* const kTileFigure =
     "an insights tile's figure is a few pixels narrower right to left: why is not found yet";
-const char* const kChat = "the practice chat's composer places its parts by hand from the left";
 
 constexpr KnownFault kKnownFaults[] = {
     {"cards", "", "on #ff4b2b)", kBrand},
@@ -92,10 +94,9 @@ constexpr KnownFault kKnownFaults[] = {
     {"onboarding-*", "he-en", "of quillon::onboarding::(anonymous namespace)::QuoteText", kPicture},
     {"onboarding-learn", "he-en", "a mark of quillon::onboarding::InkLabel",
      "the pointing practice's chips are painted from the left"},
-    {"onboarding-dictate", "he-en", "onboarding::InkLabel is not mirrored", kChat},
-    {"onboarding-dictate", "he-en", "onboarding::PracticeField is not mirrored", kChat},
-    {"onboarding-dictate", "he-en", "QPushButton is not mirrored", kChat},
-    {"onboarding-dictate", "he-en", "lines of text, not", kChat},
+    {"onboarding-dictate", "he-en", "onboarding::InkLabel is not mirrored", kBubble},
+    {"onboarding-dictate", "he-en", "lines of text, not", kBubble},
+    {"onboarding-dictate", "he-en", "a mark of quillon::ui::KeyTextLabel is not", kCaret},
     {"onboarding-tryIt", "he-en", "quillon::ui::TintPanel is not mirrored",
      "the try-it page's pricing picture is placed by hand from the left"},
     {"onboarding-tryIt", "he-en", "\"$9\" of quillon::onboarding::InkLabel",
