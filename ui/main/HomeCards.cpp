@@ -14,6 +14,7 @@
 #include "ui/looks/CardShape.h"
 #include "ui/looks/Fonts.h"
 #include "ui/looks/Icons.h"
+#include "ui/looks/Mirroring.h"
 #include "ui/looks/Motion.h"
 #include "ui/looks/Palette.h"
 #include "ui/looks/PaletteText.h"
@@ -553,7 +554,7 @@ PointHero::PointHero(std::function<void()> tryIt, QWidget* parent)
 {
     setMinimumHeight(kMinimumHeight + kBottomSpacing);
     auto* row = new QHBoxLayout(this);
-    row->setContentsMargins(26, 0, 30, kBottomSpacing);
+    setDirectedMargins(*row, *this, {.leading = 26, .trailing = 30, .bottom = kBottomSpacing});
     row->setSpacing(24);
 
     auto* column = new QVBoxLayout;
@@ -613,7 +614,9 @@ void PointHero::resizeEvent(QResizeEvent* event)
 {
     QWidget::resizeEvent(event);
     constexpr int kClosePadding = 10;
-    m_close->move(width() - kClosePadding - m_close->width(), kClosePadding);
+    m_close->setGeometry(visualRect(
+        *this, rect(),
+        QRect(QPoint(width() - kClosePadding - m_close->width(), kClosePadding), m_close->size())));
 }
 
 void PointHero::paintEvent(QPaintEvent*)

@@ -12,6 +12,7 @@
 #include "ui/feedback/FeedbackWindow.h"
 #include "ui/insights/InsightsPage.h"
 #include "ui/looks/CardShape.h"
+#include "ui/looks/Mirroring.h"
 #include "ui/looks/PaletteText.h"
 #include "ui/main/AccountBar.h"
 #include "ui/main/HealthIssues.h"
@@ -192,7 +193,7 @@ void SettingsContainer::showPage()
     auto* heading =
         new PaletteText(L(QStringLiteral("main.sidebar.settings")),
                         {.size = 12, .weight = QFont::DemiBold, .colour = palette::kInkTertiary});
-    heading->setContentsMargins(10, 0, 0, 0);
+    setDirectedMargins(*heading, {.leading = 10});
     m_tabs->addWidget(heading);
     m_tabs->addSpacing(8);
     for (MainPage tab : settingsTabs()) {
@@ -230,7 +231,8 @@ MainView::MainView(MainNav& nav, Prefs& prefs, QWidget* parent)
     auto* cardLayout = new QVBoxLayout(m_card);
     cardLayout->setContentsMargins(0, 0, 0, 0);
     auto* cardHolder = new QVBoxLayout;
-    cardHolder->setContentsMargins(0, kCardInset, kCardInset, kCardInset);
+    setDirectedMargins(*cardHolder, *this,
+                       {.top = kCardInset, .trailing = kCardInset, .bottom = kCardInset});
     cardHolder->addWidget(m_card);
     m_row->addLayout(cardHolder, 1);
     connect(&m_nav, &MainNav::pageChanged, this, [this] { showContent(); });

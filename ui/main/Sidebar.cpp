@@ -4,6 +4,7 @@
 #include "ui/components/PageLayout.h"
 #include "ui/feedback/FeedbackWindow.h"
 #include "ui/looks/CardShape.h"
+#include "ui/looks/Mirroring.h"
 #include "ui/looks/PaletteText.h"
 #include "ui/main/TestBuildKeysTag.h"
 #include "ui/updates/UpdateViews.h"
@@ -29,7 +30,7 @@ QWidget* logo(QWidget* parent)
 {
     auto* row = new QWidget(parent);
     auto* layout = new QHBoxLayout(row);
-    layout->setContentsMargins(14, 0, 0, 0);
+    setDirectedMargins(*layout, *row, {.leading = 14});
     layout->setSpacing(qRound(Sidebar::kLogoSize * kLogoSpacingRatio));
     auto* mark = new BrandMark(Sidebar::kLogoHeight, row);
     if (mark->empty())
@@ -127,7 +128,7 @@ Sidebar::Sidebar(MainNav& nav, QWidget* parent)
     layout->addWidget(m_settings);
 
     auto* links = new QHBoxLayout;
-    links->setContentsMargins(6, 0, 0, 0);
+    setDirectedMargins(*links, *this, {.leading = 6});
     links->setSpacing(2);
     links->addWidget(link(Icon::community, L(QStringLiteral("main.sidebar.communityHelp")),
                           kCommunityAddress, this));
