@@ -6,6 +6,7 @@
 #include "services/L.h"
 #include "services/UILanguage.h"
 #include "support/Updater.h"
+#include "ui/components/KeptFocus.h"
 #include "ui/components/PageLayout.h"
 #include "ui/components/WidgetRetirement.h"
 #include "ui/dictionary/DictionaryPage.h"
@@ -148,6 +149,7 @@ SettingsTab::SettingsTab(Icon icon, const QString& title, bool selected, QWidget
     setAccessibleName(title);
     setFixedHeight(kHeight);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    setClickKeys(ClickKeys::spaceAndReturn);
 }
 
 void SettingsTab::paintEvent(QPaintEvent*)
@@ -187,6 +189,7 @@ void SettingsContainer::showPage()
 {
     if (!isSettingsTab(m_nav.page()))
         return; // the card replaces the container
+    const KeptFocus focus(*this);
     // A tab's click leads here: the tabs and the page go once the click has been handled.
     retireLayoutItems(*m_tabs);
     auto* heading =
@@ -205,6 +208,7 @@ void SettingsContainer::showPage()
     m_page = makeSettingsPage(m_nav.page(), m_nav, this);
     setPageInset(*m_page, kSettingsPageInset);
     m_row->addWidget(m_page, 1);
+    focus.restoreLater();
 }
 
 void SettingsContainer::paintEvent(QPaintEvent*)
@@ -261,11 +265,13 @@ void MainView::rebuild()
     if (language == m_language)
         return;
     m_language = language;
+    const KeptFocus focus(*this);
     retireWidget(m_sidebar);
     m_sidebar = new Sidebar(m_nav, this);
     m_row->insertWidget(0, m_sidebar);
     m_contentIdentity.reset();
     showContent();
+    focus.restoreLater();
 }
 
 void MainView::paintEvent(QPaintEvent*)

@@ -69,6 +69,7 @@ SideButton::SideButton(Icon icon, const QString& title, QWidget* parent)
     setAccessibleName(title);
     setFixedHeight(kHeight);
     setCursor(Qt::PointingHandCursor);
+    setClickKeys(ClickKeys::spaceAndReturn);
 }
 
 void SideButton::setSelected(bool selected)
