@@ -48,10 +48,17 @@ void paintNavButton(QWidget& button, QPainter& painter, const NavButtonLook& loo
         painter.fillPath(shape, fill);
     }
     const QColor ink = palette::kInk.in(button);
-    const QRectF iconRect(look.padding + (look.iconFrame - look.iconSize) / 2,
-                          (button.height() - look.iconSize) / 2, look.iconSize, look.iconSize);
+    // Room for the icon and the beginning of a title at the least.
+    const double titled = 2 * look.padding + look.iconFrame + look.spacing + 2 * look.titleSize;
+    const bool iconAlone = button.width() < titled;
+    const double iconLeft = iconAlone ? (button.width() - look.iconSize) / 2
+                                      : look.padding + (look.iconFrame - look.iconSize) / 2;
+    const QRectF iconRect(iconLeft, (button.height() - look.iconSize) / 2, look.iconSize,
+                          look.iconSize);
     drawIcon(painter, icon, iconRect, ink, {.selected = selected, .weight = look.iconWeight},
              appearanceOf(button));
+    if (iconAlone)
+        return;
     const double textLeft = look.padding + look.iconFrame + look.spacing;
     const QRectF textRect(textLeft, 0, button.width() - textLeft - look.padding, button.height());
     // A long title shrinks only as far as it must, to the look's share of its size at most (in
