@@ -36,8 +36,7 @@ namespace {
 using testing::typeChord;
 using testing::waitUntil;
 
-template <typename T>
-T* findWidget(const QWidget& root)
+template<typename T> T* findWidget(const QWidget& root)
 {
     for (QWidget* child : root.findChildren<QWidget*>())
         if (auto* found = dynamic_cast<T*>(child); found && found->isVisible())
@@ -124,7 +123,8 @@ TEST_F(MainWindowKeysDesktop, ReturnOnAFocusedRowOpensItsPage)
              return sidebar ? sidebar->settingsButton() : nullptr;
          },
          MainPage::general},
-        {"the Recording tab", [&]() -> QWidget* { return settingsTab(window, MainPage::recording); },
+        {"the Recording tab",
+         [&]() -> QWidget* { return settingsTab(window, MainPage::recording); },
          MainPage::recording},
     };
     for (const Case& each : cases) {
@@ -190,8 +190,8 @@ TEST_F(MainWindowKeysDesktop, AMouseClickLeavesNoFocusRing)
         ASSERT_TRUE(waitUntil([&] { return m_owner.nav().page() == tab; }));
         testing::runEventLoopFor(300);
         const QWidget* ringed = ring->ringed();
-        EXPECT_EQ(ringed, nullptr) << "a ring around "
-                                   << (ringed ? ringed->accessibleName().toStdString() : "");
+        EXPECT_EQ(ringed, nullptr)
+            << "a ring around " << (ringed ? ringed->accessibleName().toStdString() : "");
     }
     click(*sidebar->buttonFor(MainPage::insights));
     ASSERT_TRUE(waitUntil([&] { return m_owner.nav().page() == MainPage::insights; }));
