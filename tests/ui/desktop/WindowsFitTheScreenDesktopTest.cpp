@@ -7,12 +7,14 @@
 #include "core/BuiltOnUse.h"
 #include "input/HealthMonitor.h"
 #include "input/MicDevices.h"
+#include "services/L.h"
 #include "tests/services/ServicesTestSupport.h"
 #include "tests/support/EventLoopWaits.h"
 #include "ui/feedback/FeedbackView.h"
 #include "ui/feedback/FeedbackWindow.h"
 #include "ui/looks/PaletteText.h"
 #include "ui/main/MainWindow.h"
+#include "ui/settings/GeneralPage.h"
 #include "ui/settings/Prefs.h"
 
 #include <QAbstractButton>
@@ -146,6 +148,22 @@ TEST_F(WindowsFitTheScreen, TheMainWindowsPagesStandWholeAcrossIt)
             }
         }
     }
+}
+
+TEST_F(WindowsFitTheScreen, TheSpokenLanguagesSheet)
+{
+    SpokenLanguagesSheet sheet(m_prefs);
+    sheet.show();
+    const QSize designed(SpokenLanguagesSheet::kWidth, SpokenLanguagesSheet::kHeight);
+    expectFits(sheet, designed, designed);
+    // Its list scrolls; the done button stays whole in the sheet.
+    QAbstractButton* done = nullptr;
+    for (QAbstractButton* button : sheet.findChildren<QAbstractButton*>())
+        if (button->text() == L(QStringLiteral("vocab.done")))
+            done = button;
+    ASSERT_NE(done, nullptr);
+    EXPECT_TRUE(sheet.rect().contains(QRect(done->mapTo(&sheet, QPoint()), done->size())));
+    sheet.close();
 }
 
 TEST_F(WindowsFitTheScreen, TheFeedbackWindow)
