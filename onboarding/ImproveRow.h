@@ -47,6 +47,10 @@ public:
     // What a click on any link of the sentence does.
     void openDetails();
 
+protected:
+    // Space on the sentence's focused link opens the details, as Return does.
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     void storeChoice(bool share);
 

@@ -5,6 +5,7 @@
 #include "ui/looks/Mirroring.h"
 #include "ui/looks/Motion.h"
 
+#include <QKeyEvent>
 #include <QPainter>
 #include <QPainterPath>
 #include <QtMath>
@@ -85,6 +86,17 @@ void PaintedButton::leaveEvent(QEvent* event)
     m_hovered = false;
     m_hover->set(false);
     QAbstractButton::leaveEvent(event);
+}
+
+void PaintedButton::keyPressEvent(QKeyEvent* event)
+{
+    const bool returnKey = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+    const bool plain = (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier;
+    if (m_clickKeys == ClickKeys::spaceAndReturn && returnKey && plain && !event->isAutoRepeat()) {
+        click();
+        return;
+    }
+    QAbstractButton::keyPressEvent(event);
 }
 
 void PaintedButton::setLabelIcon(std::optional<LabelIcon> icon)

@@ -49,14 +49,21 @@ void paintNavButton(QWidget& button, QPainter& painter, const NavButtonLook& loo
         painter.fillPath(shape, fill);
     }
     const QColor ink = palette::kInk.in(button);
-    // The icon and then the title, from the leading edge.
+    // The icon and then the title, from the leading edge; the icon alone, centred, where there
+    // is no room for the beginning of a title.
     const QRectF whole(button.rect());
+    const double titled = 2 * look.padding + look.iconFrame + look.spacing + 2 * look.titleSize;
+    const bool iconAlone = button.width() < titled;
+    const double iconLeft = iconAlone ? (button.width() - look.iconSize) / 2
+                                      : look.padding + (look.iconFrame - look.iconSize) / 2;
     const QRectF iconRect =
         visualRect(button, whole,
-                   QRectF(look.padding + (look.iconFrame - look.iconSize) / 2,
-                          (button.height() - look.iconSize) / 2, look.iconSize, look.iconSize));
+                   QRectF(iconLeft, (button.height() - look.iconSize) / 2, look.iconSize,
+                          look.iconSize));
     drawIcon(painter, icon, iconRect, ink, {.selected = selected, .weight = look.iconWeight},
              appearanceOf(button));
+    if (iconAlone)
+        return;
     const double textLeft = look.padding + look.iconFrame + look.spacing;
     const QRectF textRect =
         visualRect(button, whole,
