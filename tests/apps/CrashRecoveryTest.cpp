@@ -1,11 +1,15 @@
 // The program killed (SIGKILL, as the machine's faults end it) while it records and while it
 // processes, then started again by its user, on the headless desktop with the real recorder: what
-// the user said is kept, listed in the history with its sound, the user is told, and the session
-// is transcribed again as the history's detail would.
+// the user said is kept, up to the moment of the kill, listed in the history with its sound, the user is told, and the session is transcribed
+// again as the history's detail would.
 
+#include "core/Clock.h"
 #include "history/HistoryItem.h"
 #include "platform/KeyCodes.h"
+#include "platform/MediaDuration.h"
 #include "recording/AudioLoading.h"
+#include "recording/Mp4Layout.h"
+#include "recording/SoundJournal.h"
 #include "services/L.h"
 #include "services/SessionFiles.h"
 #include "tests/apps/RealDictation.h"
@@ -32,6 +36,8 @@ constexpr int kNoticeLimitMs = 10'000;
 // A stretch of the recording this loud (RMS) holds speech; the null sink's silence is 0.
 constexpr double kSpeechLevel = 0.01;
 const QString kWords = QStringLiteral("please move the meeting to friday at noon");
+// The most of the sound before a kill that the kill may take.
+constexpr double kMostSoundLost = 0.2;
 
 // The seconds of sound the recording holds, and its loudness.
 struct Sound
@@ -100,9 +106,8 @@ protected:
         return {};
     }
 
-    // After the new start: the session is listed with its sound, the user is told, and the
-    // history's retranscription makes its text from that sound.
-    void expectRecovered(const QString& folder, double leastSeconds)
+    // After the new start: the session is listed with its recording and the user is told.
+    void expectOffered(const QString& folder)
     {
         const QString session = QDir(folder).filePath(SessionFiles::kSession);
         ASSERT_TRUE(waitUntil([&] { return QFile::exists(session); }, kRecoveryLimitMs))
@@ -111,20 +116,47 @@ protected:
             readPillUntil(QStringLiteral("transcribed"), kNoticeLimitMs);
         EXPECT_TRUE(readings.join(u' ').contains(QStringLiteral("Quillon stopped")))
             << "the user is not told: " << readings.join(QStringLiteral(" | ")).toStdString();
-
-        const QString video = QDir(folder).filePath(SessionFiles::kVideo);
-        const Sound sound = soundOf(video);
-        EXPECT_GE(sound.seconds, leastSeconds) << "the recording lost its sound";
-        EXPECT_GT(sound.rms, kSpeechLevel) << "the speech is not in the recording";
         const std::optional<HistoryItem> item = HistoryItem::load(folder);
         ASSERT_TRUE(item) << "the history does not list the session";
         EXPECT_TRUE(item->hasVideo);
         EXPECT_TRUE(item->speech.contains(L(QStringLiteral("out.interrupted"))))
             << item->speech.toStdString();
+        const QString video = QDir(folder).filePath(SessionFiles::kVideo);
+        EXPECT_TRUE(mp4layout::isComplete(video)) << "the recording is not made whole";
+        EXPECT_FALSE(QFile::exists(soundJournalPath(video))) << "the sound journal stays";
+    }
+
+    // The recording's origin on the host clock, once the program has begun the recording's sound
+    // journal in the folder.
+    std::optional<double> recordingOrigin(const QString& folder)
+    {
+        std::optional<double> t0;
+        waitUntil(
+            [&] {
+                const Result<SoundJournal> journal =
+                    SoundJournal::read(QDir(folder).filePath(SessionFiles::kSoundJournal));
+                if (journal)
+                    t0 = journal->t0;
+                return journal.ok();
+            },
+            kDictationLimitMs);
+        return t0;
+    }
+
+    // After the new start: the session is listed with its sound, the user is told, and the
+    // history's retranscription makes its text from that sound.
+    void expectRecovered(const QString& folder, double leastSeconds)
+    {
+        expectOffered(folder);
+        const QString video = QDir(folder).filePath(SessionFiles::kVideo);
+        const Sound sound = soundOf(video);
+        EXPECT_GE(sound.seconds, leastSeconds) << "the recording lost its sound";
+        EXPECT_GT(sound.rms, kSpeechLevel) << "the speech is not in the recording";
 
         ASSERT_TRUE(script(true));
         const std::optional<int> retranscribed = startAgain({QStringLiteral("--retranscribe"), folder});
         EXPECT_EQ(retranscribed, 0);
+        const QString session = QDir(folder).filePath(SessionFiles::kSession);
         EXPECT_TRUE(readText(session).contains(kWords, Qt::CaseInsensitive))
             << readText(session).toStdString();
     }
@@ -148,6 +180,55 @@ TEST_F(CrashRecoveryTest, KilledWhileRecordingTheSpeechSoFarIsKeptAndTranscribed
     startQuillonAgain();
     // Of the 2 s of speech, all but the last half second.
     expectRecovered(folder, 1.4);
+}
+
+// From a third of a second into a recording on, a kill takes at most the last fifth of a second
+// of its sound: the recording given back at the next start reaches that far, however early the
+// kill came. Each kill is timed from the recording's own origin, as the program set it.
+TEST_F(CrashRecoveryTest, KilledAnyMomentIntoARecordingTheSoundUpToTheKillIsOffered)
+{
+    const struct
+    {
+        const char* name;
+        double secondsIn;
+    } cases[] = {
+        {"before the recording's file has its first fragment", 0.3},
+        {"as its first fragment is due", 0.5},
+        {"later, between two fragments", 1.75},
+    };
+    startQuillon();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(script(true));
+        // The speech already playing when the key goes down: the earliest kill comes sooner
+        // than the hold of a user who waits before speaking.
+        m_before = sessionFolders();
+        m_player.start(QStringLiteral("paplay"),
+                       {QStringLiteral("-d"), qEnvironmentVariable("QUILLON_TEST_SINK"),
+                        scratchPath(QStringLiteral("speech.wav"))});
+        ASSERT_TRUE(m_player.waitForStarted(kAppStartLimitMs));
+        m_keyboard.key(keycode::kRightControl, true);
+        QString folder;
+        ASSERT_TRUE(waitUntil([&] { return !(folder = newSession()).isEmpty(); },
+                              kDictationLimitMs))
+            << "no recording began";
+        const std::optional<double> t0 = recordingOrigin(folder);
+        ASSERT_TRUE(t0) << "the recording keeps no sound journal";
+        waitUntil([&] { return currentClock().hostTime() >= *t0 + c.secondsIn; },
+                  kDictationLimitMs);
+        const double killedInto = currentClock().hostTime() - *t0;
+        killQuillon();
+        m_player.kill();
+        m_player.waitForFinished();
+
+        startQuillonAgain();
+        expectOffered(folder);
+        const QString video = QDir(folder).filePath(SessionFiles::kVideo);
+        EXPECT_GE(platform::mediaDuration().seconds(video).value_or(0),
+                  killedInto - kMostSoundLost)
+            << "killed " << killedInto << " s into the recording";
+        EXPECT_GE(soundOf(video).seconds, killedInto - kMostSoundLost);
+    }
 }
 
 TEST_F(CrashRecoveryTest, KilledWhileProcessingTheWholeRecordingIsTranscribedAgain)
