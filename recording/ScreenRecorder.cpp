@@ -4,8 +4,13 @@
 #include "core/Deadline.h"
 #include "core/SharedResult.h"
 #include "platform/Defaults.h"
+#include "platform/RecordedMedia.h"
+#include "recording/Mp4Layout.h"
 #include "recording/Mp4Writer.h"
+#include "recording/RecordingRepair.h"
 #include "recording/SoundJournal.h"
+
+#include <QFile>
 
 #include <cmath>
 #include <cstdint>
@@ -20,7 +25,9 @@ namespace {
 const QString kMicrophoneSetting = QStringLiteral("microphoneID");
 
 // The end of a recording's file, on the sample queue once the last buffer is in: a complete file
-// needs its journal no more.
+// needs its journal no more. A file cut where the disk filled stays, up to its last whole
+// fragment, while that holds sound, and the journal with it, from which the next launch rebuilds
+// the recording whole; a cut file without sound goes, so that nothing takes it for a recording.
 struct FileEnd
 {
     std::shared_ptr<Mp4Writer> writer;
@@ -31,8 +38,13 @@ struct FileEnd
     RecordingStatus operator()() const
     {
         RecordingStatus finished = writer->finish(end);
-        if (finished && journal)
-            journal->remove();
+        if (finished) {
+            if (journal)
+                journal->remove();
+        } else if (!mp4layout::dropCutFragment(videoPath) || !recordedVideoSize(videoPath) ||
+                   !platform::recordedMedia().hasAudioTrack(videoPath)) {
+            QFile::remove(videoPath);
+        }
         return finished;
     }
 };

@@ -25,6 +25,7 @@ namespace {
 // As the stop writes them: compact, "/" escaped.
 const JsonWriteOptions kSideFileJson{.sortedKeys = false, .pretty = false, .escapeSlashes = true};
 
+// A recording whose sound journal is left was never finished, even where its session was.
 bool hasRecording(const QString& folder)
 {
     const QString video = sessionVideo(folder);
@@ -36,6 +37,12 @@ bool isUnfinished(const QString& folder)
     const QDir dir(folder);
     return isRealFolder(folder) && !dir.exists(SessionFiles::kSession) &&
            !dir.exists(SessionFiles::kCancelled) && hasRecording(folder);
+}
+
+bool hasUnfinishedRecording(const QString& folder)
+{
+    return isRealFolder(folder) && !QDir(folder).exists(SessionFiles::kCancelled) &&
+           hasSoundJournal(sessionVideo(folder));
 }
 
 // The stop's record of the session; one made from the recording when the stop never came.
@@ -151,6 +158,9 @@ QStringList recover(WallTime launchedAt)
             installGuide(); // the session file's footer names it
         if (recoverFolder(folder))
             recovered.append(folder);
+        else if (hasUnfinishedRecording(folder))
+            // Its session was finished without the recording (a full disk): the text stays.
+            restoreRecording(folder);
     }
     return recovered;
 }

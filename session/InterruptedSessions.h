@@ -17,6 +17,8 @@ namespace quillon::InterruptedSessions {
 // Recovers the unfinished session folders of the data folder made before `launchedAt`: the
 // folders of the running program are never touched. Gives the recovered folders in name order.
 // Blocks; run it on the pool.
+// A session finished without its recording (the disk was full) has its recording rebuilt; it is
+// not counted.
 QStringList recover(WallTime launchedAt);
 
 // One folder: false when it is no unfinished session (it has its "session.md", it is a cancelled

@@ -1,6 +1,7 @@
 // The program killed (SIGKILL, as the machine's faults end it) while it records and while it
-// processes, then started again by its user, on the headless desktop with the real recorder: what
-// the user said is kept, up to the moment of the kill, listed in the history with its sound, the user is told, and the session is transcribed
+// processes, or its disk filling while it records, then started again by its user, on the
+// headless desktop with the real recorder: what the user said is kept, up to the moment of the
+// kill, listed in the history with its sound, the user is told, and the session is transcribed
 // again as the history's detail would.
 
 #include "core/Clock.h"
@@ -13,6 +14,7 @@
 #include "services/L.h"
 #include "services/SessionFiles.h"
 #include "tests/apps/RealDictation.h"
+#include "tests/apps/SmallHome.h"
 #include "tests/support/EventLoopWaits.h"
 
 #include <QDir>
@@ -22,8 +24,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <cmath>
 #include <csignal>
+#include <cstring>
 
 namespace quillon::testing {
 namespace {
@@ -229,6 +233,49 @@ TEST_F(CrashRecoveryTest, KilledAnyMomentIntoARecordingTheSoundUpToTheKillIsOffe
             << "killed " << killedInto << " s into the recording";
         EXPECT_GE(soundOf(video).seconds, killedInto - kMostSoundLost);
     }
+}
+
+// The disk filling while the user speaks: the text still reaches them and they are told, the
+// sound written until then stays in the recording, and the next start makes the recording whole
+// from its sound journal.
+TEST_F(CrashRecoveryTest, ADiskThatFillsDuringARecordingKeepsTheSoundWrittenUntilThen)
+{
+    SmallHome home(homePath());
+    if (!home.mount())
+        GTEST_SKIP() << "this machine lets the test mount no file system: " << std::strerror(errno);
+    startQuillon();
+    ASSERT_TRUE(script(true));
+    startDictating();
+    QString folder;
+    ASSERT_TRUE(waitUntil([&] { return !(folder = newSession()).isEmpty(); }, kDictationLimitMs))
+        << "no recording began";
+    const QString video = QDir(folder).filePath(SessionFiles::kVideo);
+    ASSERT_TRUE(waitUntil([&] { return soundOf(video).seconds >= 1; }, kDictationLimitMs))
+        << "the recording's file takes no sound";
+    const double written = soundOf(video).seconds;
+    ASSERT_TRUE(waitUntil([&] { return home.fill(0); }, kNoticeLimitMs)) << "the disk is not full";
+    ASSERT_TRUE(m_player.waitForFinished(kDictationLimitMs));
+    m_keyboard.key(keycode::kRightControl, false);
+
+    const QString reason = QStringLiteral("disk is full");
+    QStringList readings;
+    waitUntil(
+        [&] {
+            readings += readPillUntil(reason, 0);
+            return readings.join(u' ').contains(reason);
+        },
+        kRecoveryLimitMs);
+    EXPECT_TRUE(readings.join(u' ').contains(reason)) << readings.join(u'|').toStdString();
+    EXPECT_GE(soundOf(video).seconds, written) << "the sound written before the disk filled is lost";
+
+    // Room again, and a new start: the recording is made whole.
+    home.emptyFiller();
+    killQuillon();
+    startQuillonAgain();
+    ASSERT_TRUE(waitUntil([&] { return mp4layout::isComplete(video); }, kRecoveryLimitMs))
+        << quillonErrors().toStdString();
+    EXPECT_FALSE(QFile::exists(soundJournalPath(video)));
+    EXPECT_GE(soundOf(video).seconds, written);
 }
 
 TEST_F(CrashRecoveryTest, KilledWhileProcessingTheWholeRecordingIsTranscribedAgain)

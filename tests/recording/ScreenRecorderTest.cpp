@@ -17,6 +17,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -195,6 +196,28 @@ TEST_F(ScreenRecorderTest, KilledAtAnyMomentTheFolderGivesTheSoundUpToThatMoment
             << "the tone is in the sound that was kept";
         ASSERT_TRUE(QFile::remove(m_video));
     }
+}
+
+// A disk that fills cuts the file off inside a fragment; cut back to its last whole fragment,
+// every reader reads it to its end.
+TEST_F(ScreenRecorderTest, AFileCutInsideAFragmentIsReadToItsEndOnceCutBack)
+{
+    ScreenRecorder recorder;
+    ASSERT_FALSE(run(recorder.start(m_video)));
+    m_time.advance(2.3);
+    const QString cut = m_dir.filePath(QStringLiteral("cut.mp4"));
+    ASSERT_TRUE(QFile::copy(m_video, cut));
+    EXPECT_FALSE(run(recorder.stop()));
+    QFile file(cut);
+    const qint64 whole = file.size();
+    ASSERT_TRUE(file.resize(whole - 100));
+
+    ASSERT_TRUE(mp4layout::dropCutFragment(cut));
+    EXPECT_LT(QFileInfo(cut).size(), whole - 100) << "the broken fragment stays";
+    EXPECT_GT(QFileInfo(cut).size(), 0);
+    const AudioSamples audio = loadAudioSamples(cut);
+    ASSERT_TRUE(audio);
+    EXPECT_GE(double(audio->size()) / 16000, 1.4);
 }
 
 TEST_F(ScreenRecorderTest, RecordsTheDisplayUnderThePoint)

@@ -260,6 +260,12 @@ TEST_F(InterruptedSessionsTest, TheSoundJournalGivesTheSoundUpToTheEndOfCapture)
          [this](const QString& folder) { record(folder, 0.3, Ending::killed); }, 0.35, true},
         {"killed between two fragments",
          [this](const QString& folder) { record(folder, 2.2, Ending::killed); }, 2.3, true},
+        {"the disk filled: the session was finished, its recording not",
+         [this](const QString& folder) {
+             record(folder, 2.2, Ending::killed);
+             write(folder, SessionFiles::kSession, "Done.\n");
+         },
+         2.6, false},
         {"killed once the file was complete, before its journal went",
          [this](const QString& folder) { record(folder, 1.5, Ending::stopped); }, 1.5, true},
     };
@@ -269,6 +275,7 @@ TEST_F(InterruptedSessionsTest, TheSoundJournalGivesTheSoundUpToTheEndOfCapture)
         const QString folder = makeFolder(QStringLiteral("j%1").arg(++index));
         c.make(folder);
         journal(folder, c.journalSeconds);
+        const QByteArray session = read(folder, SessionFiles::kSession);
 
         EXPECT_EQ(InterruptedSessions::recover(later()),
                   c.listed ? QStringList{folder} : QStringList{});
@@ -285,6 +292,9 @@ TEST_F(InterruptedSessionsTest, TheSoundJournalGivesTheSoundUpToTheEndOfCapture)
         const std::optional<HistoryItem> item = HistoryItem::load(folder);
         ASSERT_TRUE(item);
         EXPECT_TRUE(item->hasVideo);
+        if (!c.listed) {
+            EXPECT_EQ(read(folder, SessionFiles::kSession), session) << "the text is kept";
+        }
         ASSERT_TRUE(removeTree(folder));
     }
 }
