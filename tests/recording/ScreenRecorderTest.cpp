@@ -173,6 +173,8 @@ TEST_F(ScreenRecorderTest, KilledAtAnyMomentTheFolderGivesTheSoundUpToThatMoment
         EXPECT_FALSE(run(recorder.stop()));
         EXPECT_FALSE(QFile::exists(soundJournalPath(m_video)))
             << "the journal outlives the finished recording";
+        const auto recorded = testing::probeMp4(m_video);
+        ASSERT_TRUE(recorded && !recorded->videoTimes.empty());
 
         const QString video = killed.filePath(QStringLiteral("rec.mp4"));
         ASSERT_TRUE(hasSoundJournal(video));
@@ -185,6 +187,8 @@ TEST_F(ScreenRecorderTest, KilledAtAnyMomentTheFolderGivesTheSoundUpToThatMoment
         EXPECT_EQ(QSize(probe->width, probe->height), QSize(1280, 720));
         ASSERT_FALSE(probe->videoTimes.empty());
         EXPECT_EQ(probe->decodedVideoFrames, int(probe->videoTimes.size()));
+        // The picture keeps its times, which the session's events are timed against.
+        EXPECT_NEAR(probe->videoTimes.front(), recorded->videoTimes.front(), 0.001);
         // All of the sound the microphone gave, its 10 ms buffers, up to the kill.
         EXPECT_GE(platform::mediaDuration().seconds(video).value_or(0), killedAt - 0.011);
         const std::vector<float> audio = loadAudioSamples(video).value();
