@@ -3,16 +3,13 @@
 // encodes it anew.
 
 #include <QImage>
+#include <QString>
 
 #include <chrono>
 #include <memory>
 #include <optional>
 
 namespace quillon {
-
-namespace platform {
-class FfmpegInput;
-}
 
 struct RecordedFrame
 {

@@ -3,6 +3,8 @@
 #include "core/Files.h"
 #include "services/SessionFiles.h"
 
+#include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QtEndian>
 
