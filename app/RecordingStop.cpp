@@ -142,7 +142,8 @@ Task<void> DictationController::stopRecording()
     input.toneCategory = tone;
     input.keyDownContext = std::move(m_keyDownContext);
     input.diag = diag;
-    input.fileNotSaved = notes.notSaved.has_value();
+    // A file the recorder kept holds the sound written before its writer failed: it is read.
+    input.fileNotSaved = notes.notSaved && !QFileInfo::exists(sessionVideo(folder));
     co_await runProcessing(std::move(input), std::move(notes));
 }
 

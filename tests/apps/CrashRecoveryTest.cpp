@@ -266,6 +266,11 @@ TEST_F(CrashRecoveryTest, ADiskThatFillsDuringARecordingKeepsTheSoundWrittenUnti
         },
         kRecoveryLimitMs);
     EXPECT_TRUE(readings.join(u' ').contains(reason)) << readings.join(u'|').toStdString();
+    // The text reached the user: it is on the clipboard, as the result card shows it.
+    const QString delivered =
+        toolOutput(QStringLiteral("xclip"), {QStringLiteral("-o"), QStringLiteral("-selection"),
+                                             QStringLiteral("clipboard")});
+    EXPECT_TRUE(delivered.contains(kWords, Qt::CaseInsensitive)) << delivered.toStdString();
     EXPECT_GE(soundOf(video).seconds, written) << "the sound written before the disk filled is lost";
 
     // Room again, and a new start: the recording is made whole.
