@@ -4,6 +4,7 @@
 #include "recording/Mp4Layout.h"
 #include "recording/Mp4Writer.h"
 #include "recording/RecordedFrames.h"
+#include "recording/ScreenRecorder.h"
 #include "recording/SoundJournal.h"
 
 #include <QDir>
@@ -70,8 +71,10 @@ Status rebuildFromJournal(const QString& videoPath)
         return rebuildFailure(videoPath, journal.error().message);
     if (journal->buffers.empty())
         return rebuildFailure(videoPath, QStringLiteral("the journal holds no sound"));
-    if (journal->videoSize.isEmpty() || journal->videoSize.width() % 2 != 0 ||
-        journal->videoSize.height() % 2 != 0)
+    // Only a size the recorder makes: a damaged journal's would be refused by the encoder or
+    // exhaust its memory.
+    if (journal->videoSize.isEmpty() ||
+        ScreenRecorder::videoSizeFor(journal->videoSize) != journal->videoSize)
         return rebuildFailure(videoPath, QStringLiteral("the journal names no picture size"));
     const QFileInfo file(videoPath);
     // Hidden, so that no reader of the folder takes it for the recording while it is written.

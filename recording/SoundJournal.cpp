@@ -65,6 +65,8 @@ double takeTime(const char* at)
 
 qint16 toInt16(float sample)
 {
+    if (!std::isfinite(sample))
+        return 0;
     return qint16(std::lround(std::clamp(sample, -1.0f, 1.0f) * 32767.0f));
 }
 
