@@ -8,6 +8,8 @@
 namespace quillon::SessionFiles {
 
 inline const QString kVideo = QStringLiteral("rec.mp4");
+// The recording's sound as it was captured, until the video file is complete.
+inline const QString kSoundJournal = QStringLiteral(".rec.sound");
 inline const QString kOlderVideo = QStringLiteral("recording.mp4"); // sessions of older versions
 inline const QString kRecordingId = QStringLiteral(".recording-id");
 inline const QString kMeta = QStringLiteral(".meta.json");

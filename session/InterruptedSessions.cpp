@@ -4,6 +4,7 @@
 #include "core/Json.h"
 #include "platform/RecordedMedia.h"
 #include "pointing/InputEvent.h"
+#include "recording/RecordingRebuild.h"
 #include "recording/RecordingRepair.h"
 #include "services/L.h"
 #include "services/SessionFiles.h"
@@ -25,11 +26,24 @@ namespace {
 // As the stop writes them: compact, "/" escaped.
 const JsonWriteOptions kSideFileJson{.sortedKeys = false, .pretty = false, .escapeSlashes = true};
 
+// A recording whose sound journal is left was never finished, even where its session was.
+bool hasRecording(const QString& folder)
+{
+    const QString video = sessionVideo(folder);
+    return QFileInfo::exists(video) || hasSoundJournal(video);
+}
+
 bool isUnfinished(const QString& folder)
 {
     const QDir dir(folder);
     return isRealFolder(folder) && !dir.exists(SessionFiles::kSession) &&
-           !dir.exists(SessionFiles::kCancelled) && QFileInfo::exists(sessionVideo(folder));
+           !dir.exists(SessionFiles::kCancelled) && hasRecording(folder);
+}
+
+bool hasUnfinishedRecording(const QString& folder)
+{
+    return isRealFolder(folder) && !QDir(folder).exists(SessionFiles::kCancelled) &&
+           hasSoundJournal(sessionVideo(folder));
 }
 
 // The stop's record of the session; one made from the recording when the stop never came.
@@ -109,16 +123,30 @@ bool failed(const QString& folder, const Error& error)
     return false;
 }
 
+// The whole recording the folder's files allow: rebuilt from its sound journal, which holds the
+// sound up to the end of capture, else the cut file's fragments. A recording that stays cut is
+// still read up to its cut.
+void restoreRecording(const QString& folder)
+{
+    const QString video = sessionVideo(folder);
+    if (hasSoundJournal(video)) {
+        const Status rebuilt = rebuildFromJournal(video);
+        if (rebuilt)
+            return;
+        report(folder, rebuilt.error().message);
+    }
+    if (const Status repaired = repairRecording(video); !repaired)
+        report(folder, repaired.error().message);
+}
+
 } // namespace
 
 bool recoverFolder(const QString& folder)
 {
     if (!isUnfinished(folder))
         return false;
+    restoreRecording(folder);
     const QString video = sessionVideo(folder);
-    // A recording that stays cut is still read up to its cut.
-    if (const Status repaired = repairRecording(video); !repaired)
-        report(folder, repaired.error().message);
     const std::optional<QSize> videoSize = recordedVideoSize(video);
     if (!videoSize || !platform::recordedMedia().hasAudioTrack(video)) {
         report(folder, QStringLiteral("the recording holds no sound"));
@@ -168,6 +196,9 @@ QStringList recover(WallTime launchedAt)
             installGuide(); // the session file's footer names it
         if (recoverFolder(folder))
             recovered.append(folder);
+        else if (hasUnfinishedRecording(folder))
+            // Its session was finished without the recording (a full disk): the text stays.
+            restoreRecording(folder);
     }
     return recovered;
 }

@@ -294,7 +294,8 @@ TEST_F(DictationRoad, ARecorderStopWhoseWriterFailedGoesOnWithWhatWasHeardAndSay
     EXPECT_EQ(trace().matching("postProcessor.run").size(), 1);
     EXPECT_TRUE(trace().matching("alert").isEmpty());
     EXPECT_EQ(trace().matching("pill.notice out.notSaved").size(), 1);
-    EXPECT_FALSE(QFileInfo::exists(sessionVideo(onlySession())));
+    EXPECT_TRUE(QFileInfo::exists(sessionVideo(onlySession())))
+        << "the sound the recorder wrote before its writer failed is not kept";
 }
 
 TEST_F(DictationRoad, ARecorderStopWhoseWriterFailedWithNothingHeardLiveIsTold)
@@ -302,6 +303,8 @@ TEST_F(DictationRoad, ARecorderStopWhoseWriterFailedWithNothingHeardLiveIsTold)
     m_standIns.speech->cloud = false;
     m_standIns.speech->localModel = false;
     m_standIns.recording->failStop = true;
+    // The writer failed before any sound reached the file: the recorder kept none.
+    m_standIns.recording->writeVideo = false;
     startRecording();
     m_controller->stopRequest();
     run(1);
