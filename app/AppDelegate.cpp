@@ -63,6 +63,8 @@ bool AppDelegate::applicationDidFinishLaunching()
     ports.records->migrateLegacy();
 
     auto settings = platform::settings();
+    if (const std::optional<platform::UnusableSettingsFile> unusable = settings->unusableFile())
+        m_controller->tellUnusableSettings(*unusable);
     if (!settings->boolValue(kPlacedStatusItem)) {
         settings->setInteger(kStatusItemPositionKey, kStatusItemPosition);
         settings->setBool(kPlacedStatusItem, true);
@@ -101,7 +103,7 @@ bool AppDelegate::applicationDidFinishLaunching()
         if (recovered > 0)
             mainExecutor().post([weak] {
                 if (auto controller = weak.lock())
-                    controller->showNote(L("out.recoveredNotice"));
+                    controller->tellRecovered();
             });
     });
     ports.speech->prewarmOnce();

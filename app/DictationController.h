@@ -9,6 +9,7 @@
 #include "app/MainDeadline.h"
 #include "core/ProcessExit.h"
 #include "core/Timer.h"
+#include "platform/Defaults.h"
 
 #include <QString>
 
@@ -82,6 +83,10 @@ public:
     bool isBusy() const;
     void setProcessing(const QString& text);
     void showNote(const QString& text);
+    // Sessions an earlier run left unfinished were recovered: where they are and what to do.
+    void tellRecovered();
+    // The settings file could not be used: where this run's changes are kept instead.
+    void tellUnusableSettings(const platform::UnusableSettingsFile& file);
     void refreshPill();
     // A setting changed: the tracker, the menu-bar item and the pill follow.
     void settingsChanged();

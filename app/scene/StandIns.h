@@ -257,9 +257,11 @@ public:
     void startTelemetry() override;
     void migrateLegacy() override;
     void launchCleanUps() override {}
-    int recoverInterruptedSessions(WallTime) override { return 0; }
+    int recoverInterruptedSessions(WallTime) override { return recovered; }
 
     std::vector<std::pair<QString, JsonObject>> events;
+    // How many sessions of an earlier run the launch recovers.
+    int recovered = 0;
 };
 
 // ---- later work: note the call, nothing else ----
