@@ -180,6 +180,9 @@ private:
     Timer m_tickTimer;
     Timer m_capTimer;
     std::optional<QString> m_sessionDir;
+    // Why the recording under way is not kept (its session folder could not be made), until its
+    // stop takes it.
+    std::optional<QString> m_unkeptBecause;
     // Why the recording under way stopped by itself, until its stop takes it.
     std::optional<QString> m_stoppedBecause;
     // Armed from the start of a recording until its file is complete.

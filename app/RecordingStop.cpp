@@ -110,6 +110,7 @@ Task<void> DictationController::stopRecording()
     // text. The user is told once the dictation has ended. A stop that ran out of time may still
     // have left a whole file: it stays.
     AfterNotes notes{.stoppedBecause = std::exchange(m_stoppedBecause, std::nullopt)};
+    const std::optional<QString> unkeptBecause = std::exchange(m_unkeptBecause, std::nullopt);
     if (stopped.finished && !stopped.status.ok() &&
         stopped.status.error().kind == ErrorKind::Unwritable) {
         notes.notSaved = stopped.status.error().message;
@@ -146,6 +147,9 @@ Task<void> DictationController::stopRecording()
     input.keyDownContext = std::move(m_keyDownContext);
     input.diag = diag;
     input.fileNotSaved = notes.notSaved.has_value();
+    // The file outside the data folder is whole and transcribed as any; it is only not kept.
+    if (!notes.notSaved)
+        notes.notSaved = unkeptBecause;
     co_await runProcessing(std::move(input), std::move(notes));
 }
 

@@ -254,6 +254,7 @@ public:
     void sweepSessions(const std::optional<QString>& keeping) override;
     std::optional<QString> latestSessionWithResult() const override;
     Result<QString> newSessionDir() override;
+    Result<QString> newScratchSessionDir() override;
     void startTelemetry() override;
     void migrateLegacy() override;
     void launchCleanUps() override {}
