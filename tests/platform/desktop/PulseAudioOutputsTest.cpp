@@ -203,7 +203,8 @@ TEST_F(PulseAudioOutputsDesktop, AListenerAddedBeforeTheNoticesStartIsToldOnceTh
     int told = 0;
     const int token = outputs.addDevicesListener([&told] { ++told; });
     EXPECT_TRUE(testing::waitUntil([&told] { return told > 0; }))
-        << "a listener that came before the notices was never told";
+        << "a listener that came before the notices was never told (the server lists "
+        << outputs.devices().size() << " devices)";
     outputs.removeDevicesListener(token);
 }
 
