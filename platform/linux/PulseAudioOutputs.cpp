@@ -404,11 +404,15 @@ std::optional<std::vector<PlayingProcess>> PulseAudioOutputs::playingProcesses()
 
 int PulseAudioOutputs::addDevicesListener(DevicesListener listener)
 {
-    // Listening needs the connection, not an answer: nothing here waits on the server.
+    int token = 0;
+    {
+        std::lock_guard guard(m_listeners->lock);
+        token = m_listeners->nextToken++;
+        m_listeners->entries.emplace(token, std::move(listener));
+    }
+    // Listening needs the connection, not an answer: nothing here waits on the server. Started
+    // once the listener is in, so that a caller off the main thread hears of the notices' start.
     startConnecting();
-    std::lock_guard guard(m_listeners->lock);
-    const int token = m_listeners->nextToken++;
-    m_listeners->entries.emplace(token, std::move(listener));
     return token;
 }
 
