@@ -1,13 +1,13 @@
-// The notice of recordings an earlier run left unfinished, on the pill's pixels in each language
-// the looks are checked in (the long ones among them: the pseudo-language, German, Finnish): the
-// text shown is whole, its remedy with it, and no line of it is cut with an ellipsis.
+// The launch's notices (recordings an earlier run left unfinished, a settings file that cannot be
+// used) on the pill's pixels in each language the looks are checked in (the long ones among them:
+// the pseudo-language, German, Finnish): the text shown is whole, its remedy with it, and no line
+// of it is cut with an ellipsis.
 
 #include "pill/PillController.h"
 #include "pill/PillDocking.h"
 #include "pill/PillView.h"
 #include "services/L.h"
 #include "tests/services/ServicesTestSupport.h"
-#include "tests/ui/ReducedMotion.h"
 #include "tests/ui/looks/LookInspection.h"
 #include "tests/ui/looks/LookLanguages.h"
 #include "tests/ui/looks/PaintRecorder.h"
@@ -18,6 +18,8 @@
 #include <QWidget>
 
 #include <gtest/gtest.h>
+
+#include <vector>
 
 using namespace quillon;
 
@@ -35,7 +37,6 @@ protected:
     }
 
     std::optional<test::InterfaceLanguage> m_language;
-    quillon::testing::ReducedMotion m_reducedMotion;
 };
 
 // The pill at rest, painted as its window paints it, into an image and onto the recorder.
@@ -54,32 +55,55 @@ test::LookRender renderPill(const pill::PillModel& model, const QWidget& panel)
     return render;
 }
 
-TEST_P(PillNoticeLooks, TheRecoveryNoticeShowsWholeWithItsRemedy)
+// The launch's notices as the launch tells them: their text, the shorter one with the remedy.
+struct LaunchNotice
 {
-    const std::shared_ptr<pill::PillController> controller = pill::PillController::make();
-    // As the launch tells it.
-    pill::PillNotice notice;
-    notice.text = L(QStringLiteral("out.recoveredNotice"));
-    notice.shorterText = L(QStringLiteral("out.recoveredShort"));
-    notice.action = L(QStringLiteral("out.view"));
-    notice.wrap = true;
-    controller->showNotice(notice);
-    const pill::PillModel& model = controller->model();
-    ASSERT_EQ(model.phase.kind, pill::PillPhase::Kind::notice);
-    EXPECT_TRUE(model.phase.text == notice.text || model.phase.text == notice.shorterText)
-        << model.phase.text.toStdString();
-    EXPECT_TRUE(pill::showsNoticeWhole(model)) << model.phase.text.toStdString();
+    const char* label;
+    QString text;
+    QString shorterText;
+};
 
-    QWidget panel;
-    panel.resize(pill::panelSize(model.dock).toSize());
-    const test::LookRender render = renderPill(model, panel);
-    ASSERT_FALSE(render.texts.empty()) << "the pill painted no text";
-    const std::vector<test::Finding> findings =
-        test::textFindings(panel, render, m_language->texts());
-    if (!findings.empty())
-        test::failWithFindings(u"pill_recovery_notice_"_qs +
-                                   QString(GetParam()).replace(u'-', u'_'),
-                               render, findings);
+std::vector<LaunchNotice> launchNotices()
+{
+    const QString changes =
+        QStringLiteral("/home/someone/.config/quillon/quillon.mac.changes.json");
+    return {
+        {"recovered", L(QStringLiteral("out.recoveredNotice")),
+         L(QStringLiteral("out.recoveredShort"))},
+        {"settings", L(QStringLiteral("out.settingsUnusable"), {changes}),
+         L(QStringLiteral("out.settingsUnusableShort"))},
+    };
+}
+
+TEST_P(PillNoticeLooks, TheLaunchNoticesShowWholeWithTheirRemedy)
+{
+    for (const LaunchNotice& launch : launchNotices()) {
+        SCOPED_TRACE(launch.label);
+        const std::shared_ptr<pill::PillController> controller = pill::PillController::make();
+        pill::PillNotice notice;
+        notice.text = launch.text;
+        notice.shorterText = launch.shorterText;
+        notice.action = L(QStringLiteral("out.view"));
+        notice.wrap = true;
+        controller->showNotice(notice);
+        const pill::PillModel& model = controller->model();
+        ASSERT_EQ(model.phase.kind, pill::PillPhase::Kind::notice);
+        EXPECT_TRUE(model.phase.text == notice.text || model.phase.text == notice.shorterText)
+            << model.phase.text.toStdString();
+        EXPECT_TRUE(pill::showsNoticeWhole(model)) << model.phase.text.toStdString();
+
+        QWidget panel;
+        panel.resize(pill::panelSize(model.dock).toSize());
+        const test::LookRender render = renderPill(model, panel);
+        ASSERT_FALSE(render.texts.empty()) << "the pill painted no text";
+        const std::vector<test::Finding> findings =
+            test::textFindings(panel, render, m_language->texts());
+        if (!findings.empty())
+            test::failWithFindings(QStringLiteral("pill_%1_notice_%2")
+                                       .arg(QString::fromLatin1(launch.label), GetParam())
+                                       .replace(u'-', u'_'),
+                                   render, findings);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Everywhere, PillNoticeLooks, ::testing::ValuesIn(test::lookLanguages()),
