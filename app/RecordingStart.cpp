@@ -87,7 +87,7 @@ Task<void> DictationController::startRecording(std::optional<QPointF> point)
     Result<QString> made = m_ports.records->newSessionDir();
     std::optional<QString> unkeptBecause;
     if (!made) {
-        unkeptBecause = made.error().message;
+        unkeptBecause = notSavedReason(sessionsRoot(), made.error().message);
         made = m_ports.records->newScratchSessionDir();
     }
     if (!made) {
