@@ -71,8 +71,8 @@ void waitForTheFind(TrackScene& scene)
 {
     const CorrectionLearner& learner = *scene.learner;
     if (!runMainLoopUntil([&learner] { return !learner.isFindingPaste(); }, kPasteFindLimitSeconds))
-        printLine(u"the learner was still looking for the paste after "_qs +
-                  QString::number(kPasteFindLimitSeconds) + u" s"_qs);
+        printLine(QStringLiteral("    · 粘贴 %1 秒后学习器仍在字段里找粘贴的文字")
+                      .arg(kPasteFindLimitSeconds));
 }
 
 void runStep(TrackScene& scene, const TrackStep& step)
