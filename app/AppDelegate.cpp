@@ -14,18 +14,6 @@ const QString kStatusItemPositionKey = QStringLiteral("NSStatusItem Preferred Po
 const QString kDefaultedLaunchAtLogin = QStringLiteral("defaultedLaunchAtLogin");
 const QString kOnboardingDone = QStringLiteral("onboardingDone");
 
-// The sessions count as told once their notice has shown its whole time: a program ended before
-// then tells them again at its next start.
-void tellRecovered(DictationController& controller, std::shared_ptr<RecordsPort> records,
-                   QStringList folders)
-{
-    if (!controller.showNote(L("out.recoveredNotice")))
-        return;
-    mainExecutor().postAfter(Seconds(kNoteSeconds), [records, folders] {
-        pool().post([records, folders] { records->recoveryTold(folders); });
-    });
-}
-
 } // namespace
 
 AppDelegate::AppDelegate(ControllerPorts ports, Options options)
@@ -75,6 +63,8 @@ bool AppDelegate::applicationDidFinishLaunching()
     ports.records->migrateLegacy();
 
     auto settings = platform::settings();
+    if (const std::optional<platform::UnusableSettingsFile> unusable = settings->unusableFile())
+        m_controller->tellUnusableSettings(*unusable);
     if (!settings->boolValue(kPlacedStatusItem)) {
         settings->setInteger(kStatusItemPositionKey, kStatusItemPosition);
         settings->setBool(kPlacedStatusItem, true);
@@ -113,7 +103,9 @@ bool AppDelegate::applicationDidFinishLaunching()
         if (!untold.isEmpty())
             mainExecutor().post([weak, records, untold] {
                 if (auto controller = weak.lock())
-                    tellRecovered(*controller, records, untold);
+                    controller->tellRecovered([records, untold] {
+                        pool().post([records, untold] { records->recoveryTold(untold); });
+                    });
             });
     });
     ports.speech->prewarmOnce();

@@ -449,6 +449,8 @@ public:
     virtual void sweepSessions(const std::optional<QString>& keeping) = 0;
     virtual std::optional<QString> latestSessionWithResult() const = 0;
     virtual Result<QString> newSessionDir() = 0;
+    // Where a dictation goes on when its session folder cannot be made; see SessionStore.h.
+    virtual Result<QString> newScratchSessionDir() = 0;
     // Launch: the launch event and crash reports; the move of an earlier product's data; the
     // agent guide, the retention sweep and the share copies (blocking, off the main thread).
     virtual void startTelemetry() = 0;

@@ -7,7 +7,9 @@
 #include "services/SessionFiles.h"
 #include "services/SessionStore.h"
 
+#include <QDir>
 #include <QFileInfo>
+#include <QUrl>
 
 namespace quillon::app {
 
@@ -16,6 +18,8 @@ namespace {
 // After a dictation the program still counts as busy for this long, so that an account prompt
 // or an update does not pop up while the user looks at the result.
 constexpr double kBusyAfterIdleSeconds = 20.0;
+// The notices at launch: what an earlier run or the settings file left to know.
+constexpr double kLaunchNoticeSeconds = 10.0;
 constexpr double kCancelledDoneSeconds = 1.5;
 constexpr std::int64_t kMissedPasteTag = 39511;
 // pasteLast waits for the paste-last keys to be released: at most this many checks, 50 ms apart.
@@ -191,12 +195,53 @@ void DictationController::setProcessing(const QString& text)
     });
 }
 
-bool DictationController::showNote(const QString& text)
+void DictationController::showNote(const QString& text)
 {
-    if (m_state.phase != DictationPhase::idle)
-        return false;
-    m_ports.pill->showDone(text, kNoteSeconds);
-    return true;
+    if (m_state.phase == DictationPhase::idle)
+        m_ports.pill->showDone(text, kNoteSeconds);
+}
+
+void DictationController::tellRecovered(std::function<void()> told)
+{
+    PillNotice notice;
+    notice.text = L("out.recoveredNotice");
+    notice.wrap = true;
+    // What happened and the remedy, in the pill's two lines in every language.
+    notice.shorterText = L("out.recoveredShort");
+    notice.holdOnHover = true;
+    notice.actionTitle = L("out.view");
+    notice.action = [self = weak()]() -> std::optional<QString> {
+        if (auto controller = self.lock())
+            controller->m_ports.windows->showMain(MainPage::home);
+        return L("out.opened");
+    };
+    notice.icon = QStringLiteral("exclamationmark.triangle.fill");
+    notice.lifetime = kLaunchNoticeSeconds;
+    notice.onShow = [told = std::move(told)] {
+        mainExecutor().postAfter(Seconds(kLaunchNoticeSeconds), told);
+    };
+    m_ports.pill->showNotice(std::move(notice));
+}
+
+void DictationController::tellUnusableSettings(const platform::UnusableSettingsFile& file)
+{
+    PillNotice notice;
+    notice.text = L("out.settingsUnusable", {QDir::toNativeSeparators(file.changesKeptIn)});
+    notice.wrap = true;
+    notice.shorterText = L("out.settingsUnusableShort");
+    notice.holdOnHover = true;
+    notice.actionTitle = L("out.view");
+    // The folder that holds both files, in the desktop's file manager.
+    notice.action = [self = weak(),
+                     folder =
+                         QFileInfo(file.changesKeptIn).absolutePath()]() -> std::optional<QString> {
+        if (auto controller = self.lock())
+            controller->m_ports.desktop->openAddress(QUrl::fromLocalFile(folder).toString());
+        return L("out.opened");
+    };
+    notice.icon = QStringLiteral("exclamationmark.triangle.fill");
+    notice.lifetime = kLaunchNoticeSeconds;
+    m_ports.pill->showNotice(std::move(notice));
 }
 
 void DictationController::refreshPill()

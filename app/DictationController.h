@@ -9,6 +9,7 @@
 #include "app/MainDeadline.h"
 #include "core/ProcessExit.h"
 #include "core/Timer.h"
+#include "platform/Defaults.h"
 
 #include <QString>
 
@@ -90,8 +91,13 @@ public:
 
     bool isBusy() const;
     void setProcessing(const QString& text);
-    // Shown for kNoteSeconds while idle, else dropped; whether it was shown.
-    bool showNote(const QString& text);
+    void showNote(const QString& text);
+    // Sessions an earlier run left unfinished were recovered: where they are and what to do.
+    // `told` runs once the notice has shown its time, so that a run ended before then leaves
+    // them to be told by the next.
+    void tellRecovered(std::function<void()> told);
+    // The settings file could not be used: where this run's changes are kept instead.
+    void tellUnusableSettings(const platform::UnusableSettingsFile& file);
     void refreshPill();
     // A setting changed: the tracker, the menu-bar item and the pill follow.
     void settingsChanged();
@@ -187,6 +193,9 @@ private:
     Timer m_tickTimer;
     Timer m_capTimer;
     std::optional<QString> m_sessionDir;
+    // Why the recording under way is not kept (its session folder could not be made), until its
+    // stop takes it.
+    std::optional<QString> m_unkeptBecause;
     // Why the recording under way stopped by itself, until its stop takes it.
     std::optional<QString> m_stoppedBecause;
     // Armed from the start of a recording until its file is complete.

@@ -81,13 +81,22 @@ Task<void> DictationController::startRecording(std::optional<QPointF> point)
         }
     }
 
-    const Result<QString> made = m_ports.records->newSessionDir();
+    // A data folder that takes no new session (read-only, full, gone) does not stop the
+    // dictation: it goes on outside it, its text reaches the user, and the user is told why
+    // nothing was kept.
+    Result<QString> made = m_ports.records->newSessionDir();
+    std::optional<QString> unkeptBecause;
     if (!made) {
-        desktop.runAlert({QStringLiteral("error.start"), made.error().message, {}});
+        unkeptBecause = notSavedReason(sessionsRoot(), made.error().message);
+        made = m_ports.records->newScratchSessionDir();
+    }
+    if (!made) {
+        desktop.runAlert({QStringLiteral("error.start"), *unkeptBecause, {}});
         abandonStart();
         co_return;
     }
     const QString folder = *made;
+    m_unkeptBecause = unkeptBecause;
     const bool cloud = m_ports.speech->cloudAllowed();
     if (featureContributeEnabled())
         m_ports.contribution->writeMarker(folder, !cloud);

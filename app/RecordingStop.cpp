@@ -109,6 +109,7 @@ Task<void> DictationController::stopRecording()
     // the next launch rebuilds it whole. What the recogniser heard live still becomes the text.
     // The user is told once the dictation has ended.
     AfterNotes notes{.stoppedBecause = std::exchange(m_stoppedBecause, std::nullopt)};
+    const std::optional<QString> unkeptBecause = std::exchange(m_unkeptBecause, std::nullopt);
     if (stopped.finished && !stopped.status.ok() &&
         stopped.status.error().kind == ErrorKind::Unwritable)
         notes.notSaved = stopped.status.error().message;
@@ -144,6 +145,9 @@ Task<void> DictationController::stopRecording()
     input.diag = diag;
     // A file the recorder kept holds the sound written before its writer failed: it is read.
     input.fileNotSaved = notes.notSaved && !QFileInfo::exists(sessionVideo(folder));
+    // The file outside the data folder is whole and transcribed as any; it is only not kept.
+    if (!notes.notSaved)
+        notes.notSaved = unkeptBecause;
     co_await runProcessing(std::move(input), std::move(notes));
 }
 

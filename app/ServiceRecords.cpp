@@ -19,6 +19,9 @@ ServiceRecords::ServiceRecords(std::function<void()> migrated)
 
 void ServiceRecords::recordHistory(const QString& sessionFolder, bool pasted)
 {
+    // A dictation that went on outside the data folder has nothing kept to list.
+    if (isScratchSession(sessionFolder))
+        return;
     history::History::shared().recordSession(sessionFolder, pasted);
 }
 
@@ -35,6 +38,11 @@ std::optional<QString> ServiceRecords::latestSessionWithResult() const
 Result<QString> ServiceRecords::newSessionDir()
 {
     return quillon::newSessionDir();
+}
+
+Result<QString> ServiceRecords::newScratchSessionDir()
+{
+    return quillon::newScratchSessionDir();
 }
 
 void ServiceRecords::trackEvent(const QString& type, const JsonObject& props)

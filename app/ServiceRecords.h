@@ -18,6 +18,7 @@ public:
     RecordingCounts recordingCounts(const QString& sessionFolder) const override;
     std::optional<QString> latestSessionWithResult() const override;
     Result<QString> newSessionDir() override;
+    Result<QString> newScratchSessionDir() override;
     void trackEvent(const QString& type, const JsonObject& props) override;
     void sweepSessions(const std::optional<QString>& keeping) override;
     void startTelemetry() override;

@@ -24,6 +24,14 @@
 
 namespace quillon::platform {
 
+// A settings file the store could not use: which, why, and where the changes go meanwhile.
+struct UnusableSettingsFile
+{
+    QString path;
+    QString reason;
+    QString changesKeptIn;
+};
+
 class Defaults
 {
 public:
@@ -38,6 +46,8 @@ public:
     virtual void remove(const QString& key) = 0;
     virtual QVariantMap dictionaryRepresentation() const = 0;
     virtual bool synchronize() = 0;
+    // The store's file, when it could not be used; none for a store without one.
+    virtual std::optional<UnusableSettingsFile> unusableFile() const { return std::nullopt; }
 
     // ---- typed setters ----
     void setBool(const QString& key, bool value) { setObject(key, QVariant(value)); }

@@ -116,6 +116,33 @@ Result<QString> newSessionDir()
     return Error{ErrorKind::Unwritable, QStringLiteral("no free session id in ") + root};
 }
 
+namespace {
+
+QString scratchRoot()
+{
+    return privateTempRoot() + QStringLiteral("/unkept-session");
+}
+
+} // namespace
+
+Result<QString> newScratchSessionDir()
+{
+    const QString root = scratchRoot();
+    (void)removeTree(root);
+    const QByteArray path = QFile::encodeName(root);
+    if (::mkdir(path.constData(), kPrivateFolderMode) != 0)
+        return Error{ErrorKind::Unwritable, systemError(QStringLiteral("cannot create"), root)};
+    const QString folder = root + u'/' + drawSessionId();
+    if (::mkdir(QFile::encodeName(folder).constData(), kPrivateFolderMode) != 0)
+        return Error{ErrorKind::Unwritable, systemError(QStringLiteral("cannot create"), folder)};
+    return folder;
+}
+
+bool isScratchSession(const QString& folder)
+{
+    return QFileInfo(folder).absolutePath() == scratchRoot();
+}
+
 QString sessionVideo(const QString& sessionFolder)
 {
     const QString video = sessionFolder + u'/' + SessionFiles::kVideo;

@@ -29,6 +29,14 @@ void makeDataFolderPrivate();
 // cannot be made or no free id turns up; the message names the path and the system's reason.
 Result<QString> newSessionDir();
 
+// A folder for a dictation whose session folder cannot be made (a data folder that is read-only,
+// full or gone), in the private temporary root, so that the recording and its text go on from
+// there and the user is told that nothing was kept. Never listed in the history; the one an
+// earlier dictation left goes when the next is made.
+Result<QString> newScratchSessionDir();
+// Whether the folder is one newScratchSessionDir made.
+bool isScratchSession(const QString& folder);
+
 // Four characters drawn independently from the alphabet with the system's secure random source.
 QString drawSessionId();
 

@@ -533,6 +533,12 @@ Result<QString> StandInRecords::newSessionDir()
     return quillon::newSessionDir();
 }
 
+Result<QString> StandInRecords::newScratchSessionDir()
+{
+    m_trace->note(QStringLiteral("session.newScratch"));
+    return quillon::newScratchSessionDir();
+}
+
 void StandInRecords::startTelemetry()
 {
     m_trace->note(QStringLiteral("telemetry.start"));

@@ -254,13 +254,18 @@ public:
     void sweepSessions(const std::optional<QString>& keeping) override;
     std::optional<QString> latestSessionWithResult() const override;
     Result<QString> newSessionDir() override;
+    Result<QString> newScratchSessionDir() override;
     void startTelemetry() override;
     void migrateLegacy() override;
     void launchCleanUps() override {}
-    QStringList recoverInterruptedSessions(WallTime) override { return {}; }
-    void recoveryTold(const QStringList&) override {}
+    QStringList recoverInterruptedSessions(WallTime) override { return recovered; }
+    void recoveryTold(const QStringList& folders) override { told += folders; }
 
     std::vector<std::pair<QString, JsonObject>> events;
+    // How many sessions of an earlier run the launch recovers.
+    QStringList recovered;
+    // The recovered sessions the program counted as told.
+    QStringList told;
 };
 
 // ---- later work: note the call, nothing else ----

@@ -17,8 +17,9 @@
 namespace quillon::diagnostics {
 namespace {
 
-// How long a paste step lets the learner find the pasted text.
-constexpr double kPasteSettleSeconds = 2.2;
+// How long a paste step waits at most for the learner to find the pasted text or give up: its
+// own finding takes 3.4 s at most; a busy desktop's field reads take their time besides.
+constexpr double kPasteFindLimitSeconds = 20;
 // How long a reset lets the settled watch reach the settling.
 constexpr double kResetSettleSeconds = 0.3;
 
@@ -65,6 +66,15 @@ void settleWatch(TrackScene& scene)
     runMainLoop(kResetSettleSeconds);
 }
 
+// Until the learner has found the paste (and starts reading the field) or given up on it.
+void waitForTheFind(TrackScene& scene)
+{
+    const CorrectionLearner& learner = *scene.learner;
+    if (!runMainLoopUntil([&learner] { return !learner.isFindingPaste(); }, kPasteFindLimitSeconds))
+        printLine(QStringLiteral("    · 粘贴 %1 秒后学习器仍在字段里找粘贴的文字")
+                      .arg(kPasteFindLimitSeconds));
+}
+
 void runStep(TrackScene& scene, const TrackStep& step)
 {
     using Kind = TrackStep::Kind;
@@ -74,7 +84,7 @@ void runStep(TrackScene& scene, const TrackStep& step)
         field.prepare();
         scene.learner->startWatching(step.text + u'\n', std::nullopt);
         field.show(step.text);
-        runMainLoop(kPasteSettleSeconds);
+        waitForTheFind(scene);
         return;
     case Kind::pasteRecorded:
         field.prepare();

@@ -22,7 +22,7 @@ namespace quillon::diagnostics {
 struct TrackStep
 {
     enum class Kind {
-        paste,         // the learner starts watching `text`, the field shows it; 2.2 s pass
+        paste, // the learner starts watching `text`, the field shows it, the learner finds it
         pasteRecorded, // as paste, with the record folder, and no wait
         type,          // the field becomes `text`, then a key
         set,           // the field becomes `text` with no key

@@ -114,6 +114,12 @@ bool CorrectionLearner::isTracking() const
     return m_session && m_session->baseline;
 }
 
+bool CorrectionLearner::isFindingPaste() const
+{
+    std::lock_guard guard(m_lock);
+    return m_session && !m_session->baseline;
+}
+
 // ---- starting ----
 
 void CorrectionLearner::startWatching(const QString& pasted,

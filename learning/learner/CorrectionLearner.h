@@ -72,6 +72,8 @@ public:
 
     // Whether a watch runs whose paste was found (diagnostics).
     bool isTracking() const;
+    // Whether a watch still looks for its paste in the field (diagnostics).
+    bool isFindingPaste() const;
 
 private:
     struct Session;

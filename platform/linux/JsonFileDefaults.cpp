@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 
 namespace quillon::platform {
 
@@ -124,6 +125,12 @@ JsonFileDefaults::JsonFileDefaults(const QString& domain)
     load();
 }
 
+QString JsonFileDefaults::changesPath() const
+{
+    QString path = m_path;
+    return path.insert(path.size() - qsizetype(std::strlen(".json")), QStringLiteral(".changes"));
+}
+
 void JsonFileDefaults::load()
 {
     const Result<QByteArray> read = readRegularFile(m_path, kFileLimitBytes);
@@ -131,23 +138,33 @@ void JsonFileDefaults::load()
         return;
     if (!read) {
         m_fileState = FileState::NeverOverwrite;
-        warn(QStringLiteral("Quillon settings: %1; its values are not used and it is not replaced")
-                 .arg(read.error().message));
+        m_unreadableReason = read.error().message;
+        warn(QStringLiteral("Quillon settings: %1; it is not replaced, and changes are kept in %2")
+                 .arg(m_unreadableReason, changesPath()));
+        // The changes of an earlier run that found the file as unusable.
+        if (const Result<QByteArray> kept = readRegularFile(changesPath(), kFileLimitBytes); kept)
+            loadFrom(*kept);
         return;
     }
-    const auto members = parseJsonObjectMemberTexts(*read);
-    if (!members) {
+    if (!loadFrom(*read)) {
         m_fileState = FileState::SetAsideBeforeWriting;
         m_unreadableBytes = *read;
         warn(QStringLiteral("Quillon settings: %1 does not parse; it is set aside before the next "
                             "change")
                  .arg(m_path));
-        return;
     }
+}
+
+bool JsonFileDefaults::loadFrom(const QByteArray& bytes)
+{
+    const auto members = parseJsonObjectMemberTexts(bytes);
+    if (!members)
+        return false;
     for (const JsonMemberText& member : *members) {
         const auto parsed = parseJson(member.text);
         m_values.insert(member.key, {fromJson(*parsed), member.text});
     }
+    return true;
 }
 
 bool JsonFileDefaults::setAsideUnreadableFile()
@@ -163,9 +180,9 @@ bool JsonFileDefaults::setAsideUnreadableFile()
 
 bool JsonFileDefaults::save()
 {
-    if (m_fileState == FileState::NeverOverwrite)
-        return false;
     QDir().mkpath(QFileInfo(m_path).absolutePath());
+    if (m_fileState == FileState::NeverOverwrite)
+        return bool(writeAtomically(changesPath(), objectText(m_values), 0600));
     if (m_fileState == FileState::SetAsideBeforeWriting && !setAsideUnreadableFile())
         return false;
     return bool(writeAtomically(m_path, objectText(m_values), 0600));
@@ -215,6 +232,14 @@ bool JsonFileDefaults::synchronize()
 {
     std::lock_guard lock(m_lock);
     return save();
+}
+
+std::optional<UnusableSettingsFile> JsonFileDefaults::unusableFile() const
+{
+    std::lock_guard lock(m_lock);
+    if (m_fileState != FileState::NeverOverwrite)
+        return std::nullopt;
+    return UnusableSettingsFile{m_path, m_unreadableReason, changesPath()};
 }
 
 } // namespace quillon::platform

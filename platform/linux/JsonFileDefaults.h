@@ -2,7 +2,9 @@
 // The real settings store: one JSON file per settings domain in the settings folder, written
 // atomically on every change, observers told of each change. Values are written back exactly as
 // they were read unless their own key is set; a file that does not parse is set aside (a numbered
-// copy beside it) before its place is written, and one that cannot be read is never overwritten.
+// copy beside it) before its place is written, and one that cannot be read (a folder, a file over
+// the limit, one without access) is never overwritten: the values then come from, and every change
+// goes to, a file of changes beside it ("<domain>.changes.json"), so that none is lost.
 
 #include "platform/Defaults.h"
 
@@ -19,12 +21,15 @@ public:
     explicit JsonFileDefaults(const QString& domain);
 
     QString filePath() const { return m_path; }
+    // Where the changes go while the file cannot be read.
+    QString changesPath() const;
 
     QVariant object(const QString& key) const override;
     void setObject(const QString& key, const QVariant& value) override;
     void remove(const QString& key) override;
     QVariantMap dictionaryRepresentation() const override;
     bool synchronize() override;
+    std::optional<UnusableSettingsFile> unusableFile() const override;
 
     // Larger than any settings file the program writes; a bigger one is not read.
     static constexpr qint64 kFileLimitBytes = 16 << 20;
@@ -38,6 +43,8 @@ private:
     enum class FileState { Readable, SetAsideBeforeWriting, NeverOverwrite };
 
     void load();
+    // The values of a file that parses; false for one that is missing or does not.
+    bool loadFrom(const QByteArray& bytes);
     bool save();
     bool setAsideUnreadableFile();
 
@@ -46,6 +53,7 @@ private:
     QHash<QString, Stored> m_values;
     FileState m_fileState = FileState::Readable;
     QByteArray m_unreadableBytes; // SetAsideBeforeWriting: the file as it was found
+    QString m_unreadableReason;   // NeverOverwrite: why the file could not be read
 };
 
 } // namespace quillon::platform

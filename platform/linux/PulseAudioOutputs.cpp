@@ -192,18 +192,28 @@ PulseAudioOutputs::~PulseAudioOutputs()
 
 namespace {
 
+// On the server's thread. The listeners came before the server's notices did: a device that
+// came or went in between is told now, as the notices cannot tell it any more.
+void onSubscribed(pa_context*, int success, void* data)
+{
+    if (success)
+        static_cast<PulseAudioOutputs*>(data)->devicesChanged();
+}
+
 // On the server's thread, under the main loop's lock.
 void onContextState(pa_context* context, void* data)
 {
+    auto* outputs = static_cast<PulseAudioOutputs*>(data);
     const pa_context_state_t state = pa_context_get_state(context);
     if (state == PA_CONTEXT_READY) {
         const auto events = pa_subscription_mask_t(
             PA_SUBSCRIPTION_MASK_SINK | PA_SUBSCRIPTION_MASK_SOURCE | PA_SUBSCRIPTION_MASK_SERVER);
-        if (pa_operation* subscribing = pa_context_subscribe(context, events, nullptr, nullptr))
+        if (pa_operation* subscribing =
+                pa_context_subscribe(context, events, onSubscribed, outputs))
             pa_operation_unref(subscribing);
     }
     if (state == PA_CONTEXT_READY || !PA_CONTEXT_IS_GOOD(state))
-        static_cast<SharedResult<bool>*>(data)->succeed(state == PA_CONTEXT_READY);
+        outputs->connectionSettled(state == PA_CONTEXT_READY);
 }
 
 void onOperationState(pa_operation* operation, void* data)
@@ -226,7 +236,7 @@ void PulseAudioOutputs::startConnecting()
         return;
     }
     // Set before the loop runs: the callbacks come on its thread.
-    pa_context_set_state_callback(m_context, onContextState, &m_ready);
+    pa_context_set_state_callback(m_context, onContextState, this);
     pa_context_set_subscribe_callback(m_context, onEvent, this);
     if (pa_context_connect(m_context, nullptr, PA_CONTEXT_NOAUTOSPAWN, nullptr) < 0 ||
         pa_threaded_mainloop_start(m_loop) < 0)
@@ -394,11 +404,15 @@ std::optional<std::vector<PlayingProcess>> PulseAudioOutputs::playingProcesses()
 
 int PulseAudioOutputs::addDevicesListener(DevicesListener listener)
 {
-    // Listening needs the connection, not an answer: nothing here waits on the server.
+    int token = 0;
+    {
+        std::lock_guard guard(m_listeners->lock);
+        token = m_listeners->nextToken++;
+        m_listeners->entries.emplace(token, std::move(listener));
+    }
+    // Listening needs the connection, not an answer: nothing here waits on the server. Started
+    // once the listener is in, so that a caller off the main thread hears of the notices' start.
     startConnecting();
-    std::lock_guard guard(m_listeners->lock);
-    const int token = m_listeners->nextToken++;
-    m_listeners->entries.emplace(token, std::move(listener));
     return token;
 }
 
@@ -406,6 +420,11 @@ void PulseAudioOutputs::removeDevicesListener(int token)
 {
     std::lock_guard guard(m_listeners->lock);
     m_listeners->entries.erase(token);
+}
+
+void PulseAudioOutputs::connectionSettled(bool ready)
+{
+    m_ready.succeed(ready);
 }
 
 void PulseAudioOutputs::devicesChanged()

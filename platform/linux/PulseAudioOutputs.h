@@ -43,8 +43,11 @@ public:
 
     struct SinkState;
     // Called from the server's thread when a sink or source comes or goes, or the server's
-    // defaults change. A burst of events before the main thread runs is told once.
+    // defaults change, and once when the server's notices start. A burst of events before the
+    // main thread runs is told once.
     void devicesChanged();
+    // Called from the server's thread when the connection became ready or failed.
+    void connectionSettled(bool ready);
 
 private:
     // Starts connecting once; the answer comes on the server's thread.

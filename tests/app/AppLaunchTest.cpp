@@ -1,8 +1,16 @@
 #include "ControllerFixture.h"
 #include "app/MainWindowAdapter.h"
 #include "input/HealthMonitor.h"
+#include "platform/Paths.h"
+#include "platform/linux/JsonFileDefaults.h"
 #include "platform/sim/SimInputEvents.h"
 #include "platform/sim/SimWorkspace.h"
+#include "services/L.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QTemporaryDir>
+#include <QUrl>
 
 namespace quillon::app::testing {
 namespace {
@@ -58,6 +66,59 @@ TEST_F(AppLaunch, ALaunchAtLoginOrAHandOverShowsNoMainWindow)
     trace().clear();
     EXPECT_FALSE(second.applicationDidFinishLaunching());
     EXPECT_TRUE(trace().calls().isEmpty());
+}
+
+// Sessions an earlier run left unfinished are told as a notice that can show whole: its text, or
+// a shorter one with the remedy, beside a button that opens the history.
+TEST_F(AppLaunch, RecoveredSessionsAreToldWithTheirRemedyAndAWayToThem)
+{
+    m_defaults->setBool("onboardingDone", true);
+    m_standIns.records->recovered = {QStringLiteral("/sessions/abcd")};
+    AppDelegate::Options options;
+    options.systemUptime = [] { return 1000.0; };
+    AppDelegate delegate(m_standIns.ports(), options);
+    ASSERT_TRUE(delegate.applicationDidFinishLaunching());
+    run();
+    ASSERT_EQ(m_standIns.pill->notices.size(), 1u);
+    const PillNotice& notice = m_standIns.pill->notices.front();
+    EXPECT_EQ(notice.text, L("out.recoveredNotice"));
+    EXPECT_TRUE(notice.wrap);
+    EXPECT_EQ(notice.shorterText, L("out.recoveredShort"));
+    ASSERT_TRUE(notice.action);
+    EXPECT_EQ(notice.actionTitle, L("out.view"));
+    trace().clear();
+    EXPECT_EQ(notice.action(), L("out.opened"));
+    EXPECT_FALSE(trace().matching("mainWindow.show").isEmpty());
+}
+
+// A settings file that cannot be used is told in the program, with where the changes of the run
+// are kept and a button that shows that folder.
+TEST_F(AppLaunch, AnUnusableSettingsFileIsToldWithWhereTheChangesAreKept)
+{
+    QTemporaryDir home;
+    platform::paths::ScopedSandbox sandbox(home.path());
+    const QString domain = platform::JsonFileDefaults::standardDomain();
+    ASSERT_TRUE(QDir().mkpath(platform::JsonFileDefaults(domain).filePath()));
+    const auto store = std::make_shared<platform::JsonFileDefaults>(domain);
+    const platform::ScopedSettings useIt(store);
+    store->setBool("onboardingDone", true);
+    AppDelegate::Options options;
+    options.systemUptime = [] { return 1000.0; };
+    AppDelegate delegate(m_standIns.ports(), options);
+    ASSERT_TRUE(delegate.applicationDidFinishLaunching());
+    run();
+    ASSERT_EQ(m_standIns.pill->notices.size(), 1u);
+    const PillNotice& notice = m_standIns.pill->notices.front();
+    EXPECT_EQ(notice.text, L("out.settingsUnusable", {store->changesPath()}));
+    EXPECT_EQ(notice.shorterText, L("out.settingsUnusableShort"));
+    EXPECT_TRUE(notice.wrap);
+    ASSERT_TRUE(notice.action);
+    trace().clear();
+    EXPECT_EQ(notice.action(), L("out.opened"));
+    EXPECT_TRUE(trace().inOrder(
+        {"open " + QUrl::fromLocalFile(QFileInfo(store->changesPath()).absolutePath()).toString()}))
+        << trace().calls().join("\n").toStdString();
+    EXPECT_TRUE(store->boolValue("onboardingDone")) << "the change made in this run holds";
 }
 
 // A health monitor of the test's own, over a simulated keyboard and workspace.

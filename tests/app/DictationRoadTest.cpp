@@ -2,10 +2,12 @@
 
 #include "app/MainDeadline.h"
 #include "app/PillAdapter.h"
+#include "core/Files.h"
 #include "pill/PillController.h"
 #include "services/SessionFiles.h"
 #include "services/SessionStore.h"
 #include "tests/support/ProcessMemory.h"
+#include "tests/support/ReadOnlyFolder.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -296,6 +298,31 @@ TEST_F(DictationRoad, ARecorderStopWhoseWriterFailedGoesOnWithWhatWasHeardAndSay
     EXPECT_EQ(trace().matching("pill.notice out.notSaved").size(), 1);
     EXPECT_TRUE(QFileInfo::exists(sessionVideo(onlySession())))
         << "the sound the recorder wrote before its writer failed is not kept";
+}
+
+// A data folder that takes no new session (here really read-only) refuses no dictation: it goes
+// on outside the folder, its text is delivered, and the user is told that nothing was kept.
+TEST_F(DictationRoad, AReadOnlyDataFolderStillDeliversTheTextAndSaysNothingWasKept)
+{
+    FileHooks files;
+    files.tempRoot = m_root.filePath("private-tmp");
+    ASSERT_TRUE(QDir().mkpath(files.tempRoot));
+    const QString data = platform::paths::dataFolder();
+    ASSERT_TRUE(QDir().mkpath(data));
+    const quillon::testing::ReadOnlyFolder readOnly(data);
+    if (!readOnly.readOnly())
+        GTEST_SKIP() << "the data folder cannot be made read-only here: " << readOnly.why();
+    m_standIns.speech->cloud = true;
+    m_standIns.postProcessing->text = "Lunch moved to Friday.";
+    startRecording();
+    m_controller->stopRequest();
+    run(1);
+    EXPECT_TRUE(trace().matching("alert").isEmpty()) << trace().calls().join("\n").toStdString();
+    EXPECT_EQ(trace().matching("postProcessor.run").size(), 1);
+    EXPECT_EQ(m_standIns.paste->pasteboard, "Lunch moved to Friday.\n");
+    EXPECT_EQ(trace().matching("pill.notice out.notSaved").size(), 1);
+    EXPECT_EQ(phase(), DictationPhase::idle);
+    EXPECT_TRUE(sessionFolders().isEmpty());
 }
 
 TEST_F(DictationRoad, ARecorderStopWhoseWriterFailedWithNothingHeardLiveIsTold)

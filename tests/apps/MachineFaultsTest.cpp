@@ -1,7 +1,7 @@
 // The machine failing under a dictation, with the real program, X server, sound server and file
 // system: what the user said is never lost, and every failure is told. The sound server ended
-// while the program idles and during a recording, the X server ended during a recording, and the
-// home folder on a full and a nearly full file system.
+// while the program idles and during a recording, the X server ended during a recording, the
+// home folder read-only, and the home folder on a full and a nearly full file system.
 
 #include "platform/KeyCodes.h"
 #include "platform/TextRecognition.h"
@@ -10,6 +10,7 @@
 #include "tests/apps/SmallHome.h"
 #include "tests/recording/Mp4Probe.h"
 #include "tests/support/EventLoopWaits.h"
+#include "tests/support/ReadOnlyFolder.h"
 #include "tests/support/SoundServerRestart.h"
 
 #include <QDir>
@@ -23,6 +24,7 @@
 #include <cerrno>
 #include <cstring>
 #include <functional>
+#include <optional>
 
 
 namespace quillon::testing {
@@ -251,6 +253,40 @@ TEST_F(MachineFaults, XServerGoneDuringARecordingKeepsTheRecordingAndEndsCleanly
     EXPECT_GT(recording->duration, kSecondsOfSpeechKept);
     EXPECT_FALSE(recording->audioTimes.empty());
     EXPECT_TRUE(QFileInfo::exists(QDir(folder).filePath(SessionFiles::kMeta)));
+}
+
+// A home folder that turned read-only (a read-only mount, here a real one) refuses no dictation:
+// the text reaches the user, who is told that the recording was not kept, and no message about
+// the start stands in the way; once the folder takes writes again, dictations are kept as before.
+TEST_F(MachineFaults, AReadOnlyHomeStillDeliversTheTextAndSaysNothingWasKept)
+{
+    startQuillon();
+    std::optional<ReadOnlyFolder> readOnly(std::in_place, homePath());
+    if (!readOnly->readOnly())
+        GTEST_SKIP() << "the home folder cannot be made read-only here: " << readOnly->why();
+    holdAndSpeak([] {});
+    const QString notSaved = QStringLiteral("could not be saved");
+    QStringList readings;
+    waitUntil(
+        [&] {
+            readings += readPillUntil(notSaved, 0);
+            return anyOf(readings, {notSaved});
+        },
+        kExitLimitMs);
+    EXPECT_TRUE(anyOf(readings, {notSaved})) << readings.join(u'|').toStdString();
+    EXPECT_TRUE(anyOf(readings, kDeliveredWords)) << readings.join(u'|').toStdString();
+    EXPECT_EQ(
+        toolOutput(QStringLiteral("xclip"), {QStringLiteral("-o"), QStringLiteral("-selection"),
+                                             QStringLiteral("clipboard")})
+            .trimmed(),
+        kSpoken);
+    // The main window and the result card show; no message about the start.
+    const QString refused = QStringLiteral("could not start");
+    const QString windows = readWindowsUntil(refused, 0);
+    EXPECT_FALSE(windows.contains(refused, Qt::CaseInsensitive)) << windows.toStdString();
+
+    readOnly.reset();
+    expectADictationWorks();
 }
 
 // How much room the home folder's file system has left when the dictation begins.

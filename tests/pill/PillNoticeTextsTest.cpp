@@ -24,8 +24,10 @@ struct Notice
 };
 
 // A failed dictation's reasons (the pill shows the reason alone when the whole failure line does
-// not fit), with the download's longest percentage, and the paste's notices for hidden fields:
-// with the desktop's accessibility on, with a long application name, and with it off.
+// not fit), with the download's longest percentage, the paste's notices for hidden fields (with
+// the desktop's accessibility on, with a long application name, and with it off), and the shorter
+// texts of the notices of recordings an earlier run left unfinished and of a settings file that
+// cannot be used.
 const std::vector<Notice>& noticesWithRemedies()
 {
     static const std::vector<Notice> notices{
@@ -36,6 +38,8 @@ const std::vector<Notice>& noticesWithRemedies()
         {"out.noNetworkModelDownloading", {QStringLiteral("100 %")}, "out.view"},
         {"paste.fieldsHidden", {QStringLiteral("xfce4-terminal")}, nullptr},
         {"paste.fieldsHiddenAXOff", {}, nullptr},
+        {"out.recoveredShort", {}, "out.view"},
+        {"out.settingsUnusableShort", {}, "out.view"},
     };
     return notices;
 }

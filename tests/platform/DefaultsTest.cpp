@@ -209,20 +209,65 @@ TEST(JsonFileDefaults, AFileThatDoesNotParseIsSetAsideBeforeItsPlaceIsWritten)
     EXPECT_EQ(fileBytes(home.filePath(".config/quillon/test.domain.unreadable-1.json")), broken);
 }
 
-TEST(JsonFileDefaults, AFileThatCannotBeReadIsNeverReplaced)
+// A settings file that cannot be read is never replaced; the changes of the run are kept in a file
+// beside it, which the next run that finds the file as unusable reads again, and the store says
+// which file it could not use and where the changes went.
+TEST(JsonFileDefaults, AFileThatCannotBeReadIsNeverReplacedAndTheChangesAreKeptBesideIt)
+{
+    struct Case
+    {
+        const char* label;
+        std::function<void(const QString& path)> lay;
+        std::function<bool(const QString& path)> untouched;
+    };
+    const QByteArray huge(JsonFileDefaults::kFileLimitBytes + 1, ' ');
+    const Case cases[] = {
+        // A FIFO would block a plain open for ever.
+        {"a FIFO",
+         [](const QString& path) {
+             ASSERT_EQ(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+         },
+         [](const QString& path) { return !QFileInfo(path).isFile() && QFileInfo::exists(path); }},
+        {"a folder", [](const QString& path) { ASSERT_TRUE(QDir().mkpath(path + "/inside")); },
+         [](const QString& path) { return QFileInfo::exists(path + "/inside"); }},
+        {"a file over the limit", [&huge](const QString& path) { writeBytes(path, huge); },
+         [&huge](const QString& path) { return fileBytes(path) == huge; }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        QTemporaryDir home;
+        paths::ScopedSandbox sandbox(home.path());
+        const QString path = JsonFileDefaults("test.domain").filePath();
+        ASSERT_TRUE(QDir().mkpath(QFileInfo(path).absolutePath()));
+        c.lay(path);
+        {
+            JsonFileDefaults store("test.domain");
+            const std::optional<UnusableSettingsFile> unusable = store.unusableFile();
+            ASSERT_TRUE(unusable);
+            EXPECT_EQ(unusable->path, path);
+            EXPECT_FALSE(unusable->reason.isEmpty());
+            const QString changes = home.filePath(".config/quillon/test.domain.changes.json");
+            EXPECT_EQ(unusable->changesKeptIn, changes);
+            store.setInteger("keepDays", 7);
+            EXPECT_EQ(store.integer("keepDays"), 7) << "the change holds for this run";
+            EXPECT_TRUE(store.synchronize());
+            EXPECT_TRUE(QFileInfo::exists(changes));
+        }
+        EXPECT_TRUE(c.untouched(path)) << "the unusable file is left as it was";
+        JsonFileDefaults again("test.domain");
+        EXPECT_EQ(again.integer("keepDays"), 7) << "the next run finds the change";
+        EXPECT_TRUE(again.unusableFile());
+    }
+}
+
+TEST(JsonFileDefaults, AUsableFileIsNotReportedAndNeedsNoFileOfChanges)
 {
     QTemporaryDir home;
     paths::ScopedSandbox sandbox(home.path());
-    const QString path = JsonFileDefaults("test.domain").filePath();
-    ASSERT_TRUE(QDir().mkpath(QFileInfo(path).absolutePath()));
-    // A FIFO would block a plain open for ever; it is neither read nor replaced.
-    ASSERT_EQ(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
-
     JsonFileDefaults store("test.domain");
     store.setInteger("keepDays", 7);
-    EXPECT_EQ(store.integer("keepDays"), 7) << "the change holds for this run";
-    EXPECT_FALSE(store.synchronize());
-    EXPECT_TRUE(QFileInfo(path).isFile() == false && QFileInfo::exists(path));
+    EXPECT_FALSE(store.unusableFile());
+    EXPECT_FALSE(QFileInfo::exists(store.changesPath()));
 }
 
 TEST(JsonFileDefaults, ValuesItDoesNotSetAreWrittenBackExactlyAsRead)

@@ -127,6 +127,14 @@ bool holdsUtf8Sequence(const QByteArray& bytes)
     return false;
 }
 
+// An XML declaration, a property list's document type, or its root element first.
+bool looksLikeXml(const QString& text)
+{
+    return text.startsWith(QLatin1String("<?xml")) ||
+           text.startsWith(QLatin1String("<!DOCTYPE"), Qt::CaseInsensitive) ||
+           text.startsWith(QLatin1String("<plist"));
+}
+
 Error notText()
 {
     return Error{ErrorKind::Unreadable, QStringLiteral("not text")};
@@ -169,9 +177,12 @@ Result<Scan> readFile(const QString& path)
         if (kind == QLatin1String("json"))
             return Error{ErrorKind::Malformed, QStringLiteral("invalid JSON")};
     }
-    if (text.startsWith(QLatin1String("<?xml"))) {
-        if (const auto parsed = parsePropertyList(text.toUtf8()))
-            return walked(*parsed);
+    // XML is no list of words: a property list is read as one, other XML is refused.
+    if (looksLikeXml(text)) {
+        const Result<QVariant> parsed = parsePropertyList(text.toUtf8());
+        if (!parsed)
+            return parsed.error();
+        return walked(*parsed);
     }
     if (kind == QLatin1String("csv"))
         return readDelimited(text, u',');

@@ -57,6 +57,18 @@ QSet<QString> caseKeys(const QStringList& texts)
 
 } // namespace
 
+bool isWrittenText(const QString& text)
+{
+    // Unpaired surrogates become U+FFFD on the way to scalars, and so are refused with it.
+    for (const uint scalar : text.toUcs4()) {
+        const UChar32 c = UChar32(scalar);
+        if (c == 0xFFFD || u_charType(c) == U_CONTROL_CHAR ||
+            u_hasBinaryProperty(c, UCHAR_NONCHARACTER_CODE_POINT))
+            return false;
+    }
+    return true;
+}
+
 QString cleaned(const QString& text)
 {
     QString result = controlRuns().replaceAll(text, u" ");
@@ -74,7 +86,7 @@ Prepared prepare(const QList<Entry>& entries, int snippets, const QStringList& t
     Prepared prepared;
     for (const Entry& entry : entries) {
         const QString term = cleaned(entry.term);
-        if (term.isEmpty())
+        if (term.isEmpty() || !isWrittenText(term))
             continue;
         const QString key = caseKey(term);
         if (sourceKey && key == *sourceKey)
@@ -97,7 +109,8 @@ Prepared prepare(const QList<Entry>& entries, int snippets, const QStringList& t
         std::optional<QString> original;
         if (entry.original) {
             const QString cleanedOriginal = cleaned(*entry.original);
-            if (!cleanedOriginal.isEmpty() && caseKey(cleanedOriginal) != key)
+            if (!cleanedOriginal.isEmpty() && isWrittenText(cleanedOriginal) &&
+                caseKey(cleanedOriginal) != key)
                 original = cleanedOriginal;
         }
         prepared.candidates.append(
@@ -158,7 +171,7 @@ int merge(const QStringList& terms)
     for (const QString& term : terms) {
         const QString cut = text::cutGraphemes(cleaned(term), kMaxTermLength);
         const QString key = caseKey(cut);
-        if (cut.isEmpty() || present.contains(key))
+        if (cut.isEmpty() || !isWrittenText(cut) || present.contains(key))
             continue;
         present.insert(key);
         taken.append(cut);

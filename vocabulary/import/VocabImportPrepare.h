@@ -10,6 +10,11 @@ namespace quillon::VocabImport {
 // Runs of line breaks and tabs become one space, zero-width spaces go, and the ends are trimmed.
 QString cleaned(const QString& text);
 
+// Whether the text is one a person wrote: no control character (after the cleaning, none at all),
+// no U+FFFD that broken bytes left, no unpaired surrogate, no noncharacter. An entry that fails
+// is dropped without being counted, as an empty one; an original that fails is left out.
+bool isWrittenText(const QString& text);
+
 // `terms`: the vocabulary's terms; `source`: the source application's display name, whose own
 // name is never a candidate.
 Prepared prepare(const QList<Entry>& entries, int snippets, const QStringList& terms,

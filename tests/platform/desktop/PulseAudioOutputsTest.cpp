@@ -1,6 +1,7 @@
 // The audio devices through libpulse on the headless desktop's PulseAudio, checked against what
 // pactl, another client of the same server, reads and writes.
 
+#include "platform/linux/PulseAudioOutputs.h"
 #include "platform/AudioOutputs.h"
 #include "tests/support/EventLoopWaits.h"
 #include "tests/support/SoundServerStall.h"
@@ -191,6 +192,20 @@ TEST_F(PulseAudioOutputsDesktop, ListenersHearOfASinkThatComesAndGoes)
                                .trimmed())});
     runEventLoopFor(500);
     EXPECT_EQ(told, toldAtRemoval);
+}
+
+// Listening waits for nothing, so the server's notices start some time after the listener is
+// added: a device that comes or goes in between has no notice of its own. Once the notices start,
+// the listener is told all the same, and reads the devices as they are then.
+TEST_F(PulseAudioOutputsDesktop, AListenerAddedBeforeTheNoticesStartIsToldOnceTheyDo)
+{
+    PulseAudioOutputs outputs;
+    int told = 0;
+    const int token = outputs.addDevicesListener([&told] { ++told; });
+    EXPECT_TRUE(testing::waitUntil([&told] { return told > 0; }))
+        << "a listener that came before the notices was never told (the server lists "
+        << outputs.devices().size() << " devices)";
+    outputs.removeDevicesListener(token);
 }
 
 TEST_F(PulseAudioOutputsDesktop, AStalledServerIsGivenUpOnAndAnswersAgainOnceItResumes)
