@@ -3,6 +3,8 @@
 #include "input/HealthMonitor.h"
 #include "platform/sim/SimInputEvents.h"
 #include "platform/sim/SimWorkspace.h"
+#include "services/TestBuild.h"
+#include "tests/support/WorkspaceOnTime.h"
 
 namespace quillon::app::testing {
 namespace {
@@ -58,6 +60,23 @@ TEST_F(AppLaunch, ALaunchAtLoginOrAHandOverShowsNoMainWindow)
     trace().clear();
     EXPECT_FALSE(second.applicationDidFinishLaunching());
     EXPECT_TRUE(trace().calls().isEmpty());
+}
+
+// The test build launched beside a running production build gives its keys up from the launch
+// on, and takes them back when the production build quits.
+TEST_F(AppLaunch, TheTestBuildYieldsItsKeysBesideAProductionBuild)
+{
+    quillon::testing::WorkspaceOnTime workspace{m_time};
+    TestBuildHooks build;
+    build.bundleId = TestBuild::testBundleId();
+    workspace.launch("quillon.mac", 41);
+    AppDelegate delegate(m_standIns.ports(), AppDelegate::Options());
+    ASSERT_TRUE(delegate.applicationDidFinishLaunching());
+    run();
+    EXPECT_TRUE(TestBuild::keysYielded());
+    EXPECT_TRUE(TestBuild::keysTagShown());
+    workspace.terminate(41);
+    EXPECT_FALSE(TestBuild::keysYielded());
 }
 
 // A health monitor of the test's own, over a simulated keyboard and workspace.
