@@ -123,6 +123,15 @@ Task<bool> PasteAdapter::autoPaste(bool blind, std::optional<qint64> expectedPID
     co_return co_await sent->wait();
 }
 
+Task<std::optional<QString>> PasteAdapter::notificationSource()
+{
+    Executor& home = Executor::current();
+    co_await on(pool());
+    std::optional<QString> name = quillon::FocusDecision::focusedNotificationSource();
+    co_await on(home);
+    co_return name;
+}
+
 double PasteAdapter::lastPasteAt() const
 {
     return wallSecondsOf(m_controller->lastPasteAt());
