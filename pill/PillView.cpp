@@ -752,8 +752,8 @@ bool showsNoticeWhole(const PillModel& model)
 {
     PillModel bottom = model;
     bottom.dock = PillDock::bottom;
-    const PillLayout layout = layoutPill(bottom, QRectF(QPointF(0, 0), panelSize(bottom.dock)),
-                                         Qt::LeftToRight);
+    const PillLayout layout =
+        layoutPill(bottom, QRectF(QPointF(0, 0), panelSize(bottom.dock)), Qt::LeftToRight);
     const QFont text13 = font(13);
     const QString& text = model.phase.text;
     const double width = noticeTextWidth(layout.shape, layout.action);
@@ -763,15 +763,6 @@ bool showsNoticeWhole(const PillModel& model)
         return all.size() <= std::size_t(kBottomNoticeLines);
     }
     return plainLines(text, text13, width, kBottomNoticeLines) == text;
-}
-
-double measuredNoticeHeight(const PillModel& model)
-{
-    if (model.phase.kind != Kind::notice)
-        return 0;
-    const PillLayout layout = layoutPill(model, QRectF(QPointF(0, 0), panelSize(model.dock)));
-    return atBottom(model) ? layout.shape.height()
-                           : std::max(layout.shape.height(), layout.bubble.height());
 }
 
 PillLayout layoutPill(const PillModel& model, const QRectF& panel, Qt::LayoutDirection direction)
