@@ -177,6 +177,13 @@ QSizeF wrappedText(const QString& text, const QFont& f, double width, int lines)
     return {std::min(bounds.width(), width), bounds.height()};
 }
 
+// The start button takes the clicks of the whole hovered pill, the rectangle whose clicks the
+// window takes, not only those on its drawn capsule.
+QRectF hoveredStartArea(PillDock dock, const QRectF& panel)
+{
+    return hitRect({.phase = Kind::idle, .hovering = true, .dock = dock}, panel);
+}
+
 void layoutBottom(const PillModel& model, const QRectF& panel, PillLayout& layout)
 {
     const double bottom = panel.bottom() - kEdgeInset;
@@ -194,7 +201,7 @@ void layoutBottom(const PillModel& model, const QRectF& panel, PillLayout& layou
         } else {
             layout.shape =
                 capsule(15 + 9 + 7 + widthOf(L(QStringLiteral("pill.start")), text13) + 15);
-            layout.start = layout.shape;
+            layout.start = hoveredStartArea(model.dock, panel);
         }
         break;
     case Kind::starting:
@@ -276,7 +283,7 @@ void layoutSide(const PillModel& model, const QRectF& panel, PillLayout& layout)
             layout.shape = QRectF(hx, cy - kHandleLength / 2, kHandleThickness, kHandleLength);
         } else {
             layout.shape = capsule(44);
-            layout.start = layout.shape;
+            layout.start = hoveredStartArea(model.dock, panel);
         }
         break;
     case Kind::starting:
