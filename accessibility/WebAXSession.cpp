@@ -93,7 +93,21 @@ std::shared_ptr<WebAXSession> WebAXSession::make(qint64 ownPid)
     auto session = std::shared_ptr<WebAXSession>(new WebAXSession(ownPid));
     if (const auto front = platform::workspace().frontApplication())
         session->m_frontPid = front->pid;
+    std::weak_ptr<WebAXSession> weak = session;
+    session->m_activationObserver = platform::workspace().addObserver(
+        [weak](platform::Workspace::Event event, const platform::RunningApplication& application) {
+            if (event != platform::Workspace::Event::Activated)
+                return;
+            if (auto self = weak.lock())
+                self->applicationActivated(application.pid > 0 ? std::optional(application.pid)
+                                                               : std::nullopt);
+        });
     return session;
+}
+
+WebAXSession::~WebAXSession()
+{
+    platform::workspace().removeObserver(m_activationObserver);
 }
 
 WebAXSession::WebAXSession(qint64 ownPid)

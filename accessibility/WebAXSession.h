@@ -33,6 +33,10 @@ public:
     static std::shared_ptr<WebAXSession> make(qint64 ownPid);
     // A session whose own process is this one: what the owner of the one in place builds.
     static std::shared_ptr<WebAXSession> forThisProcess();
+    // Stops hearing the workspace's activations.
+    ~WebAXSession();
+    WebAXSession(const WebAXSession&) = delete;
+    WebAXSession& operator=(const WebAXSession&) = delete;
 
     void prepare(qint64 pid, bool allowFallback);
     // Whether a request switches a process on now: never handled before (no record), or the
@@ -43,8 +47,6 @@ public:
     void setRecording(bool active);
     void scheduleRestore(bool armFallback);
     void dictationFinished();
-    // The workspace's activation of an application (the desktop's activation notice).
-    void applicationActivated(std::optional<qint64> pid);
 
     // Takes the lock itself; callers must not hold it.
     bool isSettling(qint64 pid) const;
@@ -61,6 +63,9 @@ public:
 
 private:
     explicit WebAXSession(qint64 ownPid);
+    // The workspace's activation of an application: the front application it keeps, and the
+    // fallback switch restored everywhere else once a dictation armed it.
+    void applicationActivated(std::optional<qint64> pid);
     void restore(std::optional<qint64> keep);
     void restoreEverything();
     void rememberTurnedOn(qint64 pid);
@@ -69,6 +74,8 @@ private:
 
     const qint64 m_ownPid;
     std::unique_ptr<Executor> m_queue;
+    // The workspace's token for the activation observer; set once at creation.
+    int m_activationObserver = 0;
 
     // Only on m_queue.
     std::optional<TimerHandle> m_restoreWork;

@@ -4,6 +4,7 @@
 #include "platform/TextRecognition.h"
 #include "services/FeatureSwitches.h"
 #include "services/L.h"
+#include "services/TestBuild.h"
 
 namespace quillon::app {
 
@@ -74,6 +75,8 @@ bool AppDelegate::applicationDidFinishLaunching()
         m_controller->refreshStatusItem = [item = m_statusItem.get()] { item->refresh(); };
     }
     wireTalkKeys();
+    // Beside a running production build the test build's keys, now registered, do nothing.
+    TestBuild::observeProductionApp();
 
     m_controller->cancelled().onDiscard = [weak](const CancelledRecording::Pending& pending) {
         if (auto controller = weak.lock())

@@ -342,6 +342,9 @@ public:
     virtual std::optional<PasteAttempt> takeLastAttempt() = 0;
     virtual bool lastPastedAgentVersion() const = 0;
     virtual std::optional<QString> frontTargetName() const = 0;
+    // The application whose notification holds the focused reply field, read in the background
+    // and told on the calling executor; none when it cannot be told.
+    virtual Task<std::optional<QString>> notificationSource() = 0;
     virtual QString targetKind() const = 0;
     virtual void scheduleCheck(PasteCheckRun run) = 0;
     // A new recording starts: pending verifications go stale, a pending blind paste ends.

@@ -214,12 +214,15 @@ Task<void> DictationController::deliver(QString folder, QString text,
     } else {
         claim = QStringLiteral("pasted");
     }
-    schedulePasteCheck(text, folder, decision, blind, pasteStart, cardFlag, label);
+    auto relabel = std::make_shared<QString>(label);
+    schedulePasteCheck(text, folder, decision, blind, pasteStart, cardFlag, relabel);
     const PillAction outcome = cardFlag ? PillAction::copiedWithCard : PillAction::pastedLabel;
     const FieldsHidden hidden = target ? decision->fieldsHidden : FieldsHidden::no;
+    if (decision->notificationReply)
+        spawn(mainExecutor(), relabelForNotificationReply(relabel, label));
     commonTail(folder, *diag, true, false, claim, claimWaitMs,
-               [this, outcome, label, text, folder, hidden, target] {
-                   applyPillAction(outcome, label, text, folder);
+               [this, outcome, relabel, text, folder, hidden, target] {
+                   applyPillAction(outcome, *relabel, text, folder);
                    if (hidden != FieldsHidden::no)
                        tellFieldsHiddenOnce(*target, hidden);
                });
@@ -258,7 +261,7 @@ Task<QString> DictationController::waitForPasteClaim(int& waitedMs)
 void DictationController::schedulePasteCheck(const QString& text, const QString& folder,
                                              const std::optional<FocusDecision>& decision,
                                              bool blind, double pasteStart, bool cardFlag,
-                                             const QString& label)
+                                             const std::shared_ptr<const QString>& label)
 {
     const std::optional<FrontApplication> front = m_ports.desktop->frontApplication();
     if (!m_ports.accessibility->trusted() || !front)
@@ -287,7 +290,7 @@ void DictationController::schedulePasteCheck(const QString& text, const QString&
     auto act = [self = weak(), label, text, folder](PillAction action) {
         return [self, action, label, text, folder] {
             if (auto controller = self.lock())
-                controller->applyPillAction(action, label, text, folder);
+                controller->applyPillAction(action, *label, text, folder);
         };
     };
     run.onMissed = act(cardFlag ? PillAction::nothing : PillAction::missedNotice);
@@ -299,6 +302,23 @@ void DictationController::schedulePasteCheck(const QString& text, const QString&
             controller->offerActionLineTip(verdict, text, agent);
     };
     paste.scheduleCheck(std::move(run));
+}
+
+Task<void> DictationController::relabelForNotificationReply(std::shared_ptr<QString> label,
+                                                            QString shown)
+{
+    const std::weak_ptr<DictationController> self = weak();
+    const std::shared_ptr<PastePort> paste = m_ports.paste;
+    const std::optional<QString> source = co_await paste->notificationSource();
+    const auto controller = self.lock();
+    if (!source || !controller)
+        co_return;
+    const QString text = L("main.meta.pastedInto", {L("paste.notifReplyFrom", {*source})});
+    *label = text;
+    PillPort& pill = *controller->m_ports.pill;
+    // A pill that already shows something else is left alone.
+    if (pill.phase() == PillPhase::done && pill.doneText() == shown)
+        pill.showDone(text, kPastedSeconds);
 }
 
 void DictationController::offerActionLineTip(const QString& verdict, const QString& text,

@@ -11,10 +11,7 @@
 #include "platform/InputEvents.h"
 #include "platform/Workspace.h"
 #include "services/L.h"
-
-#include <QDesktopServices>
-#include <QFileInfo>
-#include <QUrl>
+#include "ui/components/FileReveal.h"
 
 #include <cmath>
 
@@ -123,6 +120,15 @@ Task<bool> PasteAdapter::autoPaste(bool blind, std::optional<qint64> expectedPID
     co_return co_await sent->wait();
 }
 
+Task<std::optional<QString>> PasteAdapter::notificationSource()
+{
+    Executor& home = Executor::current();
+    co_await on(pool());
+    std::optional<QString> name = quillon::FocusDecision::focusedNotificationSource();
+    co_await on(home);
+    co_return name;
+}
+
 double PasteAdapter::lastPasteAt() const
 {
     return wallSecondsOf(m_controller->lastPasteAt());
@@ -193,20 +199,22 @@ void PasteAdapter::newRecordingStarting()
 void PasteAdapter::offerImagesIn(std::shared_ptr<PillPort> pill)
 {
     m_controller->setImagesNotice([pill](const QString& text, const QStringList& files) {
-        // The desktop has no common way to select files in the file manager: it opens their
-        // folder.
-        const QString folder = QFileInfo(files.value(0)).absolutePath();
-        pill->showNotice({.text = text,
-                          .tag = kImagesNoticeTag,
-                          .actionTitle = L(QStringLiteral("paste.showImages")),
-                          .action = [folder]() -> std::optional<QString> {
-                              QDesktopServices::openUrl(QUrl::fromLocalFile(folder));
-                              return std::nullopt;
-                          },
-                          .icon = QStringLiteral("photo.on.rectangle"),
-                          .lifetime = kImagesNoticeSeconds,
-                          .urgent = true});
+        pill->showNotice(imagesNotice(text, files));
     });
+}
+
+PillNotice PasteAdapter::imagesNotice(const QString& text, const QStringList& files)
+{
+    return {.text = text,
+            .tag = kImagesNoticeTag,
+            .actionTitle = L(QStringLiteral("paste.showImages")),
+            .action = [files]() -> std::optional<QString> {
+                ui::revealInFileManager(files);
+                return std::nullopt;
+            },
+            .icon = QStringLiteral("photo.on.rectangle"),
+            .lifetime = kImagesNoticeSeconds,
+            .urgent = true};
 }
 
 } // namespace quillon::app

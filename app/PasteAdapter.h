@@ -30,12 +30,14 @@ public:
     std::optional<PasteAttempt> takeLastAttempt() override;
     bool lastPastedAgentVersion() const override { return m_controller->lastPastedAgentVersion(); }
     std::optional<QString> frontTargetName() const override { return m_controller->frontTarget(); }
+    Task<std::optional<QString>> notificationSource() override;
     QString targetKind() const override { return m_controller->targetKind(); }
     void scheduleCheck(PasteCheckRun run) override;
     void newRecordingStarting() override;
     // A web paste's screenshots that did not arrive are offered in the pill, with a button that
-    // opens their folder.
+    // shows them in the file manager.
     void offerImagesIn(std::shared_ptr<PillPort> pill);
+    static PillNotice imagesNotice(const QString& text, const QStringList& files);
 
 private:
     std::shared_ptr<PasteController> m_controller;

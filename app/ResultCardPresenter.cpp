@@ -153,8 +153,11 @@ void ResultCardPresenter::watchClicksOutside()
         platform::inputEvents().addPointerMonitor([this](const platform::PointerEvent& event) {
             const bool leftOrRight =
                 event.button == mousebutton::kLeft || event.button == mousebutton::kRight;
+            // The monitor hears every click of the desktop; one on the program's own windows (the
+            // pill's buttons and notices among them) is no click away from the card.
             if (event.type != platform::PointerEvent::Type::buttonDown || !leftOrRight ||
-                !m_panel || !m_panel->isVisible())
+                event.over == platform::PointerEvent::Over::thisProcess || !m_panel ||
+                !m_panel->isVisible())
                 return;
             if (m_panel->frameGeometry().contains(event.position.toPoint()))
                 return;

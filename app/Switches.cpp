@@ -285,13 +285,6 @@ void registerHistorySwitches(SwitchRegistry& registry)
                   .order = 65,
                   .onPool = true,
                   .run = runProcess});
-    registry.add({.name = QStringLiteral("--retranscribe"),
-                  .minimumCount = 3,
-                  .mode = RunMode::Task,
-                  .order = 64,
-                  .run = [](const Arguments& arguments) {
-                      return runRetranscribe(arguments.list().at(2));
-                  }});
 }
 
 // The checks of the session's text and screen rules.
@@ -581,6 +574,16 @@ void registerVocabularyImportSwitches(SwitchRegistry& registry)
     const auto import = [](const Arguments& arguments) {
         return VocabImport::dispatch(arguments.list(), printLine).value_or(2);
     };
+    // Without its session folder it ends with status 2, as the handler's other switches do.
+    registry.add({.name = QStringLiteral("--retranscribe"),
+                  .mode = RunMode::Task,
+                  .order = 1,
+                  .stage = Stage::AfterTable,
+                  .run = [](const Arguments& arguments) -> Task<int> {
+                      if (arguments.size() < 3)
+                          co_return 2;
+                      co_return co_await runRetranscribe(arguments.list().at(2));
+                  }});
     registry.add(
         {.name = QStringLiteral("--read-window"),
          .mode = RunMode::RunLoopTask,

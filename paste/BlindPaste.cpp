@@ -38,7 +38,8 @@ const QStringList& BlindPaste::system()
 
 const QStringList& BlindPaste::notificationUI()
 {
-    static const QStringList list = unscrambleStrings(BlindPaste_notificationUI);
+    static const QStringList list = unscrambleStrings(BlindPaste_notificationUI) +
+                                    unscrambleStrings(BlindPaste_notificationUI_linux);
     return list;
 }
 

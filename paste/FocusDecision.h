@@ -100,6 +100,9 @@ struct FocusDecision
     // around it, within the time limit.
     static std::optional<QString> inspectFocus(const platform::AXElement& focused,
                                                double timeLimit);
+    // The same for the desktop's focused element now: none when the process is not trusted or
+    // nothing readable has the focus. Blocks on accessibility reads: never on the main thread.
+    static std::optional<QString> focusedNotificationSource();
     // The first piece of a text split at commas, ideographic commas and line feeds, trimmed.
     static QString firstSegment(const QString& text);
     // The candidate name that occurs earliest in the first text naming any (the longer at equal

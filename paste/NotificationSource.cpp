@@ -13,6 +13,8 @@ namespace quillon {
 namespace {
 
 constexpr double kMessageTimeout = 0.05;
+constexpr double kFocusedMessageTimeout = 0.3;
+constexpr double kInspectLimit = 0.1;
 constexpr int kMostAncestors = 6;
 constexpr int kMostDescendants = 30;
 constexpr int kDescendantTexts = 2;
@@ -114,6 +116,17 @@ std::optional<QString> FocusDecision::inspectFocus(const platform::AXElement& fo
             texts << text;
     }
     return findAppName(texts, candidateNames());
+}
+
+std::optional<QString> FocusDecision::focusedNotificationSource()
+{
+    if (!AX::isProcessTrusted())
+        return std::nullopt;
+    std::optional<platform::AXElement> focused = AX::systemFocusedElement();
+    if (!focused)
+        return std::nullopt;
+    focused->setMessagingTimeout(kFocusedMessageTimeout);
+    return inspectFocus(*focused, kInspectLimit);
 }
 
 QString FocusDecision::firstSegment(const QString& text)

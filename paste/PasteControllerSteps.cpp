@@ -117,10 +117,12 @@ bool PasteController::pressPaste(const std::optional<PasteTarget>& target, Blind
     m_readTypesSincePaste.clear();
     sendPasteKeystroke();
 
-    // Where the keystroke went: the focused field's process and the topmost window's owner.
+    // Where the keystroke went: the focused field's process (the context's field, else the web
+    // focus read at the paste) and the topmost window's owner.
     QString focusApp = QStringLiteral("unknown");
-    if (attempt.element) {
-        const std::optional<qint64> owner = AX::pidOf(*attempt.element);
+    if (const std::optional<platform::AXElement> focused =
+            attempt.element ? attempt.element : m_webFocusAtPaste) {
+        const std::optional<qint64> owner = AX::pidOf(*focused);
         const bool ours = owner == front || (expectedPID && focusPID && owner == focusPID);
         focusApp = ours ? QStringLiteral("agent") : QStringLiteral("other");
     }

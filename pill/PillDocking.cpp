@@ -12,8 +12,6 @@ constexpr double kSideAnchorInset = 25;
 // The card stands this far above the pill panel's bottom edge, or in from the screen's edge.
 constexpr double kCardLift = 46;
 constexpr double kCardSideInset = 44;
-// Around a wrapped notice's drawn shape, where the pointer still holds it.
-constexpr double kNoticeHitMargin = 16;
 
 } // namespace
 
@@ -22,10 +20,9 @@ QSizeF panelSize(PillDock dock)
     return dock == PillDock::bottom ? kBottomPanelSize : kSidePanelSize;
 }
 
-QRectF dockFrame(PillDock dock, const QRectF& vf, double shapeHeight)
+QRectF dockFrame(PillDock dock, const QRectF& vf)
 {
-    QSizeF size = panelSize(dock);
-    size.setHeight(std::max(size.height(), std::ceil(shapeHeight)));
+    const QSizeF size = panelSize(dock);
     switch (dock) {
     case PillDock::bottom:
         return {std::round(vf.center().x() - size.width() / 2), vf.bottom() - size.height(),
@@ -69,14 +66,9 @@ QSizeF shapeSize(const ShapeState& state)
     const bool bottom = state.dock == PillDock::bottom;
     switch (state.phase) {
     case Kind::notice:
-        if (!state.noticeWrap)
-            return bottom ? QSizeF(std::min(state.noticeWidth, 600.0), 44)
-                          : QSizeF(std::min(state.noticeWidth, 380.0), 44);
-        // Every line of a wrapped notice takes the pointer, the margin around it too.
-        return bottom ? QSizeF(std::min(state.noticeWidth, 600.0),
-                               std::max(64.0, state.noticeHeight + kNoticeHitMargin))
-                      : QSizeF(std::min(state.noticeWidth, 380.0),
-                               std::max(80.0, state.noticeHeight + kNoticeHitMargin));
+        if (bottom)
+            return {std::min(state.noticeWidth, 600.0), state.noticeWrap ? 64.0 : 44.0};
+        return {std::min(state.noticeWidth, 380.0), state.noticeWrap ? 80.0 : 44.0};
     case Kind::recording:
         if (bottom)
             return {state.captures > 0 ? 256.0 : 220.0, 44};

@@ -20,10 +20,9 @@ inline constexpr QSizeF kSidePanelSize{380, 320};
 inline constexpr double kNoJumpMargin = 80;
 
 QSizeF panelSize(PillDock dock);
-// The panel's frame for the dock on a screen of this visible frame.
-// The panel grows upward at the bottom, and from its middle at a side, to hold a visible shape
-// taller than it (a notice of many lines).
-QRectF dockFrame(PillDock dock, const QRectF& visibleFrame, double shapeHeight = 0);
+// The panel's frame for the dock on a screen of this visible frame: the dock's fixed size,
+// whatever the phase shows.
+QRectF dockFrame(PillDock dock, const QRectF& visibleFrame);
 // The snap anchors of a screen, in the order bottom, left, right.
 std::array<QPointF, 3> dockAnchors(const QRectF& visibleFrame);
 // The dock whose anchor is nearest to the point; ties go to the earlier one.
@@ -36,8 +35,6 @@ struct ShapeState
     int captures = 0;
     double noticeWidth = 0;
     bool noticeWrap = false;
-    // The drawn height of a wrapped notice, every line of it.
-    double noticeHeight = 0;
     PillDock dock = PillDock::bottom;
     bool dragging = false;
 };

@@ -12,7 +12,8 @@ namespace quillon::pill {
 
 void drawCamera(QPainter& painter, const QPointF& centre, double size, const QColor& color);
 void drawCheckSymbol(QPainter& painter, const QPointF& centre);
-// A ring with the mark of the symbol named (a camera for the camera symbols).
+// An equivalent glyph of the notice symbol named, 13 points square; the interface's information
+// icon for a symbol without one.
 void drawNoticeIcon(QPainter& painter, const QPointF& centre, const QString& symbol);
 
 } // namespace quillon::pill

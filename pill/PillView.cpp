@@ -177,6 +177,13 @@ QSizeF wrappedText(const QString& text, const QFont& f, double width, int lines)
     return {std::min(bounds.width(), width), bounds.height()};
 }
 
+// The start button takes the clicks of the whole hovered pill, the rectangle whose clicks the
+// window takes, not only those on its drawn capsule.
+QRectF hoveredStartArea(PillDock dock, const QRectF& panel)
+{
+    return hitRect({.phase = Kind::idle, .hovering = true, .dock = dock}, panel);
+}
+
 void layoutBottom(const PillModel& model, const QRectF& panel, PillLayout& layout)
 {
     const double bottom = panel.bottom() - kEdgeInset;
@@ -194,7 +201,7 @@ void layoutBottom(const PillModel& model, const QRectF& panel, PillLayout& layou
         } else {
             layout.shape =
                 capsule(15 + 9 + 7 + widthOf(L(QStringLiteral("pill.start")), text13) + 15);
-            layout.start = layout.shape;
+            layout.start = hoveredStartArea(model.dock, panel);
         }
         break;
     case Kind::starting:
@@ -276,7 +283,7 @@ void layoutSide(const PillModel& model, const QRectF& panel, PillLayout& layout)
             layout.shape = QRectF(hx, cy - kHandleLength / 2, kHandleThickness, kHandleLength);
         } else {
             layout.shape = capsule(44);
-            layout.start = layout.shape;
+            layout.start = hoveredStartArea(model.dock, panel);
         }
         break;
     case Kind::starting:
@@ -752,8 +759,8 @@ bool showsNoticeWhole(const PillModel& model)
 {
     PillModel bottom = model;
     bottom.dock = PillDock::bottom;
-    const PillLayout layout = layoutPill(bottom, QRectF(QPointF(0, 0), panelSize(bottom.dock)),
-                                         Qt::LeftToRight);
+    const PillLayout layout =
+        layoutPill(bottom, QRectF(QPointF(0, 0), panelSize(bottom.dock)), Qt::LeftToRight);
     const QFont text13 = font(13);
     const QString& text = model.phase.text;
     const double width = noticeTextWidth(layout.shape, layout.action);
@@ -763,15 +770,6 @@ bool showsNoticeWhole(const PillModel& model)
         return all.size() <= std::size_t(kBottomNoticeLines);
     }
     return plainLines(text, text13, width, kBottomNoticeLines) == text;
-}
-
-double measuredNoticeHeight(const PillModel& model)
-{
-    if (model.phase.kind != Kind::notice)
-        return 0;
-    const PillLayout layout = layoutPill(model, QRectF(QPointF(0, 0), panelSize(model.dock)));
-    return atBottom(model) ? layout.shape.height()
-                           : std::max(layout.shape.height(), layout.bubble.height());
 }
 
 PillLayout layoutPill(const PillModel& model, const QRectF& panel, Qt::LayoutDirection direction)

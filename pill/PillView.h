@@ -61,9 +61,6 @@ double measuredNoticeWidth(const PillModel& model);
 // Whether a wrapped notice's text shows whole at the bottom of the screen, within its two lines
 // beside its icon and button: nothing of it cut off or ended with an ellipsis.
 bool showsNoticeWhole(const PillModel& model);
-// The height of a notice's drawn shape (its capsule at the bottom, its bubble at a side) with
-// every line of its text; 0 outside a notice.
-double measuredNoticeHeight(const PillModel& model);
 // In a right-to-left interface the rows of the pill and of its bubbles run from the right: the
 // cancel and stop buttons, the badge and a notice's button trade sides; the pill and its bubbles
 // keep their places on the screen.

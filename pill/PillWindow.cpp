@@ -81,10 +81,8 @@ void PillWindow::place(bool force)
                                        QRectF(m_window->geometry()), QPointF(QCursor::pos()));
     if (!follow)
         screen = m_screen;
-    // The panel's size follows a notice of many lines, wherever the pointer is.
-    const QRect target = dockFrame(m_controller->model().dock, QRectF(screen->availableGeometry()),
-                                   shapeSize(shapeState()).height())
-                             .toRect();
+    const QRect target =
+        dockFrame(m_controller->model().dock, QRectF(screen->availableGeometry())).toRect();
     if (!follow && target.size() == m_placedSize)
         return;
     m_screen = screen;
@@ -166,7 +164,6 @@ ShapeState PillWindow::shapeState() const
     state.captures = model.captures;
     state.noticeWidth = measuredNoticeWidth(model);
     state.noticeWrap = model.noticeWrap;
-    state.noticeHeight = measuredNoticeHeight(model);
     state.dock = model.dock;
     state.dragging = m_controller->dragging();
     return state;
@@ -255,7 +252,7 @@ void PillWindow::dragEnded()
     const PillDock dock = nearestDock(visible, QPointF(pointer));
     m_screen = screen;
     m_controller->endDrag(dock);
-    const QRect target = dockFrame(dock, visible, shapeSize(shapeState()).height()).toRect();
+    const QRect target = dockFrame(dock, visible).toRect();
     m_placedSize = target.size();
     if (platform::appearance().reduceMotion()) {
         m_window->setGeometry(target);

@@ -98,24 +98,25 @@ QStringList ocrLines(const QRectF& region, double deadline)
         return {};
     if (excludedWindowOver(cut))
         return {};
-    // The capture and recognition run on the pool; a late result is dropped with the box.
-    auto capture = std::make_shared<SharedResult<QStringList>>();
-    pool().post([capture, display, cut, deadline] {
-        QStringList lines;
-        const QImage image = platform::displays().capture(
-            display.id, {.leaveOutOwnFloatingWindows = true, .showCursor = false});
-        const double scale = std::max(1.0, display.scale);
-        const QRect pixels((cut.x() - display.bounds.x()) * scale,
-                           (cut.y() - display.bounds.y()) * scale, int(cut.width() * scale),
-                           int(cut.height() * scale));
-        if (!image.isNull() && currentClock().uptime() < deadline) {
-            for (const platform::RecognizedLine& line :
-                 platform::inReadingOrder(platform::textRecognizer().recognize(image.copy(pixels))))
-                lines << line.text;
-        }
-        capture->succeed(std::move(lines));
+    // The capture runs on the pool; one that misses the deadline is dropped with the box.
+    auto capture = std::make_shared<SharedResult<QImage>>();
+    pool().post([capture, display] {
+        capture->succeed(platform::displays().capture(
+            display.id, {.leaveOutOwnFloatingWindows = true, .showCursor = false}));
     });
-    return capture->waitUntil(deadline).value_or(QStringList());
+    const std::optional<QImage> image = capture->waitUntil(deadline);
+    if (!image || image->isNull() || currentClock().uptime() >= deadline)
+        return {};
+    // The deadline bounds the start of the recognition: once started, it runs to its end.
+    const double scale = std::max(1.0, display.scale);
+    const QRect pixels((cut.x() - display.bounds.x()) * scale,
+                       (cut.y() - display.bounds.y()) * scale, int(cut.width() * scale),
+                       int(cut.height() * scale));
+    QStringList lines;
+    for (const platform::RecognizedLine& line :
+         platform::inReadingOrder(platform::textRecognizer().recognize(image->copy(pixels))))
+        lines << line.text;
+    return lines;
 }
 
 } // namespace quillon::ScreenContext

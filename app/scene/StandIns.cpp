@@ -353,6 +353,13 @@ Task<FocusDecision> StandInPaste::decideNow()
     co_return decision;
 }
 
+Task<std::optional<QString>> StandInPaste::notificationSource()
+{
+    m_trace->note(QStringLiteral("focus.notificationSource"));
+    co_await after(Seconds(notificationSourceSeconds));
+    co_return notificationSourceName;
+}
+
 void StandInPaste::writeFocusDiagnostics(RecordingDiag& diag, const FocusDecision& decided)
 {
     diag.set(QStringLiteral("focus_moved"), decided.moved);

@@ -33,8 +33,7 @@ private:
 using SharedTrace = std::shared_ptr<CallTrace>;
 
 // A port's stand-in that notes its calls in the trace.
-template <class Port>
-class Traced : public Port
+template<class Port> class Traced : public Port
 {
 public:
     explicit Traced(SharedTrace trace)
@@ -157,6 +156,7 @@ public:
     std::optional<PasteAttempt> takeLastAttempt() override { return std::nullopt; }
     bool lastPastedAgentVersion() const override { return false; }
     std::optional<QString> frontTargetName() const override { return std::nullopt; }
+    Task<std::optional<QString>> notificationSource() override;
     QString targetKind() const override { return QStringLiteral("text"); }
     void scheduleCheck(PasteCheckRun run) override;
     void newRecordingStarting() override;
@@ -165,6 +165,9 @@ public:
     QString pasteboard;
     bool m_autoPaste = true;
     FocusDecision decision{FocusAction::paste, kStandInFrontPid};
+    // What the focused notification's texts name, and the seconds its reading takes.
+    std::optional<QString> notificationSourceName;
+    double notificationSourceSeconds = 0;
     // Seconds after the paste keystroke at which the target reads the pasteboard; none: never.
     std::optional<double> targetReadsAfter = 0.0;
 

@@ -9,6 +9,7 @@
 #include "diagnostics/learning/LearnCheckSupport.h"
 #include "diagnostics/support/CaseLines.h"
 #include "diagnostics/support/MainLoopRun.h"
+#include "diagnostics/support/ScrollAreas.h"
 #include "onboarding/OnboardingModel.h"
 #include "onboarding/OnboardingView.h"
 #include "platform/MemoryDefaults.h"
@@ -23,7 +24,6 @@
 #include <QDir>
 #include <QFile>
 #include <QPointer>
-#include <QScrollArea>
 #include <QUuid>
 #include <QVBoxLayout>
 #include <QWidget>
@@ -57,19 +57,6 @@ QString queueFilePath()
         .filePath(QStringLiteral("quillon-row-check-queue-%1-%2.json")
                       .arg(QCoreApplication::applicationPid())
                       .arg(QUuid::createUuid().toString(QUuid::WithoutBraces)));
-}
-
-// The scroll areas of a view: the view itself when it is one, else those of its children in
-// order, never looking inside a scroll area.
-void collectScrollAreas(QWidget& view, std::vector<QScrollArea*>& found)
-{
-    if (auto* area = qobject_cast<QScrollArea*>(&view)) {
-        found.push_back(area);
-        return;
-    }
-    for (QObject* child : view.children())
-        if (auto* widget = qobject_cast<QWidget*>(child))
-            collectScrollAreas(*widget, found);
 }
 
 } // namespace
@@ -172,18 +159,8 @@ public:
     // Scrolls the tallest scroll area of the hosted page to the end of its document.
     void scrollDown()
     {
-        if (!m_content)
+        if (!m_content || !scrollTallestToEnd(*m_content))
             return;
-        std::vector<QScrollArea*> areas;
-        collectScrollAreas(*m_content, areas);
-        QScrollArea* tallest = nullptr;
-        for (QScrollArea* area : areas)
-            if (area->widget() &&
-                (!tallest || area->widget()->height() > tallest->widget()->height()))
-                tallest = area;
-        if (!tallest)
-            return;
-        tallest->ensureVisible(0, tallest->widget()->height() - 1, 0, 0);
         runMainLoop(kRecheckSettle);
     }
 

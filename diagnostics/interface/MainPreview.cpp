@@ -4,6 +4,7 @@
 #include "core/Files.h"
 #include "core/StandardOutput.h"
 #include "diagnostics/interface/PillPreview.h"
+#include "diagnostics/support/ScrollAreas.h"
 #include "services/L.h"
 #include "ui/components/FieldGallery.h"
 #include "ui/components/PageLayout.h"
@@ -18,7 +19,6 @@
 
 #include <QGuiApplication>
 #include <QScreen>
-#include <QVBoxLayout>
 #include <QWidget>
 
 #include <cmath>
@@ -31,6 +31,8 @@ namespace {
 const QString kDark = QStringLiteral("dark");
 // Long enough for the pages to lay out and the thumbnails to load.
 constexpr Seconds kSettle{1.5};
+// For the scrolled page to draw again.
+constexpr Seconds kScrollSettle{0.4};
 
 constexpr qsizetype kViewPosition = 2;
 constexpr qsizetype kOutputPosition = 3;
@@ -44,6 +46,12 @@ std::optional<double> dimension(const Arguments& arguments, qsizetype index)
     if (!value || !std::isfinite(*value) || *value < 1 || *value > MainPreviewRequest::kLargest)
         return std::nullopt;
     return value;
+}
+
+// The galleries keep their fitting size: a window smaller than one cuts it at its edges.
+bool keepsFittingSize(const QString& view)
+{
+    return view == QStringLiteral("fields") || view == QStringLiteral("icons");
 }
 
 QWidget* content(const QString& view, ui::MainNav& nav)
@@ -108,23 +116,24 @@ Task<int> runMainPreview(Arguments arguments)
     auto nav = std::make_unique<ui::MainNav>();
     auto window = std::make_unique<QWidget>();
     window->setWindowTitle(QStringLiteral("Quillon"));
-    auto* layout = new QVBoxLayout(window.get());
-    layout->setContentsMargins(0, 0, 0, 0);
     QWidget* shown = content(request.view, *nav);
-    layout->addWidget(shown);
+    shown->setParent(window.get());
     ui::applyAppearance(*window, request.dark ? std::optional(ui::Appearance::dark) : std::nullopt);
     const QSize size(qRound(request.size.width()), qRound(request.size.height()));
     // Exactly the size asked for: a page taller than it is cut at the bottom, as a window of
-    // that size shows it.
-    layout->setSizeConstraint(QLayout::SetNoConstraint);
-    window->setMinimumSize(0, 0);
-    shown->setMinimumSize(0, 0);
+    // that size shows it; a gallery keeps its fitting size and is cut the same way.
     window->setFixedSize(size);
+    const QSize fitting = shown->sizeHint();
+    shown->setMinimumSize(0, 0);
+    shown->setGeometry(
+        QRect(QPoint(0, 0), keepsFittingSize(request.view) ? fitting.expandedTo(size) : size));
     // On screen, so that the server has the window's pixels for the second image.
     if (QScreen* screen = QGuiApplication::primaryScreen())
         window->move(screen->availableGeometry().topLeft());
     window->show();
     co_await after(kSettle);
+    if (qEnvironmentVariable("QUILLON_PREVIEW_SCROLL") == u"bottom" && scrollTallestToEnd(*shown))
+        co_await after(kScrollSettle);
 
     const QImage grab = window->grab().toImage();
     if (!writeImage(grab, request.output))
@@ -132,8 +141,8 @@ Task<int> runMainPreview(Arguments arguments)
     printLine(QStringLiteral("ok %1 %2 fitting %3 %4")
                   .arg(grab.width())
                   .arg(grab.height())
-                  .arg(window->sizeHint().width())
-                  .arg(window->sizeHint().height()));
+                  .arg(fitting.width())
+                  .arg(fitting.height()));
     // Only an X server has the pixels of a mapped window; elsewhere there is no second image.
     if (QGuiApplication::platformName() == QStringLiteral("xcb") && window->isVisible()) {
         if (QScreen* screen = window->screen()) {

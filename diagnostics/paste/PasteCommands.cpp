@@ -3,8 +3,10 @@
 #include "accessibility/PasteKeystroke.h"
 #include "core/Clock.h"
 #include "core/Files.h"
+#include "core/SharedResult.h"
 #include "paste/ClipContents.h"
 #include "paste/PasteController.h"
+#include "platform/SessionEvents.h"
 #include "services/SessionFileReads.h"
 #include "services/SessionFiles.h"
 
@@ -57,6 +59,14 @@ Task<std::optional<std::shared_ptr<PasteController>>> putOnPasteboard(const QStr
     co_return controller;
 }
 
+// Whether the desktop says the screen is locked; it answers within its own limit.
+Task<bool> screenLocked()
+{
+    auto answer = std::make_shared<SharedResult<bool>>();
+    platform::sessionEvents().readScreenLocked([answer](bool locked) { answer->succeed(locked); });
+    co_return co_await answer->wait();
+}
+
 } // namespace
 
 Task<int> runCopy(const QString& sessionFolder, std::optional<double> pressAfter, LineSink print)
@@ -84,7 +94,10 @@ Task<int> runPasteTest(const QString& sessionFolder, std::optional<double> delay
     if (!controller)
         co_return 1;
     co_await after(Seconds(delay.value_or(kDefaultPasteDelay)));
-    // Linux offers no locked-screen flag of the window server: the paste always goes ahead.
+    if (co_await screenLocked()) {
+        print(QStringLiteral("屏幕锁着，不粘贴"));
+        co_return 2;
+    }
     (*controller)
         ->autoPaste(PasteController::Blindness::normal, std::nullopt, std::nullopt, nullptr, {});
     co_await after(kAfterPaste);

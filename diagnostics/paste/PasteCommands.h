@@ -19,7 +19,8 @@ std::optional<QString> readSessionText(const QString& sessionFolder, const LineS
 // pasteboard (at the latest after two hours).
 Task<int> runCopy(const QString& sessionFolder, std::optional<double> pressAfter, LineSink print);
 // Puts the folder's result on the pasteboard and runs the automatic paste after the delay
-// (3.0 s when none); ends 30 s after the paste.
+// (3.0 s when none); ends 30 s after the paste. While the screen is locked it says so and ends
+// with status 2 instead of pasting.
 Task<int> runPasteTest(const QString& sessionFolder, std::optional<double> delay, LineSink print);
 
 } // namespace quillon::diagnostics

@@ -268,7 +268,7 @@ void tokenGroup(std::vector<ScreenCaseOutcome>& cases)
 
 void simplifiedGroup(std::vector<ScreenCaseOutcome>& cases)
 {
-    // A signature ("张三著") is told apart by the name tagger.
+    // A signature ("韩舟著") is told apart by the name tagger.
     const platform::ScopedLanguageTools systemTools{platform::systemLanguageTools()};
     cases.push_back(outcome(toSimplified("效果显著") == u"效果显著" &&
                                 toSimplified("他是著名作家") == u"他是著名作家",
@@ -286,11 +286,11 @@ void simplifiedGroup(std::vector<ScreenCaseOutcome>& cases)
                                      {"兩人合著的書", "两人合著的书"},
                                      {"他著有三本書", "他著有三本书"},
                                      {"效果顯著", "效果显著"},
-                                     {"張三所著的小說", "张三所著的小说"}}));
+                                     {"韓舟所著的小說", "韩舟所著的小说"}}));
     cases.push_back(simplifiedCases(
         "简体：同样的词留着“著”（效果显著 不变成 显着）",
         unchanged({"这位著名作家", "这部著作很重要", "台湾著名歌手", "这是一部名著", "两人合著的书",
-                   "他著有三本书", "效果显著", "张三所著的小说", "世界名著", "他的新著"})));
+                   "他著有三本书", "效果显著", "韩舟所著的小说", "世界名著", "他的新著"})));
     cases.push_back(simplifiedCases("繁体：动作动词后面、跨词、不成词的“著”是助词，转成“着”",
                                     {{"寫著名字", "写着名字"},
                                      {"看著作業", "看着作业"},
@@ -331,11 +331,11 @@ void simplifiedGroup(std::vector<ScreenCaseOutcome>& cases)
     const QString kept = toSimplified("显著");
     cases.push_back(outcome(start == u"着手" && kept == u"显著",
                             "兜底折字和转写用同一套：著手 → 着手，显著 不变", start + u' ' + kept));
-    cases.push_back(simplifiedCases("署名“张三著”留着（繁体、简体），繁体句末的“看著”照样转",
-                                    {{"《呐喊》张三著", "《呐喊》张三著"},
-                                     {"张三 著", "张三 著"},
-                                     {"《吶喊》張三著", "《呐喊》张三著"},
-                                     {"張三 著", "张三 著"},
+    cases.push_back(simplifiedCases("署名“韩舟著”留着（繁体、简体），繁体句末的“看著”照样转",
+                                    {{"《呐喊》韩舟著", "《呐喊》韩舟著"},
+                                     {"韩舟 著", "韩舟 著"},
+                                     {"《吶喊》韓舟著", "《呐喊》韩舟著"},
+                                     {"韓舟 著", "韩舟 著"},
                                      {"效果顯著，大家都看著", "效果显著，大家都看着"}}));
     const QString stillSwapped = backstopSentence("这个迷药效果显著", "迷", {"加 Groq 密钥"});
     cases.push_back(outcome(stillSwapped == u"这个密钥效果显著",

@@ -1,7 +1,8 @@
 #pragma once
 // Session events on Linux, from D-Bus: the screen saver going active or inactive (unlock), logind's
 // PrepareForSleep(false) (wake) and our logind session becoming active again. Connected on the
-// first observer, on the main thread.
+// first observer, on the main thread. The screen counts as locked while logind's LockedHint of
+// our session or a screen saver's GetActive says so.
 
 #include "platform/SessionEvents.h"
 
@@ -21,6 +22,7 @@ public:
 
     int addObserver(Observer observer) override;
     void removeObserver(int token) override;
+    void readScreenLocked(LockAnswer done) override;
 
 private:
     friend class DBusSessionReceiver;

@@ -4,12 +4,13 @@
 #include "platform/linux/X11Connection.h"
 
 #include <QByteArray>
+#include <QHash>
 #include <QList>
-#include <QSet>
 
 #include <xcb/xcb.h>
 #include <xcb/xcbext.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <map>
 #include <memory>
@@ -164,7 +165,14 @@ struct ClientFacts
     QString windowClass;   // its second part, else the first
     QString applicationId; // _GTK_APPLICATION_ID: the desktop-file id of a GApplication
     QByteArray machine;
+    // An application window of the task bar's (a normal window or a dialog, not kept off the
+    // task bar), rather than a panel, a dock, a tool palette, a splash or a notification.
+    bool regularWindow = true;
 };
+
+// The window types of EWMH that make an application window; a window of no type is one.
+const QByteArray kRegularWindowTypes[] = {"_NET_WM_WINDOW_TYPE_NORMAL",
+                                          "_NET_WM_WINDOW_TYPE_DIALOG"};
 
 void readWindowClass(const QByteArray& wmClass, ClientFacts& facts)
 {
@@ -220,15 +228,35 @@ bool runsHere(const QByteArray& machine)
     return shortHostName(machine) == here;
 }
 
+// Whether a window of these _NET_WM_WINDOW_TYPE and _NET_WM_STATE values is an application
+// window: its first known type says what it is, and skip-taskbar keeps any window off the bar.
+bool isRegularWindow(Reader& reader, const std::vector<uint32_t>& types,
+                     const std::vector<uint32_t>& states)
+{
+    const xcb_atom_t skipTaskbar = reader.atom("_NET_WM_STATE_SKIP_TASKBAR");
+    if (skipTaskbar != XCB_ATOM_NONE &&
+        std::find(states.begin(), states.end(), skipTaskbar) != states.end())
+        return false;
+    if (types.empty())
+        return true;
+    for (const QByteArray& regular : kRegularWindowTypes) {
+        if (reader.atom(regular) == types.front())
+            return true;
+    }
+    return false;
+}
+
 std::vector<ClientFacts> factsOf(Reader& reader, const std::vector<uint32_t>& windows)
 {
     // An atom no client has used names a property no window carries.
     const xcb_atom_t pidAtom = reader.atom("_NET_WM_PID");
     const xcb_atom_t applicationIdAtom = reader.atom("_GTK_APPLICATION_ID");
     const xcb_atom_t utf8 = reader.atom("UTF8_STRING");
+    const xcb_atom_t typeAtom = reader.atom("_NET_WM_WINDOW_TYPE");
+    const xcb_atom_t stateAtom = reader.atom("_NET_WM_STATE");
     struct Pending
     {
-        std::optional<xcb_get_property_cookie_t> pid, applicationId;
+        std::optional<xcb_get_property_cookie_t> pid, applicationId, type, state;
         xcb_get_property_cookie_t wmClass, machine;
         std::optional<xcb_res_query_client_ids_cookie_t> clientPid;
     };
@@ -247,6 +275,8 @@ std::vector<ClientFacts> factsOf(Reader& reader, const std::vector<uint32_t>& wi
     for (const uint32_t window : windows) {
         pending.push_back({requestIf(window, pidAtom, XCB_ATOM_CARDINAL),
                            requestIf(window, applicationIdAtom, utf8),
+                           requestIf(window, typeAtom, XCB_ATOM_ATOM),
+                           requestIf(window, stateAtom, XCB_ATOM_ATOM),
                            reader.request(window, XCB_ATOM_WM_CLASS, XCB_ATOM_STRING),
                            reader.request(window, XCB_ATOM_WM_CLIENT_MACHINE, XCB_ATOM_STRING),
                            reader.requestPid(window)});
@@ -261,6 +291,8 @@ std::vector<ClientFacts> factsOf(Reader& reader, const std::vector<uint32_t>& wi
         readWindowClass(bytes(reader.property(asked.wmClass)), client);
         client.applicationId = QString::fromUtf8(bytes(read(asked.applicationId)));
         client.machine = bytes(reader.property(asked.machine));
+        client.regularWindow =
+            isRegularWindow(reader, cardinals(read(asked.type)), cardinals(read(asked.state)));
         facts.push_back(std::move(client));
     }
     return facts;
@@ -272,8 +304,14 @@ std::optional<RunningApplication> applicationOf(const ClientFacts& facts)
     if (facts.pid <= 0 || !runsHere(facts.machine))
         return std::nullopt;
     rememberNames(facts);
-    return RunningApplication{
-        .bundleId = facts.windowClass, .pid = facts.pid, .localizedName = facts.windowClass};
+    // A process with only panels, docks or palettes is an accessory of the desktop, as a
+    // menu-bar program is on the other platform: it never comes to the front of the task bar.
+    return RunningApplication{.bundleId = facts.windowClass,
+                              .pid = facts.pid,
+                              .localizedName = facts.windowClass,
+                              .policy = facts.regularWindow
+                                            ? RunningApplication::Policy::Regular
+                                            : RunningApplication::Policy::Accessory};
 }
 
 // The source of an activation request the user made, as a task bar sends it (EWMH's "pager"):
@@ -315,13 +353,19 @@ std::optional<std::vector<RunningApplication>> readX11RunningApplications()
             return running;
         const std::vector<uint32_t> windows =
             cardinals(reader.property(reader.request(root, clientList, XCB_ATOM_WINDOW)));
-        QSet<qint64> listed;
+        // A process is regular once any of its windows is an application window.
+        QHash<qint64, std::size_t> listed;
         for (const ClientFacts& facts : factsOf(reader, windows)) {
             const std::optional<RunningApplication> application = applicationOf(facts);
-            if (application && !listed.contains(application->pid)) {
-                listed.insert(application->pid);
-                running.push_back(*application);
+            if (!application)
+                continue;
+            if (const auto known = listed.constFind(application->pid); known != listed.cend()) {
+                if (application->policy == RunningApplication::Policy::Regular)
+                    running[*known].policy = RunningApplication::Policy::Regular;
+                continue;
             }
+            listed.insert(application->pid, running.size());
+            running.push_back(*application);
         }
         return running;
     });
@@ -352,7 +396,13 @@ std::optional<RunningApplication> x11ActiveApplication()
             if (window.empty() || window.front() == XCB_WINDOW_NONE)
                 return std::optional<RunningApplication>();
             const std::vector<ClientFacts> facts = factsOf(reader, {window.front()});
-            return facts.empty() ? std::nullopt : applicationOf(facts.front());
+            if (facts.empty())
+                return std::optional<RunningApplication>();
+            // What the user made active is in front of the task bar, whatever window it was.
+            std::optional<RunningApplication> front = applicationOf(facts.front());
+            if (front)
+                front->policy = RunningApplication::Policy::Regular;
+            return front;
         });
     return active.value_or(std::nullopt);
 }

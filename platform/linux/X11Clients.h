@@ -2,7 +2,9 @@
 // The applications of an X11 desktop, read from its EWMH window manager: each process with a
 // managed top-level window (_NET_CLIENT_LIST) is one application, told by the window's
 // _NET_WM_PID or, where the window does not say it, by the process the X server knows for its
-// client (X-Resource), with the class of WM_CLASS as its id and name. Windows of clients on other
+// client (X-Resource), with the class of WM_CLASS as its id and name; a process whose windows are
+// all panels, docks, palettes and the like (by _NET_WM_WINDOW_TYPE, or kept off the task bar by
+// _NET_WM_STATE_SKIP_TASKBAR) is an accessory, any other a regular one. Windows of clients on other
 // hosts (WM_CLIENT_MACHINE) are left out: their process ids name no process here. Every read waits
 // at most kX11ReadDeadline; a server that does not answer in time, no display and no window manager
 // all give no application. The reads go through the X server connection in place

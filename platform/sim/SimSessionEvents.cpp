@@ -16,6 +16,18 @@ void SimSessionEvents::announce(Event event)
         mainExecutor().post([observer, event] { observer(event); });
 }
 
+void SimSessionEvents::setScreenLocked(bool locked)
+{
+    std::lock_guard lock(m_lock);
+    m_screenLocked = locked;
+}
+
+void SimSessionEvents::readScreenLocked(LockAnswer done)
+{
+    std::lock_guard lock(m_lock);
+    mainExecutor().post([done = std::move(done), locked = m_screenLocked] { done(locked); });
+}
+
 std::size_t SimSessionEvents::observerCount() const
 {
     std::lock_guard lock(m_lock);

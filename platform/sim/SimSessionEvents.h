@@ -14,12 +14,15 @@ class SimSessionEvents : public SessionEvents
 public:
     void announce(Event event);
     std::size_t observerCount() const;
+    void setScreenLocked(bool locked);
 
     int addObserver(Observer observer) override;
     void removeObserver(int token) override;
+    void readScreenLocked(LockAnswer done) override;
 
 private:
-    mutable std::mutex m_lock;
+    mutable std::mutex m_lock; // guards the members below
+    bool m_screenLocked = false;
     std::vector<std::pair<int, Observer>> m_observers;
     int m_nextToken = 1;
 };

@@ -112,8 +112,7 @@ TEST_F(WebAXSessionTest, AnApplicationThatCouldNotBeReachedIsTriedAgainOnceItIsB
     const Case cases[] = {
         {"gone from the bus", [this](const SimNode& app) { m_sim.remove(app); },
          AX::webAccessibilitySwitch()},
-        {"refused",
-         [this](const SimNode& app) { m_sim.setSetError(app, AXError::cannotComplete); },
+        {"refused", [this](const SimNode& app) { m_sim.setSetError(app, AXError::cannotComplete); },
          std::nullopt},
     };
     for (const Case& each : cases) {
@@ -213,7 +212,8 @@ TEST_F(WebAXSessionTest, KeepMinutesDecideWhenEverythingGoes)
 
 TEST_F(WebAXSessionTest, ActivationRestoresTheFallbackEverywhereElse)
 {
-    m_session->applicationActivated(kChat);
+    m_workspace.setFront(kChat);
+    m_time.runPending();
     m_session->noteFrontApp(kChat);
     m_session->prepare(kChat, true);
     m_session->prepare(kOther, true);
@@ -226,7 +226,7 @@ TEST_F(WebAXSessionTest, ActivationRestoresTheFallbackEverywhereElse)
     EXPECT_EQ(fallbackOf(kChat), true);
     m_session->prepare(kOther, true);
     m_time.runPending();
-    m_session->applicationActivated(kOther);
+    m_workspace.setFront(kOther);
     m_time.runPending();
     EXPECT_EQ(fallbackOf(kChat), false);
     EXPECT_EQ(fallbackOf(kOther), true);

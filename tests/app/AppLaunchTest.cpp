@@ -6,6 +6,8 @@
 #include "platform/sim/SimInputEvents.h"
 #include "platform/sim/SimWorkspace.h"
 #include "services/L.h"
+#include "services/TestBuild.h"
+#include "tests/support/WorkspaceOnTime.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -89,6 +91,15 @@ TEST_F(AppLaunch, RecoveredSessionsAreToldWithTheirRemedyAndAWayToThem)
     trace().clear();
     EXPECT_EQ(notice.action(), L("out.opened"));
     EXPECT_FALSE(trace().matching("mainWindow.show").isEmpty());
+
+    // Told once the notice has shown its whole time: a run ended sooner leaves it to the next.
+    ASSERT_TRUE(notice.onShow);
+    EXPECT_TRUE(m_standIns.records->told.isEmpty());
+    notice.onShow();
+    run(9.9);
+    EXPECT_TRUE(m_standIns.records->told.isEmpty());
+    run(0.2);
+    EXPECT_EQ(m_standIns.records->told, m_standIns.records->recovered);
 }
 
 // A settings file that cannot be used is told in the program, with where the changes of the run
@@ -119,6 +130,23 @@ TEST_F(AppLaunch, AnUnusableSettingsFileIsToldWithWhereTheChangesAreKept)
         {"open " + QUrl::fromLocalFile(QFileInfo(store->changesPath()).absolutePath()).toString()}))
         << trace().calls().join("\n").toStdString();
     EXPECT_TRUE(store->boolValue("onboardingDone")) << "the change made in this run holds";
+}
+
+// The test build launched beside a running production build gives its keys up from the launch
+// on, and takes them back when the production build quits.
+TEST_F(AppLaunch, TheTestBuildYieldsItsKeysBesideAProductionBuild)
+{
+    quillon::testing::WorkspaceOnTime workspace{m_time};
+    TestBuildHooks build;
+    build.bundleId = TestBuild::testBundleId();
+    workspace.launch("quillon.mac", 41);
+    AppDelegate delegate(m_standIns.ports(), AppDelegate::Options());
+    ASSERT_TRUE(delegate.applicationDidFinishLaunching());
+    run();
+    EXPECT_TRUE(TestBuild::keysYielded());
+    EXPECT_TRUE(TestBuild::keysTagShown());
+    workspace.terminate(41);
+    EXPECT_FALSE(TestBuild::keysYielded());
 }
 
 // A health monitor of the test's own, over a simulated keyboard and workspace.

@@ -390,6 +390,44 @@ TEST_F(DictationRoad, AFailedTranscriptionsNoticeSaysWhatFailed)
     EXPECT_EQ(notice.actionTitle, "View");
 }
 
+// A paste into a notification's reply field names, once the background read tells it, the
+// application whose notification it was; a pill that meanwhile shows something else keeps it.
+TEST_F(DictationRoad, ANotificationReplyIsCaptionedWithItsApplication)
+{
+    LocalisationHooks english;
+    english.preferredLanguages = QStringList{QStringLiteral("en")};
+    const QString generic = L("main.meta.pastedInto", {L("paste.notifReply")});
+    const QString named = L("main.meta.pastedInto", {L("paste.notifReplyFrom", {"Signal"})});
+    ASSERT_NE(generic, named);
+    struct Case
+    {
+        const char* name;
+        double readSeconds;
+        std::optional<QString> shownMeanwhile;
+        QString caption;
+    };
+    const Case cases[] = {
+        {"the read ends while the caption shows", 0.5, std::nullopt, named},
+        {"the pill moved on before the read ended", 0.5, QString("Copied"), "Copied"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        m_standIns.postProcessing->text = "On my way.";
+        m_standIns.paste->decision.otherApp = L("paste.notifReply");
+        m_standIns.paste->decision.notificationReply = true;
+        m_standIns.paste->notificationSourceName = "Signal";
+        m_standIns.paste->notificationSourceSeconds = c.readSeconds;
+        startRecording();
+        m_controller->stopRequest();
+        run(0.1);
+        ASSERT_EQ(m_standIns.pill->doneText(), generic);
+        if (c.shownMeanwhile)
+            m_standIns.pill->showDone(*c.shownMeanwhile, 2);
+        run(1);
+        EXPECT_EQ(m_standIns.pill->doneText(), c.caption);
+    }
+}
+
 // Signed out while the sign-in service is down, the cloud is still tried: the notice promises
 // dictating on this device only when the device is what transcribes.
 TEST_F(DictationRoad, TheSignInLaterNoticePromisesTheDeviceOnlyWhenItRuns)

@@ -86,11 +86,13 @@ protected:
         ASSERT_NE(m_presenter->card(), nullptr);
     }
     void pointerFarAway() { QCursor::setPos(visible().topLeft()); }
-    void clickAt(QPoint at, int button = mousebutton::kLeft)
+    void clickAt(QPoint at, int button = mousebutton::kLeft,
+                 platform::PointerEvent::Over over = platform::PointerEvent::Over::otherApplication)
     {
         m_clicks.postPointer({.type = platform::PointerEvent::Type::buttonDown,
                               .button = button,
-                              .position = QPointF(at)});
+                              .position = QPointF(at),
+                              .over = over});
     }
     QString readSession() const
     {
@@ -278,6 +280,18 @@ TEST_F(ResultCardPanel, AClickOutsideAnEditedCardClosesItAndTeachesAtOnce)
         clickAt(outside, button);
         EXPECT_EQ(m_closedByItself, 1);
     }
+}
+
+// A click on another of the program's own windows (the pill's Start, a notice's action) is no
+// click outside: the card stays.
+TEST_F(ResultCardPanel, AClickOnTheProgramsOwnWindowsLeavesTheCardOpen)
+{
+    pointerFarAway();
+    open(QStringLiteral("Beta."));
+    const QPoint outside = m_presenter->panel()->frameGeometry().bottomRight() + QPoint(40, 40);
+    clickAt(outside, mousebutton::kLeft, platform::PointerEvent::Over::thisProcess);
+    EXPECT_NE(m_presenter->card(), nullptr);
+    EXPECT_EQ(m_closedByItself, 0);
 }
 
 // The learner of the application's ports as the pill's adapter reaches it.

@@ -1,4 +1,5 @@
-// "--retranscribe FOLDER" run as the built program: without a folder it ends with status 2; for a
+// "--retranscribe FOLDER" run as the built program: without a folder it ends with status 2 and
+// says nothing (it is no unknown switch); for a
 // folder that holds no recording it answers "canRun: false", then "error:" and the reason, and
 // still ends with status 0, a failed run being the command's answer and not its own failure.
 #include "services/L.h"
@@ -18,6 +19,7 @@ struct ProgramRun
 {
     int status = -1;
     QStringList lines;
+    QString errors;
 };
 
 ProgramRun retranscribe(const QString& home, const QStringList& arguments)
@@ -32,13 +34,17 @@ ProgramRun retranscribe(const QString& home, const QStringList& arguments)
     process.start(QStringLiteral(QUILLON_EXECUTABLE), QStringList{"--retranscribe"} + arguments);
     process.waitForFinished(kDeadlineMs);
     return {process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1,
-            QString::fromUtf8(process.readAllStandardOutput()).split(u'\n', Qt::SkipEmptyParts)};
+            QString::fromUtf8(process.readAllStandardOutput()).split(u'\n', Qt::SkipEmptyParts),
+            QString::fromUtf8(process.readAllStandardError())};
 }
 
 TEST(RetranscribeCommand, WithoutAFolderTheStatusIsTwo)
 {
     QTemporaryDir home;
-    EXPECT_EQ(retranscribe(home.path(), {}).status, 2);
+    const ProgramRun run = retranscribe(home.path(), {});
+    EXPECT_EQ(run.status, 2);
+    EXPECT_TRUE(run.lines.isEmpty()) << run.lines.join(" | ").toStdString();
+    EXPECT_FALSE(run.errors.contains(QStringLiteral("不认识的参数"))) << run.errors.toStdString();
 }
 
 TEST(RetranscribeCommand, AFolderWithoutARecordingAnswersCanRunFalseThenTheErrorWithStatusZero)

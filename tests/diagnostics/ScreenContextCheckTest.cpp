@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 using namespace quillon;
 using namespace quillon::diagnostics;
 
@@ -50,6 +52,19 @@ TEST(ScreenContextCheck, WhichPartOfTheWindowIsPhotographed)
 TEST(ScreenContextCheck, HomophoneBackstop)
 {
     expectEveryCaseHolds(homophoneBackstopCases(), 42);
+}
+
+// The signature case keeps the case table's own name, 韩舟, in both scripts.
+TEST(ScreenContextCheck, TheSignatureCaseIsTheTablesOwn)
+{
+    const std::vector<ScreenCaseOutcome> outcomes = homophoneBackstopCases();
+    const auto signature =
+        std::find_if(outcomes.begin(), outcomes.end(), [](const ScreenCaseOutcome& outcome) {
+            return outcome.label ==
+                   QStringLiteral("署名“韩舟著”留着（繁体、简体），繁体句末的“看著”照样转");
+        });
+    ASSERT_NE(signature, outcomes.end());
+    EXPECT_TRUE(signature->held) << signature->detail.toStdString();
 }
 
 TEST(ScreenContextCheck, TheRecordOfTheRecordingFolder)

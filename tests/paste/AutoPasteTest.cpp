@@ -432,6 +432,32 @@ TEST_F(AutoPasteTest, ACodeEditorsTerminalPaneGetsTheTextAsATerminalDoes)
 
 // The field that last took a web paste's images keeps the earlier note as its last text line
 // (the images follow it): no Delete presses there, and the new text leaves its note out.
+// A web page's editor that gives no text around its caret: whose element had the focus at the
+// keystroke is told by the web focus read at the paste.
+TEST_F(AutoPasteTest, TheKeystrokesFocusOwnerIsTheWebFocusWhenTheFieldGivesNoContext)
+{
+    constexpr qint64 kBrowser = 310;
+    m_desktop.front("com.google.Chrome", kBrowser);
+    m_time.runPending();
+    const SimNode page = m_sim.addChild(
+        m_sim.addWindow(m_sim.addApplication(kBrowser), QRectF(0, 0, 800, 600)), "AXWebArea", {});
+    m_field = m_sim.addChild(page, "AXGroup", {});
+    m_sim.setFocus(m_field);
+    m_controller->setFocusKeyReader([](const QString&, qint64) {
+        return FocusKeyRead{.key = "example.org", .conclusive = true};
+    });
+    // A site whose image pastes are not known yet.
+    const PasteTarget web{.name = "WebTry", .text = "words"};
+    auto diag = std::make_shared<RecordingDiag>();
+    m_controller->set({.agentText = "words", .targets = {web}});
+    m_time.runPending();
+    m_controller->autoPaste(Blindness::normal, kBrowser, std::nullopt, diag,
+                            [this](bool pasted) { m_sent = pasted; });
+    m_time.advance(3);
+    ASSERT_EQ(m_sent, true);
+    EXPECT_EQ(diag->lockedSnapshot().value("paste_focus_app").toString(), "agent");
+}
+
 TEST_F(AutoPasteTest, AnEarlierNoteIsNotDeletedInTheFieldThatLastTookImages)
 {
     const QString chrome = "com.google.Chrome";

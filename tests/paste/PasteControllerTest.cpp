@@ -89,6 +89,10 @@ TEST_F(PasteControllerTest, AnnouncedTypesFollowTheContentAndTheFrontApplication
          true,
          {Type::kHtml, Type::kRtfd, Type::kString}},
         {"rich content, notification interface", kNotificationUI, true, {Type::kString}},
+        {"rich content, the desktop's notification popups",
+         "org.kde.plasmashell",
+         true,
+         {Type::kString}},
         {"editor data without rich decision", kSlack, true, {Type::kString, Type::kWebCustomData}},
         {"plain content", kTextEdit, false, {Type::kString}},
     };

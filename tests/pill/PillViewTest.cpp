@@ -1,6 +1,7 @@
 #include "pill/PillView.h"
 #include "diagnostics/interface/CapturePreview.h"
 #include "diagnostics/interface/PillPreview.h"
+#include "pill/PillDocking.h"
 #include "pill/PillMarks.h"
 #include "pill/SnapOverlay.h"
 #include "ui/looks/KeyText.h"
@@ -147,6 +148,32 @@ TEST(PillView, APressActsOnlyWhenReleasedOnItsButtonWithoutADrag)
         EXPECT_EQ(records, c.records);
         EXPECT_EQ(drags > 0, c.dragged);
         EXPECT_EQ(dragEnds, c.dragged ? 1 : 0);
+    }
+}
+
+// The hovered pill starts a recording wherever the window takes the click: anywhere in its hit
+// rectangle, beside and below its drawn capsule too.
+TEST(PillView, StartTakesEveryClickOfTheHoveredPill)
+{
+    for (const PillDock dock : {PillDock::bottom, PillDock::left, PillDock::right}) {
+        SCOPED_TRACE(int(dock));
+        PillModel model;
+        int records = 0;
+        model.onRecord = [&] { ++records; };
+        model.phase = PillPhase::idle();
+        model.hovering = true;
+        model.dock = dock;
+        PillView view(model);
+        const QSizeF panel = panelSize(dock);
+        view.resize(panel.toSize());
+        const QRectF hit = hitRect({.phase = PillPhase::Kind::idle, .hovering = true, .dock = dock},
+                                   QRectF(QPointF(0, 0), panel));
+        const QRectF drawn = view.currentLayout().shape;
+        const QPointF corner = hit.bottomLeft() + QPointF(1, -1);
+        ASSERT_FALSE(drawn.contains(corner)) << "the corner lies off the drawn capsule";
+        sendMouse(view, QEvent::MouseButtonPress, corner);
+        sendMouse(view, QEvent::MouseButtonRelease, corner);
+        EXPECT_EQ(records, 1);
     }
 }
 

@@ -78,7 +78,7 @@ TEST_F(PillWindowTest, TheNoticeActionPointIsOnTheButtonOfABottomNotice)
 }
 
 // A wrapped notice of many lines: the pill grows to hold the lines it shows (two at the bottom,
-// three at a side), and its window with it; back to its size once the notice has gone.
+// three at a side) within its window, which keeps the dock's size.
 TEST_F(PillWindowTest, AWrappedNoticeShowsItsLinesInsideTheWindow)
 {
     constexpr int kLines = 6;
@@ -117,9 +117,7 @@ TEST_F(PillWindowTest, AWrappedNoticeShowsItsLinesInsideTheWindow)
             << "the notice takes more lines than it may";
         const QRect frame = m_window.window().geometry();
         EXPECT_TRUE(QRectF(view->rect()).contains(shown)) << "the notice reaches out of its window";
-        if (c.dock == PillDock::bottom) {
-            EXPECT_EQ(frame.bottom(), docked.bottom()) << "the pill left its dock";
-        }
+        EXPECT_EQ(frame, docked) << "the window changed with the notice";
 
         m_time.advance(5.1);
         ASSERT_EQ(m_pill->model().phase, PillPhase::idle());

@@ -4,6 +4,9 @@
 #include "platform/Process.h"
 #include "tests/support/SimScreenDesktop.h"
 
+#include <chrono>
+#include <thread>
+
 #include <gtest/gtest.h>
 
 namespace quillon {
@@ -78,6 +81,22 @@ TEST_F(RegionRecognition, NoTimeLeftNoCapture)
     EXPECT_EQ(displays.captureCount(), 0);
     // A region off every display is cut to nothing.
     EXPECT_TRUE(ScreenContext::ocrLines(QRectF(5000, 5000, 400, 200), m_time.now() + 1).isEmpty());
+}
+
+// The deadline bounds the start of the recognition, not its end: a recognition started in time
+// that ends past the deadline still gives its lines. On the real clock, since the recognition
+// runs on the reading thread.
+TEST(RegionRecognitionOnTheClock, ARecognitionStartedInTimeCountsWhenItEndsLate)
+{
+    testing::SimScreenDesktop desktop;
+    const double deadline = currentClock().uptime() + 1.0;
+    desktop.recognizer.setResponder([deadline](const QImage&) {
+        while (currentClock().uptime() <= deadline)
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        return std::vector<platform::RecognizedLine>{{"late", QRectF(0, 0, 100, 20), 0.9}};
+    });
+    EXPECT_EQ(ScreenContext::ocrLines(QRectF(100, 100, 400, 200), deadline), QStringList{"late"});
+    EXPECT_EQ(desktop.recognizer.recognitionCount(), 1);
 }
 
 } // namespace

@@ -52,8 +52,9 @@ std::optional<QString> chooseSaveFile(QWidget* parent, const QString& proposed)
 
 SharePanel::Actions realActions()
 {
-    return {
-        .chooseFile = chooseSaveFile, .openIntent = openShareIntent, .reveal = revealInFileManager};
+    return {.chooseFile = chooseSaveFile,
+            .openIntent = openShareIntent,
+            .reveal = [](const QString& file) { revealInFileManager(file); }};
 }
 
 // The page dots: the current one long, each a target grown by 4 points.

@@ -23,6 +23,9 @@
 #include "tests/support/EventLoopWaits.h"
 #include "tests/support/fixtures/FixtureWindow.h"
 
+#include <QDBusConnection>
+#include <QDBusMessage>
+#include <QDBusVirtualObject>
 #include <QFileInfo>
 #include <QTemporaryDir>
 
@@ -217,6 +220,48 @@ TEST_F(PasteAdapterDesktop, AnApplicationThatExposesNoFieldsGetsTheTextAndTheUse
         EXPECT_EQ(told, QStringList{notice}) << told.join(" | ").toStdString();
     }
     quillon::testing::setDesktopAccessibility(false);
+}
+
+// A file manager on the session bus that keeps the files it was asked to show.
+class RecordingFileManager : public QDBusVirtualObject
+{
+public:
+    QStringList shown;
+
+    bool handleMessage(const QDBusMessage& message, const QDBusConnection& connection) override
+    {
+        if (message.member() != u"ShowItems" || message.arguments().isEmpty())
+            return false;
+        shown = message.arguments().constFirst().toStringList();
+        connection.send(message.createReply());
+        return true;
+    }
+    QString introspect(const QString&) const override
+    {
+        return QStringLiteral("<interface name=\"org.freedesktop.FileManager1\"><method "
+                              "name=\"ShowItems\"><arg type=\"as\" direction=\"in\"/><arg "
+                              "type=\"s\" direction=\"in\"/></method></interface>");
+    }
+};
+
+// The images-not-pasted notice's button shows the screenshots themselves in the file manager.
+TEST(ImagesNotice, ItsButtonShowsTheFilesInTheFileManager)
+{
+    QDBusConnection bus = QDBusConnection::sessionBus();
+    RecordingFileManager manager;
+    ASSERT_TRUE(
+        bus.registerVirtualObject(QStringLiteral("/org/freedesktop/FileManager1"), &manager));
+    ASSERT_TRUE(bus.registerService(QStringLiteral("org.freedesktop.FileManager1")));
+    const QStringList files = {QStringLiteral("/tmp/shots/1.jpg"),
+                               QStringLiteral("/tmp/shots/2.jpg")};
+    const PillNotice notice = PasteAdapter::imagesNotice(QStringLiteral("Not pasted"), files);
+    ASSERT_TRUE(notice.action);
+    EXPECT_EQ(notice.action(), std::nullopt);
+    EXPECT_TRUE(waitUntil([&] { return !manager.shown.isEmpty(); }, kDeadlineMs));
+    EXPECT_EQ(manager.shown, (QStringList{QStringLiteral("file:///tmp/shots/1.jpg"),
+                                          QStringLiteral("file:///tmp/shots/2.jpg")}));
+    bus.unregisterService(QStringLiteral("org.freedesktop.FileManager1"));
+    bus.unregisterObject(QStringLiteral("/org/freedesktop/FileManager1"));
 }
 
 } // namespace

@@ -12,6 +12,7 @@
 #include "platform/Displays.h"
 #include "services/SessionFiles.h"
 #include "ui/resultcard/ResultCardRows.h"
+#include "tests/support/fixtures/FixtureWindow.h"
 #include "ui/resultcard/ResultCardView.h"
 
 #include <QApplication>
@@ -102,8 +103,11 @@ TEST_F(ResultCardDesktop, AnUnpastedResultOpensTheCardWhoseEditIsSaved)
     EXPECT_EQ(read(QDir(onlySession()).filePath(SessionFiles::kSessionBeforeFirstEdit)),
               "The first paragraph.\n");
 
-    // A click in the other window closes the card.
-    clickAt(field.mapToGlobal(field.rect().center()));
+    // A click in another application's window closes the card; one on this program's own
+    // windows would not.
+    quillon::testing::FixtureWindow other(QStringLiteral("line"));
+    ASSERT_TRUE(other.labelCentre) << "the other application did not come up";
+    clickAt(other.labelCentre->toPoint());
     ASSERT_TRUE(waitUntil([&] { return presenter.card() == nullptr; }));
     EXPECT_EQ(m_pill->resultCardSession(), std::nullopt);
     EXPECT_EQ(trace().matching("learner.learnFromEdit").size(), 1)

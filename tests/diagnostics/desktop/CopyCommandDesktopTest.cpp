@@ -4,6 +4,9 @@
 #include "tests/support/UserEnvironment.h"
 
 #include <QApplication>
+#include <QDBusConnection>
+#include <QDBusMessage>
+#include <QDBusVirtualObject>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -82,6 +85,45 @@ TEST_F(CopyCommandDesktopTest, PasteTestPastesIntoTheFrontApplication)
     start({"--paste-test", m_session.path(), "1.0"});
     EXPECT_TRUE(waitForText("before Pasted from the session. after"))
         << m_field.text().toStdString();
+}
+
+// A screen saver on the session bus that says it is active, as a locker says while it locks.
+class ActiveScreenSaver : public QDBusVirtualObject
+{
+public:
+    bool handleMessage(const QDBusMessage& message, const QDBusConnection& connection) override
+    {
+        if (message.member() != u"GetActive")
+            return false;
+        connection.send(message.createReply(QVariant(true)));
+        return true;
+    }
+    QString introspect(const QString&) const override
+    {
+        return QStringLiteral("<interface name=\"org.freedesktop.ScreenSaver\"><method "
+                              "name=\"GetActive\"><arg type=\"b\" "
+                              "direction=\"out\"/></method></interface>");
+    }
+};
+
+TEST_F(CopyCommandDesktopTest, PasteTestRefusesWhileTheScreenIsLocked)
+{
+    QDBusConnection bus = QDBusConnection::sessionBus();
+    ActiveScreenSaver saver;
+    ASSERT_TRUE(bus.registerVirtualObject(QStringLiteral("/org/freedesktop/ScreenSaver"), &saver));
+    ASSERT_TRUE(bus.registerService(QStringLiteral("org.freedesktop.ScreenSaver")));
+    start({"--paste-test", m_session.path(), "0.5"});
+    QElapsedTimer timer;
+    timer.start();
+    while (m_quillon.state() != QProcess::NotRunning && timer.elapsed() < kLandingDeadlineMs)
+        QTest::qWait(50);
+    bus.unregisterService(QStringLiteral("org.freedesktop.ScreenSaver"));
+    bus.unregisterObject(QStringLiteral("/org/freedesktop/ScreenSaver"));
+    ASSERT_EQ(m_quillon.state(), QProcess::NotRunning);
+    EXPECT_EQ(m_quillon.exitCode(), 2);
+    EXPECT_EQ(QString::fromUtf8(m_quillon.readAllStandardOutput()),
+              QStringLiteral("屏幕锁着，不粘贴\n"));
+    EXPECT_EQ(m_field.text(), "before  after") << "nothing pasted";
 }
 
 TEST_F(CopyCommandDesktopTest, CopyEndsWhenAnotherClientTakesTheClipboard)

@@ -127,6 +127,44 @@ TEST_F(MainPreviewDesktop, EveryPageRendersInLightAndDarkAndOnItsPreviewSwitches
 
 } // namespace
 
+// A window smaller than a gallery cuts it at its edges: the gallery keeps its fitting size, so
+// the small image is the corner of the image at that size.
+TEST_F(MainPreviewDesktop, AGalleryKeepsItsFittingSizeInASmallerWindow)
+{
+    for (const QString view : {"icons", "fields"}) {
+        SCOPED_TRACE(view.toStdString());
+        const QString small = path(view + "-small.png");
+        ASSERT_EQ(preview({view, small, "300", "200"}), 0) << complained.toStdString();
+        const QStringList words = printed.trimmed().split(u' ');
+        ASSERT_EQ(words.size(), 6) << printed.toStdString();
+        const int width = words.at(4).toInt();
+        const int height = words.at(5).toInt();
+        ASSERT_GT(width, 300) << "the gallery is wider than the small window";
+        const QString fitting = path(view + "-fitting.png");
+        ASSERT_EQ(preview({view, fitting, QString::number(width), QString::number(height)}), 0);
+        const QImage whole(fitting);
+        ASSERT_EQ(whole.size(), QSize(width, height));
+        // Right of the focused field's caret, which blinks.
+        const QRect corner(60, 0, 240, 200);
+        EXPECT_EQ(QImage(small).copy(corner).convertToFormat(QImage::Format_RGB32),
+                  whole.copy(corner).convertToFormat(QImage::Format_RGB32))
+            << "squeezed into the window instead of cut";
+    }
+}
+
+// "bottom" scrolls the page's tallest scroll area to its end before the image is taken.
+TEST_F(MainPreviewDesktop, ScrollBottomShowsTheEndOfThePage)
+{
+    const QString top = path("general-top.png");
+    const QString bottom = path("general-bottom.png");
+    ASSERT_EQ(preview({"general", top, "1198", "400"}, {}, {}, {{"QUILLON_PREVIEW_SCROLL", "1"}}),
+              0);
+    ASSERT_EQ(
+        preview({"general", bottom, "1198", "400"}, {}, {}, {{"QUILLON_PREVIEW_SCROLL", "bottom"}}),
+        0);
+    EXPECT_NE(QImage(top), QImage(bottom)) << "the page was not scrolled";
+}
+
 TEST_F(MainPreviewDesktop, TheCardsExportEveryOfferedKindAndTheSharePanelShows)
 {
     seedUsage();

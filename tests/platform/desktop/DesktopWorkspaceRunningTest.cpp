@@ -160,6 +160,33 @@ TEST_F(DesktopWorkspaceRunning, ThisProcessIsOneApplicationHoweverManyWindowsItH
               1);
 }
 
+// What X says of the windows decides the policy: the tray panel (a dock) and a process with only
+// a tool palette are accessories, a process with an application window is regular.
+TEST_F(DesktopWorkspaceRunning, PanelsAndPalettesMakeAccessoriesAndApplicationWindowsRegulars)
+{
+    using Policy = RunningApplication::Policy;
+    const qint64 self = QCoreApplication::applicationPid();
+    auto policyOf = [](const Running& running, qint64 pid) {
+        const std::ptrdiff_t at = indexOf(running, pid);
+        return at < 0 ? std::nullopt : std::optional(running[std::size_t(at)].policy);
+    };
+    QWidget palette(nullptr, Qt::Tool);
+    palette.show();
+    Running running = runningOnceTrue([&](const Running& list) { return lists(list, self); });
+    EXPECT_EQ(policyOf(running, self), Policy::Accessory) << "only a tool palette shows";
+    const auto panel = std::find_if(running.begin(), running.end(), [](const auto& app) {
+        return app.bundleId.contains(QStringLiteral("trayer"), Qt::CaseInsensitive);
+    });
+    ASSERT_NE(panel, running.end()) << "the desktop's tray panel is listed";
+    EXPECT_EQ(panel->policy, Policy::Accessory);
+
+    QWidget window;
+    window.show();
+    running = runningOnceTrue(
+        [&](const Running& list) { return policyOf(list, self) == Policy::Regular; });
+    EXPECT_EQ(policyOf(running, self), Policy::Regular) << "an application window shows too";
+}
+
 TEST_F(DesktopWorkspaceRunning, TheFrontApplicationIsItsListedEntry)
 {
     FixtureWindow back("line");
