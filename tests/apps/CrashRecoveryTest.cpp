@@ -113,11 +113,12 @@ protected:
         runEventLoopFor(kHoldBeforeSpeechMs);
     }
 
-    // The user is told of the session kept from the run before.
+    // The user is told of the session kept from the run before, in the notice's whole text or
+    // in the shorter one the pill gives way to.
     void expectTold()
     {
         const QStringList readings = readPillUntil(QStringLiteral("transcribed"), kNoticeLimitMs);
-        EXPECT_TRUE(readings.join(u' ').contains(QStringLiteral("Quillon stopped")))
+        EXPECT_TRUE(readings.join(u' ').contains(QStringLiteral("last recording")))
             << "the user is not told: " << readings.join(QStringLiteral(" | ")).toStdString();
     }
 
