@@ -244,9 +244,10 @@ MoreMenu::MoreMenu(const HistoryItem& item, std::function<void()> play,
             [item] { copyPlainText(item.speech); });
     connect(menu->addAction(L(QStringLiteral("main.action.copyPath"))), &QAction::triggered, this,
             [item] { copyPlainText(sessionFilePath(item)); });
-    if (item.hasVideo && play)
-        connect(menu->addAction(L(QStringLiteral("main.action.playVideo"))), &QAction::triggered,
-                this, std::move(play));
+    if (item.hasVideo && play) {
+        m_play = menu->addAction(L(QStringLiteral("main.action.playVideo")));
+        connect(m_play, &QAction::triggered, this, std::move(play));
+    }
     menu->addSeparator();
     connect(menu->addAction(L(QStringLiteral("main.action.delete"))), &QAction::triggered, this,
             [this, item, deleted = std::move(deleted)] {
@@ -255,6 +256,12 @@ MoreMenu::MoreMenu(const HistoryItem& item, std::function<void()> play,
             });
     connect(this, &QAbstractButton::clicked, this,
             [this, menu] { menu->popup(mapToGlobal(QPoint(0, height()))); });
+}
+
+void MoreMenu::setPlayOffered(bool offered)
+{
+    if (m_play)
+        m_play->setVisible(offered);
 }
 
 HistoryRow::HistoryRow(const HistoryItem& item, bool last, std::function<void()> open,
