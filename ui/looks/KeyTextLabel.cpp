@@ -65,6 +65,13 @@ void KeyTextLabel::setKeys(QStringList keys)
     update();
 }
 
+void KeyTextLabel::setLineSpacing(double spacing)
+{
+    m_lineSpacing = spacing;
+    updateGeometry();
+    update();
+}
+
 QStringList KeyTextLabel::keys() const
 {
     return m_keys ? *m_keys : keytext::shortcutKeys(input::shortcuts());
@@ -74,7 +81,8 @@ double KeyTextLabel::lineHeight() const
 {
     // A cap may stand taller than the font's line.
     return std::max(QFontMetricsF(font()).lineSpacing(),
-                    double(keytext::capMetrics(m_size).height + keytext::baselineDrop(m_size)));
+                    double(keytext::capMetrics(m_size).height + keytext::baselineDrop(m_size))) +
+           m_lineSpacing;
 }
 
 int KeyTextLabel::lineCount(int width) const

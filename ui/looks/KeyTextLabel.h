@@ -28,6 +28,8 @@ public:
     void setInk(DynamicColor ink);
     DynamicColor ink() const { return m_ink; }
     void setKeys(QStringList keys);
+    // Room added between two lines, in points.
+    void setLineSpacing(double spacing);
     // The key names drawn as caps.
     QStringList keys() const;
     // The lines the sentence takes at the width.
@@ -49,6 +51,7 @@ private:
     double m_size;
     DynamicColor m_ink;
     Caps m_caps;
+    double m_lineSpacing = 0;
     std::optional<QStringList> m_keys;
 };
 

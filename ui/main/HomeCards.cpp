@@ -3,9 +3,7 @@
 #include "core/Calendar.h"
 #include "core/Clock.h"
 #include "history/InsightFormatters.h"
-#include "input/FnKey.h"
 #include "input/Shortcuts.h"
-#include "platform/Accessibility.h"
 #include "platform/Defaults.h"
 #include "platform/Workspace.h"
 #include "services/L.h"
@@ -46,12 +44,6 @@ struct TitleKey
     QString templateKey;
     QString keyText;
 };
-
-// The title names the talk shortcut while the Fn key serves and accessibility is granted.
-bool namesTheTalkShortcut()
-{
-    return input::FnKey::hotkeyEnabled() && platform::accessibility().isProcessTrusted();
-}
 
 TitleKey titleKey()
 {
@@ -158,59 +150,6 @@ Greeting::Greeting(QWidget* parent)
     m_titleView->setAccessibleName(m_title);
     setAccessibleName(m_title);
     layout->addWidget(m_titleView);
-}
-
-HomeWelcome::HomeWelcome(const std::vector<history::UsageEntry>& usage, Mode mode, QWidget* parent)
-    : QWidget(parent)
-{
-    auto settings = platform::settings();
-    const bool live = mode == Mode::live;
-    const QVariant since = settings->object(kSinceKey);
-    const std::optional<double> start =
-        platform::Defaults::isNumber(since) ? std::optional(since.toDouble()) : std::nullopt;
-    bool shown = settings->boolValue(kVisibleKey);
-    if (shown && live) {
-        if (homeWelcomeDone(usage, start, currentClock().wallTime())) {
-            settings->setBool(kVisibleKey, false);
-            shown = false;
-        } else if (!start) {
-            settings->setDouble(kSinceKey, std::chrono::duration<double>(
-                                               currentClock().wallTime().time_since_epoch())
-                                               .count());
-        }
-    }
-    if (!shown) {
-        hide();
-        return;
-    }
-    setObjectName(QStringLiteral("home.welcome"));
-    auto* row = new QHBoxLayout(this);
-    row->setContentsMargins(16, 16, 16, 16 + 22);
-    row->setSpacing(12);
-    row->addWidget(new IconView(Icon::check, 18, palette::kAccent), 0, Qt::AlignTop);
-    auto* texts = new QVBoxLayout;
-    texts->setSpacing(5);
-    texts->addWidget(new PaletteText(L(QStringLiteral("home.welcome.title")),
-                                     {.size = 15, .weight = QFont::DemiBold}));
-    const bool fnReady =
-        input::FnKey::hotkeyEnabled() && platform::accessibility().isProcessTrusted();
-    const QString line =
-        fnReady
-            ? L(QStringLiteral("home.welcome.fn"), {input::shortcuts().talk().displayText()})
-            : L(QStringLiteral("home.welcome.key"), {input::shortcuts().toggle().displayText()});
-    texts->addWidget(new PaletteText(line, {.size = 13,
-                                            .lineSpacing = 2,
-                                            .colour = palette::kInkSecondary,
-                                            .lines = TextStyle::Lines::wrapped}));
-    row->addLayout(texts, 1);
-    row->addWidget(closeButton(
-                       [this, live] {
-                           if (live)
-                               platform::settings()->setBool(kVisibleKey, false);
-                           hide();
-                       },
-                       this),
-                   0, Qt::AlignTop);
 }
 
 HealthCard::HealthCard(const input::HealthReport& report, const HealthFixes& fixes,
