@@ -1,6 +1,9 @@
 // The home page's welcome banner: its tinted box with the check, the key line's caps and the close
 // button standing out of the padding, and its fade as it goes, closed or done once the third
 // dictation comes in while the page shows.
+#include "contribution/Consent.h"
+#include "contribution/ContributeEnvironment.h"
+#include "contribution/LifeCycle.h"
 #include "core/BuiltOnUse.h"
 #include "core/ScopedOverride.h"
 #include "history/History.h"
@@ -21,10 +24,13 @@
 #include "ui/main/HomePage.h"
 #include "ui/main/MainPage.h"
 #include "ui/main/HomeWelcome.h"
+#include "ui/settings/ContributeSettingRow.h"
+#include "ui/settings/ImproveSentence.h"
 #include "ui/settings/Prefs.h"
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QLabel>
 #include <QTest>
 #include <QVBoxLayout>
 
@@ -159,6 +165,87 @@ TEST_F(WelcomeBanner, ClosingFadesItOutForGood)
         EXPECT_NEAR(banner->reveal().amount(), frame.amount, 0.02);
     });
     EXPECT_FALSE(banner->isVisible());
+}
+
+// The contribution's details as the application makes them, here a stand-in of the same size.
+class ContributionNoticeDue : public WelcomeBanner
+{
+protected:
+    ContributionNoticeDue()
+    {
+        settings().setBool("featureContribute", true);
+        settings().setBool("featureAccount", true);
+        m_environment.region = QStringLiteral("US");
+        Contribute::switchAccount(QStringLiteral("user-1"));
+        Contribute::storeServerDefault(QStringLiteral("on"));
+        improveDetailsHooks().make = [this] { return m_details = new QLabel("details"); };
+    }
+    ~ContributionNoticeDue() override { improveDetailsHooks().make = nullptr; }
+
+    // Opens the details as a click on the sentence's link does, whatever its address.
+    void clickLink(ImproveSentence& sentence) const
+    {
+        emit sentence.linkActivated(QStringLiteral("https://example.com/"));
+    }
+
+    Contribute::ContributeEnvironment m_environment;
+    QWidget* m_details = nullptr;
+};
+
+TEST_F(ContributionNoticeDue, TheBannerInvitesToContributeWithTheDetailsInAPopover)
+{
+    ASSERT_TRUE(Contribute::needsNotice());
+    QWidget window;
+    auto* layout = new QVBoxLayout(&window);
+    auto* banner = new HomeWelcome({}, HomeWelcome::Mode::staticPreview, &window);
+    layout->addWidget(banner);
+    window.resize(600, 300);
+    window.show();
+    ImproveSentence* line = banner->contributeLine();
+    ASSERT_TRUE(line);
+    EXPECT_TRUE(line->text().startsWith(L("onb.improve.row").toHtmlEscaped()));
+    EXPECT_TRUE(line->text().contains(QLatin1String(kImproveDetailsAddress)));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    // The link is drawn in the brand colour.
+    const QImage drawn = line->grab().toImage();
+    int brandPixels = 0;
+    for (int y = 0; y < drawn.height(); ++y)
+        for (int x = 0; x < drawn.width(); ++x)
+            if (const QColor c = drawn.pixelColor(x, y);
+                c.red() > 220 && c.green() < 130 && c.blue() < 110)
+                ++brandPixels;
+    EXPECT_GT(brandPixels, 20);
+    EXPECT_EQ(line->details(), nullptr);
+    clickLink(*line);
+    ASSERT_TRUE(line->details());
+    ASSERT_TRUE(m_details);
+    EXPECT_EQ(m_details->size(), QSize(400, 440));
+
+    Contribute::storeConsentChoice(true, QStringLiteral("settings"), WallTime());
+    ASSERT_FALSE(Contribute::needsNotice());
+    HomeWelcome answered({}, HomeWelcome::Mode::staticPreview);
+    EXPECT_EQ(answered.contributeLine(), nullptr) << "no notice due, no line";
+}
+
+TEST_F(ContributionNoticeDue, TheSettingsRowExplainsWithTheSentenceAndItsDetails)
+{
+    Prefs prefs;
+    QWidget window;
+    auto* layout = new QVBoxLayout(&window);
+    auto* row = new ContributeSettingRow(prefs, QStringLiteral("settings"),
+                                         ContributeSettingRow::Divider::below, std::nullopt,
+                                         &window);
+    layout->addWidget(row);
+    window.resize(700, 200);
+    window.show();
+    ImproveSentence* sentence = row->sentence();
+    ASSERT_TRUE(sentence);
+    EXPECT_TRUE(sentence->isVisible());
+    EXPECT_TRUE(sentence->text().contains(QLatin1String(kImproveDetailsAddress)));
+    EXPECT_EQ(sentence->font().pixelSize(), 13);
+    clickLink(*sentence);
+    ASSERT_TRUE(sentence->details());
+    EXPECT_EQ(m_details->size(), QSize(400, 440));
 }
 
 // A home page over a history whose scan the test fills: the usage log holds two dictations.

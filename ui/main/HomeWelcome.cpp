@@ -1,5 +1,6 @@
 #include "ui/main/HomeWelcome.h"
 
+#include "contribution/Consent.h"
 #include "core/Clock.h"
 #include "input/Shortcuts.h"
 #include "platform/Defaults.h"
@@ -11,6 +12,8 @@
 #include "ui/looks/PaletteText.h"
 #include "ui/looks/Reveal.h"
 #include "ui/main/HomeRules.h"
+#include "ui/settings/ImproveSentence.h"
+#include "ui/settings/NoticeSightWatch.h"
 
 #include <QAbstractButton>
 #include <QHBoxLayout>
@@ -101,6 +104,15 @@ HomeWelcome::HomeWelcome(const std::vector<history::UsageEntry>& usage, Mode mod
     texts->addWidget(title);
     m_keyLine->setLineSpacing(kKeyLineSpacing);
     texts->addWidget(m_keyLine);
+    if (Contribute::needsNotice()) {
+        m_contributeLine = new ImproveSentence(kKeyLineSize, palette::kInkSecondary,
+                                               palette::brand(), Popover::ArrowEdge::bottom);
+        texts->addWidget(m_contributeLine);
+        // Seen on the page, the sentence counts as the contribution notice; a preview records
+        // nothing.
+        if (m_mode == Mode::live)
+            new NoticeSightWatch(*m_contributeLine, QStringLiteral("new"));
+    }
     row->addLayout(texts, 1);
     // Room for the close button, which stands partly in the padding.
     row->addSpacing(kLeastGap);

@@ -1,6 +1,7 @@
 #pragma once
 // The banner that greets a user who has just finished the onboarding: a check, a title, the key
-// to dictate with (drawn as key caps), and a close button, in a box tinted with the accent
+// to dictate with (drawn as key caps), while the contribution notice is due the sentence that
+// invites to contribute with its details, and a close button, in a box tinted with the accent
 // colour. It goes for good, fading away, once the user has dictated three times or three days
 // have passed since it first showed, or when it is closed. A static preview shows it whatever
 // the records say and stores nothing. Main thread only.
@@ -16,6 +17,7 @@ class QAbstractButton;
 
 namespace quillon::ui {
 
+class ImproveSentence;
 class KeyTextLabel;
 class Reveal;
 
@@ -42,6 +44,8 @@ public:
     bool on() const;
     QAbstractButton* closeButton() const { return m_close; }
     KeyTextLabel* keyLine() const { return m_keyLine; }
+    // None unless the contribution notice was due when the banner was made.
+    ImproveSentence* contributeLine() const { return m_contributeLine; }
     Reveal& reveal() const { return *m_reveal; }
     // The tinted box, within the widget: the room below it is the page's.
     QRectF boxRect() const;
@@ -56,6 +60,7 @@ private:
 
     const Mode m_mode;
     KeyTextLabel* m_keyLine;
+    ImproveSentence* m_contributeLine = nullptr;
     QAbstractButton* m_close;
     Reveal* m_reveal;
 };
