@@ -18,6 +18,7 @@
 #include "ui/main/GreetingTitle.h"
 #include "ui/main/HeroScreen.h"
 #include "ui/main/HomeFormat.h"
+#include "ui/main/StartRow.h"
 
 #include <QHBoxLayout>
 #include <QHelpEvent>
@@ -375,26 +376,8 @@ StartList::StartList(std::vector<StartStep> steps, QWidget* parent)
     m_bar->setFixedHeight(6);
     layout->addWidget(m_bar);
     layout->addSpacing(8);
-    for (const StartStep& step : steps) {
-        auto* row = new QHBoxLayout;
-        row->setContentsMargins(0, 7, 0, 7);
-        row->setSpacing(10);
-        row->addWidget(
-            new IconView(step.done ? Icon::check : Icon::plus, 14,
-                         step.done ? DynamicColor::fixed(palette::brand().rgb()) : palette::kInkTertiary));
-        auto* text = new PaletteText(step.text,
-                                     {.size = 13,
-                                      .colour = step.done ? palette::kInkSecondary : palette::kInk,
-                                      .lines = TextStyle::Lines::wrapped});
-        text->setAccessibleName(step.text);
-        row->addWidget(text, 1);
-        if (!step.done && step.action) {
-            auto* go = new SoftButton(L(QStringLiteral("main.home.start.go")));
-            connect(go, &QAbstractButton::clicked, this, step.action);
-            row->addWidget(go);
-        }
-        layout->addLayout(row);
-    }
+    for (const StartStep& step : steps)
+        layout->addWidget(new StartRow(step, this));
 }
 
 void StartList::paintEvent(QPaintEvent*)
