@@ -17,6 +17,7 @@
 #include "onboarding/PracticeField.h"
 #include "onboarding/SignInStep.h"
 #include "onboarding/TalkKeyRow.h"
+#include "onboarding/TaskChip.h"
 #include "onboarding/TryHereTag.h"
 #include "services/L.h"
 #include "tests/account/AccountTestSupport.h"
@@ -822,9 +823,9 @@ TEST_F(OnboardingScene, APageMadeInOneAppearanceTakesTheColoursOfTheOther)
          colourOf(palette::kPanel)},
         {"the pointing page's current task chip", Step::learn, asItIs,
          [](QWidget& window) -> QWidget* {
-             for (QLabel* label : window.findChildren<QLabel*>()) {
-                 if (label->text().endsWith(L("onb.learn.chipPoint")))
-                     return label;
+             for (QWidget* chip : widgetsIn<TaskChip>(&window)) {
+                 if (chip->accessibleName() == L("onb.learn.chipPoint"))
+                     return chip;
              }
              return nullptr;
          },

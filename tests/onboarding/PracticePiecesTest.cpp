@@ -5,6 +5,7 @@
 #include "onboarding/ListeningBars.h"
 #include "onboarding/OnboardingPalette.h"
 #include "onboarding/PagePress.h"
+#include "onboarding/TaskChip.h"
 #include "onboarding/TryPageVisual.h"
 #include "onboarding/WiggleDemo.h"
 
@@ -13,6 +14,7 @@
 #include "platform/MemoryDefaults.h"
 #include "pointing/PointerColor.h"
 #include "tests/support/VirtualAnimationClock.h"
+#include "ui/looks/Motion.h"
 #include "ui/looks/Reveal.h"
 
 #include <QImage>
@@ -25,6 +27,56 @@ using namespace quillon;
 using namespace quillon::onboarding;
 
 namespace {
+
+bool near(const QColor& seen, const QColor& wanted, int by = 3)
+{
+    return std::abs(seen.red() - wanted.red()) <= by &&
+           std::abs(seen.green() - wanted.green()) <= by &&
+           std::abs(seen.blue() - wanted.blue()) <= by;
+}
+
+// A task chip in each state: the ring drawn as a ring, a done task's green disc with its white
+// check, the current task's inked capsule, and the tasks to come at 0.55.
+TEST(TaskChip, EachStateHasItsRingCapsuleAndOpacity)
+{
+    TaskChip chip(QStringLiteral("Point"));
+    const QColor ink = palette::kInk.in(chip);
+    const QColor card = palette::kCard.in(chip);
+    const QColor green = palette::kGreen.in(chip);
+    const struct
+    {
+        TaskChip::State state;
+        QColor capsule;
+        double opacity;
+    } cases[] = {{TaskChip::State::done, card, 1},
+                 {TaskChip::State::current, ink, 1},
+                 {TaskChip::State::upcoming, card, 0.55}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(int(c.state));
+        chip.setState(c.state);
+        chip.resize(chip.sizeHint());
+        EXPECT_EQ(chip.height(), 24);
+        const QImage drawn = chip.grab().toImage().convertToFormat(QImage::Format_ARGB32);
+        // What lies behind: the corner, outside the capsule.
+        const QColor behind = drawn.pixelColor(0, 0);
+        const QColor capsule = ui::blend(behind, c.capsule, c.opacity);
+        // Between the label's end and the capsule's rounded end.
+        const QColor fill = drawn.pixelColor(chip.width() - 8, 12);
+        EXPECT_TRUE(near(fill, capsule)) << fill.name().toStdString();
+        // The indicator, 14 across and 9 in from the leading end, left of its check.
+        const QColor inside = drawn.pixelColor(11, 9);
+        if (c.state == TaskChip::State::done) {
+            EXPECT_TRUE(near(inside, green)) << "a filled green disc";
+            int white = 0;
+            for (int y = 5; y < 19; ++y)
+                for (int x = 9; x < 23; ++x)
+                    white += near(drawn.pixelColor(x, y), Qt::white, 30) ? 1 : 0;
+            EXPECT_GT(white, 4) << "its white check";
+        } else {
+            EXPECT_TRUE(near(inside, capsule)) << "a ring, the capsule inside it";
+        }
+    }
+}
 
 TEST(WiggleDemo, ThePointerShakesForOnePointThreeSecondsThenRestsAndTheTrailFollows)
 {
