@@ -1,6 +1,7 @@
 // The pieces of the practice pages: the wiggling pointer of the no-hold callout, whose trail and
 // rest follow the 2 s cycle and whose preview time fixes every frame, the bars of a listening
 // practice field, and the try page's press badge in virtual time.
+#include "onboarding/ChatPieces.h"
 #include "onboarding/DemoShot.h"
 #include "onboarding/ListeningBars.h"
 #include "onboarding/OnboardingPalette.h"
@@ -33,6 +34,40 @@ bool near(const QColor& seen, const QColor& wanted, int by = 3)
     return std::abs(seen.red() - wanted.red()) <= by &&
            std::abs(seen.green() - wanted.green()) <= by &&
            std::abs(seen.blue() - wanted.blue()) <= by;
+}
+
+// The chat's avatar carries its online dot on the bottom trailing corner, a point out of it; the
+// send button is a 26-point disc, inked while there is something to send.
+TEST(ChatPieces, TheAvatarsOnlineDotAndTheSendButtonsDisc)
+{
+    for (const Qt::LayoutDirection direction : {Qt::LeftToRight, Qt::RightToLeft}) {
+        SCOPED_TRACE(direction);
+        ChatAvatar avatar(QStringLiteral("Maya"));
+        avatar.setLayoutDirection(direction);
+        const QRectF disc = avatar.disc();
+        const QRectF dot = avatar.dot();
+        EXPECT_EQ(disc.size(), QSizeF(26, 26));
+        EXPECT_EQ(dot.size(), QSizeF(8, 8));
+        EXPECT_EQ(dot.bottom(), disc.bottom() + 1);
+        if (direction == Qt::LeftToRight)
+            EXPECT_EQ(dot.right(), disc.right() + 1);
+        else
+            EXPECT_EQ(dot.left(), disc.left() - 1);
+        const QImage drawn = avatar.grab().toImage();
+        EXPECT_TRUE(near(drawn.pixelColor(dot.center().toPoint()), palette::kGreen.in(avatar)));
+        EXPECT_TRUE(near(drawn.pixelColor(int(dot.left()) + 4, int(dot.top())),
+                         palette::kCard.in(avatar), 40))
+            << "ringed in the card's colour";
+    }
+    SendButton send;
+    EXPECT_EQ(send.size(), QSize(26, 26));
+    for (const bool enabled : {true, false}) {
+        send.setEnabled(enabled);
+        const QImage drawn = send.grab().toImage();
+        EXPECT_TRUE(near(drawn.pixelColor(5, 13),
+                         (enabled ? palette::kInk : palette::kLine).in(send)));
+        EXPECT_TRUE(near(drawn.pixelColor(13, 13), palette::kPaper.in(send), 60)) << "the arrow";
+    }
 }
 
 // A task chip in each state: the ring drawn as a ring, a done task's green disc with its white
