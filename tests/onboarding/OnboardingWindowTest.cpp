@@ -24,6 +24,7 @@
 #include "tests/support/VirtualAnimationClock.h"
 #include "tests/ui/ReducedMotion.h"
 #include "ui/components/ShortcutField.h"
+#include "ui/looks/CheckCircle.h"
 #include "ui/looks/Fonts.h"
 #include "ui/looks/KeyTextLabel.h"
 #include "ui/looks/Reveal.h"
@@ -513,6 +514,37 @@ TEST(SignInCardLooks, TheBadgesDotIsGreenOnceSignedIn)
     const SignInFacts signedOut{};
     EXPECT_GT(dotPixels(signedOut, palette::kAccent), 10);
     EXPECT_EQ(dotPixels(signedOut, palette::kGranted), 0);
+}
+
+// Signed in, the avatar's badge is a green check circle whose check lets the card through, and
+// the step's line begins with the same check circle.
+TEST(SignInCardLooks, TheSignedInChecksAreCheckCircles)
+{
+    const SignInFacts signedIn{.signedIn = true, .email = QStringLiteral("ada@example.com")};
+    SignInCard card(signedIn);
+    const QImage shot = card.grab().toImage();
+    const auto near = [](const QColor& seen, const QColor& wanted) {
+        return std::abs(seen.red() - wanted.red()) + std::abs(seen.green() - wanted.green()) +
+                   std::abs(seen.blue() - wanted.blue()) <
+               30;
+    };
+    // The badge's circle: 18 across at the avatar's bottom trailing corner.
+    const QPointF badge((card.width() - 64) / 2.0 + 64 - 16, 28 + 64 - 16);
+    EXPECT_TRUE(near(shot.pixelColor((badge + QPointF(9, 2.7)).toPoint()),
+                     palette::kGranted.in(card)));
+    EXPECT_TRUE(near(shot.pixelColor((badge + QPointF(0.58 * 18, 0.515 * 18)).toPoint()),
+                     palette::kCard.in(card)))
+        << "the check is cut out of the green";
+
+    QWidget step;
+    auto* column = new QVBoxLayout(&step);
+    addSignInStep(*column, signedIn, SignInActions{});
+    int circles = 0;
+    for (QWidget* widget : step.findChildren<QWidget*>())
+        circles += dynamic_cast<ui::CheckCircle*>(widget) ? 1 : 0;
+    EXPECT_EQ(circles, 1);
+    for (QWidget* text : textsIn(step))
+        EXPECT_FALSE(textOf(*text).startsWith(QStringLiteral("✓"))) << "no check drawn as text";
 }
 
 TEST(SignInStepStates, WhatTheStepShowsFollowsTheAccount)
