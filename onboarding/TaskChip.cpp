@@ -83,6 +83,9 @@ void TaskChip::paintEvent(QPaintEvent*)
         painter.drawEllipse(indicator.adjusted(half, half, -half, -half));
     }
 
+    // The name of a task to come stays at full strength: faded with its chip, it would no longer
+    // read as text (about 2:1 against the page).
+    painter.setOpacity(1);
     const QColor ink = current                   ? palette::kPaper.in(*this)
                        : m_state == State::done ? palette::kInk.in(*this)
                                                 : palette::kInkMuted.in(*this);

@@ -1,7 +1,7 @@
 #pragma once
 // A chip of the pointing step's tasks: a capsule with a small ring and the task's name. The
 // current task's capsule is inked; a done task's ring is a green disc with a white check; the
-// tasks still to come are drawn faint.
+// capsule and ring of the tasks still to come are drawn faint, their names in the muted ink.
 
 #include <QWidget>
 
@@ -20,6 +20,7 @@ public:
     static constexpr double kCurrentRingOpacity = 0.8;
     static constexpr double kCheckSize = 8;
     static constexpr double kCheckWeight = 1.6;
+    // The capsule and ring of a task to come; its name keeps the contrast of text.
     static constexpr double kUpcomingOpacity = 0.55;
     static constexpr double kTextSize = 11.5;
 
