@@ -109,8 +109,15 @@ bool Account::handleCallback(const QUrl& url)
     if (secondsSince1970() - pending->at >= kPendingLifetimeSeconds)
         return true;
     const auto state = items.find("state");
-    if (state == items.end() || !constantTimeEquals(state->second, pending->state))
+    if (state == items.end())
         return true;
+    if (!constantTimeEquals(state->second, pending->state)) {
+        // The answer of a sign-in page that a newer one replaced: the window would go on asking
+        // to finish in the browser, where the user just did.
+        m_error = L("account.olderPage");
+        publish();
+        return true;
+    }
     const auto code = items.find("code");
     if (code == items.end() || code->second.isEmpty())
         return true;

@@ -14,6 +14,18 @@ const QString kStatusItemPositionKey = QStringLiteral("NSStatusItem Preferred Po
 const QString kDefaultedLaunchAtLogin = QStringLiteral("defaultedLaunchAtLogin");
 const QString kOnboardingDone = QStringLiteral("onboardingDone");
 
+// The sessions count as told once their notice has shown its whole time: a program ended before
+// then tells them again at its next start.
+void tellRecovered(DictationController& controller, std::shared_ptr<RecordsPort> records,
+                   QStringList folders)
+{
+    if (!controller.showNote(L("out.recoveredNotice")))
+        return;
+    mainExecutor().postAfter(Seconds(kNoteSeconds), [records, folders] {
+        pool().post([records, folders] { records->recoveryTold(folders); });
+    });
+}
+
 } // namespace
 
 AppDelegate::AppDelegate(ControllerPorts ports, Options options)
@@ -96,12 +108,12 @@ bool AppDelegate::applicationDidFinishLaunching()
     // The sessions an earlier run left unfinished are recovered before the retention sweep looks
     // at the folders; those this run makes are newer than this moment and left alone.
     pool().post([records = ports.records, weak, launchedAt = currentClock().wallTime()] {
-        const int recovered = records->recoverInterruptedSessions(launchedAt);
+        const QStringList untold = records->recoverInterruptedSessions(launchedAt);
         records->launchCleanUps();
-        if (recovered > 0)
-            mainExecutor().post([weak] {
+        if (!untold.isEmpty())
+            mainExecutor().post([weak, records, untold] {
                 if (auto controller = weak.lock())
-                    controller->showNote(L("out.recoveredNotice"));
+                    tellRecovered(*controller, records, untold);
             });
     });
     ports.speech->prewarmOnce();

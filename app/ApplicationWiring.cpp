@@ -164,7 +164,6 @@ int runApplication(int& argc, char** argv, AppServices& services)
     QApplication application(argc, argv);
     // A tray application: closing its last window does not end it.
     application.setQuitOnLastWindowClosed(false);
-    quitOnTerminationSignals();
     // The desktop's appearance is read in the background from here on, so the first window's
     // animations already follow it.
     platform::appearance();
@@ -216,6 +215,7 @@ int runApplication(int& argc, char** argv, AppServices& services)
     ControllerPorts ports = applicationPorts(pillPort, [&services] { services.buildHistory(); });
     pillPort->learnEditsWith(ports.learner);
     AppDelegate delegate(std::move(ports), options);
+    onTerminationSignals([&delegate] { delegate.controller().endInOrder(); });
     auto nudge = pill::TypingNudge::make(typingNudgeDesktop(), pill);
     ui::MainWindow::shared().hooks().quit = [&delegate] { delegate.controller().quit(); };
 

@@ -456,9 +456,12 @@ public:
     virtual void launchCleanUps() = 0;
     // Launch: the sessions an earlier run left unfinished (it ended while recording or
     // processing) recovered into the history, which is then reloaded; the folders made from
-    // `launchedAt` on are this run's own and left alone. Blocking, off the main thread; gives how
-    // many were recovered.
-    virtual int recoverInterruptedSessions(WallTime launchedAt) = 0;
+    // `launchedAt` on are this run's own and left alone. Blocking, off the main thread; gives the
+    // recovered sessions the user is still to be told of, those of an earlier launch that ended
+    // before it told included.
+    virtual QStringList recoverInterruptedSessions(WallTime launchedAt) = 0;
+    // The user has been told of these recovered sessions. Blocking, off the main thread.
+    virtual void recoveryTold(const QStringList& folders) = 0;
 };
 
 // ---- later work: each does nothing visible until its subsystem lands ----

@@ -16,7 +16,6 @@ namespace {
 // After a dictation the program still counts as busy for this long, so that an account prompt
 // or an update does not pop up while the user looks at the result.
 constexpr double kBusyAfterIdleSeconds = 20.0;
-constexpr double kNoteSeconds = 6.0;
 constexpr double kCancelledDoneSeconds = 1.5;
 constexpr std::int64_t kMissedPasteTag = 39511;
 // pasteLast waits for the paste-last keys to be released: at most this many checks, 50 ms apart.
@@ -55,10 +54,19 @@ void DictationController::changeState(DictationState next)
     refreshStatusItem();
     refreshPill();
     m_stateChangedAt = currentClock().uptime();
+    // Posted, so the ending that went back to idle writes its records first.
+    if (m_ending && m_state.phase == DictationPhase::idle)
+        mainExecutor().post([self = weak()] {
+            if (auto controller = self.lock())
+                controller->m_ports.desktop->quitApplication();
+        });
 }
 
 void DictationController::toggle()
 {
+    // Ending: the dictation under way is being finished, and no other begins.
+    if (m_ending)
+        return;
     const DictationPhase phase = m_state.phase;
     if (phase == DictationPhase::recording) {
         spawn(mainExecutor(), stopRecording());
@@ -183,10 +191,12 @@ void DictationController::setProcessing(const QString& text)
     });
 }
 
-void DictationController::showNote(const QString& text)
+bool DictationController::showNote(const QString& text)
 {
-    if (m_state.phase == DictationPhase::idle)
-        m_ports.pill->showDone(text, kNoteSeconds);
+    if (m_state.phase != DictationPhase::idle)
+        return false;
+    m_ports.pill->showDone(text, kNoteSeconds);
+    return true;
 }
 
 void DictationController::refreshPill()
@@ -356,6 +366,45 @@ void DictationController::quit()
         controller->m_ports.desktop->quitApplication();
     };
     spawn(mainExecutor(), stopThenQuit(shared_from_this()));
+}
+
+void DictationController::endInOrder()
+{
+    if (std::exchange(m_ending, true)) {
+        quitKeepingRecording();
+        return;
+    }
+    m_endTimer = Timer::once(mainExecutor(), Seconds(kOrderlyEndLimit), [self = weak()] {
+        if (auto controller = self.lock())
+            controller->quitKeepingRecording();
+    });
+    switch (m_state.phase) {
+    case DictationPhase::idle:
+        m_ports.desktop->quitApplication();
+        return;
+    case DictationPhase::starting:
+        m_stopWhenStarted = true;
+        return;
+    case DictationPhase::recording:
+        spawn(mainExecutor(), stopRecording());
+        return;
+    case DictationPhase::stopping:
+    case DictationPhase::processing:
+        return;
+    }
+}
+
+void DictationController::quitKeepingRecording()
+{
+    m_endTimer.cancel();
+    // A recording still running is completed on disk with its side files, by which the next
+    // start offers it; a stop already under way completes its file itself, or leaves it cut for
+    // that start's repair.
+    if (m_recorder && m_sessionDir) {
+        keepRecordingAtExit(*m_recorder, *m_sessionDir);
+        m_exitRescue.reset();
+    }
+    m_ports.desktop->quitApplication();
 }
 
 } // namespace quillon::app

@@ -45,6 +45,10 @@ bool countdownShown(int cap, int remaining);
 // failure instead of leaving the controller starting or stopping for ever.
 inline constexpr double kRecorderStartLimit = 15.0;
 inline constexpr double kRecorderStopLimit = 15.0;
+// How long a note shows in the pill.
+inline constexpr double kNoteSeconds = 6.0;
+// How long a signal to end waits for the dictation under way to be delivered.
+inline constexpr double kOrderlyEndLimit = 5.0;
 
 // What a cancel leaves: the pill's cancel keeps the recording a minute to be taken back; a
 // talk-key press that turned out to be a chord with other input leaves nothing.
@@ -78,10 +82,16 @@ public:
     void restoreCancelled();
     // Quit from the menu: a recording is stopped (and processed) first.
     void quit();
+    // A signal to end (a shutdown, a logout, a closed terminal): the recording under way is
+    // stopped and its text made and delivered, then the program quits. Past kOrderlyEndLimit, or
+    // at a second signal, it quits at once and leaves the recording on disk for the next start
+    // to offer.
+    void endInOrder();
 
     bool isBusy() const;
     void setProcessing(const QString& text);
-    void showNote(const QString& text);
+    // Shown for kNoteSeconds while idle, else dropped; whether it was shown.
+    bool showNote(const QString& text);
     void refreshPill();
     // A setting changed: the tracker, the menu-bar item and the pill follow.
     void settingsChanged();
@@ -99,6 +109,8 @@ private:
     // The process ends from inside a library (the X server went away): the recording's file is
     // completed and its side files written, without the event loop.
     void keepRecordingAtExit(ScreenRecording& recorder, const QString& folder) const;
+    // The end of endInOrder() that waits no longer.
+    void quitKeepingRecording();
     std::weak_ptr<DictationController> weak() { return weak_from_this(); }
 
     // start
@@ -182,6 +194,10 @@ private:
     WallTime m_startedAt{};
 
     Timer m_finishedMarkTimer;
+    // Set by a signal to end: the program quits once the dictation is back to idle, or when
+    // m_endTimer runs out.
+    bool m_ending = false;
+    Timer m_endTimer;
 };
 
 } // namespace quillon::app

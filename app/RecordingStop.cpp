@@ -9,7 +9,6 @@
 #include "services/SessionStore.h"
 
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
 
 namespace quillon::app {
@@ -105,16 +104,14 @@ Task<void> DictationController::stopRecording()
         co_await withMainDeadline(kRecorderStopLimit, std::move(stopping));
     m_sessionDir.reset();
     m_exitRescue.reset();
-    // A writer that failed (a full disk) left a file that is not a whole recording: it goes, so
-    // that nothing later takes it for one, and what the recogniser heard live still becomes the
-    // text. The user is told once the dictation has ended. A stop that ran out of time may still
-    // have left a whole file: it stays.
+    // A writer that failed (a full disk) left a file that is not a whole recording: the recorder
+    // kept it only while it holds the sound written so far, with its sound journal, from which
+    // the next launch rebuilds it whole. What the recogniser heard live still becomes the text.
+    // The user is told once the dictation has ended.
     AfterNotes notes{.stoppedBecause = std::exchange(m_stoppedBecause, std::nullopt)};
     if (stopped.finished && !stopped.status.ok() &&
-        stopped.status.error().kind == ErrorKind::Unwritable) {
+        stopped.status.error().kind == ErrorKind::Unwritable)
         notes.notSaved = stopped.status.error().message;
-        QFile::remove(sessionVideo(folder));
-    }
     if (!stopped.succeeded() && !QFileInfo::exists(sessionVideo(folder)) && !m_recogniser) {
         changeState(DictationState::idle());
         m_keyDownContext.reset();
@@ -145,7 +142,8 @@ Task<void> DictationController::stopRecording()
     input.toneCategory = tone;
     input.keyDownContext = std::move(m_keyDownContext);
     input.diag = diag;
-    input.fileNotSaved = notes.notSaved.has_value();
+    // A file the recorder kept holds the sound written before its writer failed: it is read.
+    input.fileNotSaved = notes.notSaved && !QFileInfo::exists(sessionVideo(folder));
     co_await runProcessing(std::move(input), std::move(notes));
 }
 

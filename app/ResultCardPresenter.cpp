@@ -3,6 +3,7 @@
 #include "core/Clock.h"
 #include "pill/PillWindow.h"
 #include "platform/InputEvents.h"
+#include "ui/settings/AppearanceSetting.h"
 
 #include <QCursor>
 #include <QGuiApplication>
@@ -45,6 +46,8 @@ void ResultCardPresenter::show(const QString& text, const QString& sessionFolder
         return;
     m_session = sessionFolder;
     m_panel = std::make_unique<ui::EditablePanel>(m_card->widget());
+    // A window of its own, owned by no other: it takes the appearance the user chose.
+    ui::followAppearanceSetting(*m_panel);
     m_panel->adjustSize();
     place();
     m_panel->show();

@@ -68,12 +68,17 @@ void ServiceRecords::launchCleanUps()
     TranscriptOutput::sweepShareCopies();
 }
 
-int ServiceRecords::recoverInterruptedSessions(WallTime launchedAt)
+QStringList ServiceRecords::recoverInterruptedSessions(WallTime launchedAt)
 {
     const QStringList recovered = InterruptedSessions::recover(launchedAt);
     if (!recovered.isEmpty())
         mainExecutor().post([] { history::History::shared().reload(); });
-    return int(recovered.size());
+    return InterruptedSessions::untold();
+}
+
+void ServiceRecords::recoveryTold(const QStringList& folders)
+{
+    InterruptedSessions::told(folders);
 }
 
 } // namespace quillon::app

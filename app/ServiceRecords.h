@@ -23,7 +23,8 @@ public:
     void startTelemetry() override;
     void migrateLegacy() override;
     void launchCleanUps() override;
-    int recoverInterruptedSessions(WallTime launchedAt) override;
+    QStringList recoverInterruptedSessions(WallTime launchedAt) override;
+    void recoveryTold(const QStringList& folders) override;
 
 private:
     std::function<void()> m_migrated;

@@ -38,7 +38,7 @@ void TabChangePaintsTheNewPage(benchmark::State& state)
 {
     ui::MainNav nav;
     nav.setPage(ui::MainPage::general);
-    ui::SettingsContainer container(nav);
+    ui::SettingsContainer container(nav, ui::NavWidth::full);
     container.resize(1200, 800);
     container.show();
     const ui::MainPage tabs[] = {ui::MainPage::general, ui::MainPage::recording,

@@ -12,9 +12,12 @@ QString isoDate(WallTime time)
         .toString(QStringLiteral("yyyy-MM-ddTHH:mm:ssZ"));
 }
 
-std::optional<WallTime> parseIsoDate(const QString& text)
+std::optional<WallTime> parseIsoDate(const QString& text, FractionalSeconds fraction)
 {
     if (text.size() < 20 || text.at(10) != u'T')
+        return std::nullopt;
+    if (fraction == FractionalSeconds::refused && text.at(19) != u'Z' && text.at(19) != u'+' &&
+        text.at(19) != u'-')
         return std::nullopt;
     const QDateTime parsed = QDateTime::fromString(text, Qt::ISODateWithMs);
     if (!parsed.isValid() || parsed.timeSpec() == Qt::LocalTime)

@@ -107,6 +107,8 @@ inline constexpr ScalarBlock kEnclosedCjk{0x3200, 0x32FF};
 inline constexpr ScalarBlock kCjkCompatibility{0x3300, 0x33FF};
 inline constexpr ScalarBlock kHanExtensionA{0x3400, 0x4DBF};
 inline constexpr ScalarBlock kHanUnified{0x4E00, 0x9FFF};
+// Extension A to the last unified ideograph, the Yijing hexagrams between them included.
+inline constexpr ScalarBlock kHanExtensionAToUnified{0x3400, 0x9FFF};
 // From the ideographic space to the last unified ideograph in one span: every block between
 // (bopomofo, kanbun, the Yijing hexagrams, ...) included.
 inline constexpr ScalarBlock kCjkSpan{0x3000, 0x9FFF};

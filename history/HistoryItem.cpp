@@ -75,7 +75,8 @@ std::optional<WallTime> metaStart(const QString& dir)
     if (!hasNumber(meta, QStringLiteral("videoWidth")) ||
         !hasNumber(meta, QStringLiteral("videoHeight")))
         return std::nullopt;
-    return parseIsoDate(meta.value(QStringLiteral("startedAt")).toString());
+    return parseIsoDate(meta.value(QStringLiteral("startedAt")).toString(),
+                        FractionalSeconds::refused);
 }
 
 // When the folder was made: its birth time where the file system keeps one, else the oldest

@@ -12,6 +12,7 @@
 #include "ui/looks/CardShape.h"
 #include "ui/looks/Fonts.h"
 #include "ui/looks/KeyTextLabel.h"
+#include "ui/looks/Mirroring.h"
 
 #include <QEvent>
 #include <QHBoxLayout>
@@ -107,7 +108,7 @@ QWidget* alignedBubble(QLabel* bubble, Side side)
     layout->setContentsMargins(0, 0, 0, 0);
     if (side == Side::own)
         layout->addSpacing(kFarEdge);
-    layout->addWidget(bubble, 1, side == Side::own ? Qt::AlignRight : Qt::AlignLeft);
+    layout->addWidget(bubble, 1, side == Side::own ? Qt::AlignTrailing : Qt::AlignLeading);
     if (side == Side::other)
         layout->addSpacing(kFarEdge);
     return row;
@@ -218,7 +219,7 @@ DictateVisual::DictateVisual(OnboardingModel& model, std::function<QString()> ta
     messages->addStretch();
     m_hint = new Rule(palette::kAccent, Rule::Covers::leadingEdge);
     auto* hint = new QVBoxLayout(m_hint);
-    hint->setContentsMargins(11, 2, 2, 2);
+    ui::setDirectedMargins(*hint, *m_hint, {.leading = 11, .top = 2, .trailing = 2, .bottom = 2});
     hint->setSpacing(3);
     hint->addWidget(
         makeText(L("onb.dict.sayLabel"), 11.5, QFont::Normal, palette::kInkMuted));
@@ -261,7 +262,7 @@ QWidget* DictateVisual::buildComposer()
     composer->installEventFilter(this);
     composer->setFixedHeight(kComposerHeight);
     auto* row = new QHBoxLayout(composer);
-    row->setContentsMargins(12, 7, 7, 7);
+    ui::setDirectedMargins(*row, *composer, {.leading = 12, .top = 7, .trailing = 7, .bottom = 7});
     row->setSpacing(8);
     m_field = new PracticeField;
     m_field->onEdited = [this](const QString& text) { m_model.setDictText(text); };

@@ -13,6 +13,7 @@
 #include "ui/settings/SettingsHelpers.h"
 
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 
 namespace quillon::onboarding {
@@ -49,6 +50,7 @@ ImproveRow::ImproveRow(OnboardingModel& model, ui::Prefs& prefs, QWidget* parent
     m_sentence->setText(improveSentence(L("onb.improve.row")));
     // Every link of the sentence opens the details; nothing goes to the browser.
     connect(m_sentence, &QLabel::linkActivated, this, [this](const QString&) { openDetails(); });
+    m_sentence->installEventFilter(this);
     row->addWidget(m_sentence, 1, Qt::AlignTop);
 }
 
@@ -70,6 +72,17 @@ void ImproveRow::openDetails()
     }
     // Below the sentence, pointing up at it.
     m_details->showAt(*m_sentence, kDetailsBelowText);
+}
+
+bool ImproveRow::eventFilter(QObject* watched, QEvent* event)
+{
+    // The sentence takes the focus only on its link, which is the one thing Space can act on.
+    if (watched == m_sentence && event->type() == QEvent::KeyPress &&
+        static_cast<QKeyEvent*>(event)->key() == Qt::Key_Space && m_sentence->hasFocus()) {
+        openDetails();
+        return true;
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 void ImproveRow::storeChoice(bool share)

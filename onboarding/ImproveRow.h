@@ -1,9 +1,10 @@
 #pragma once
 // The contribution opt-in row of the onboarding: a small switch beside a sentence that ends in a
-// link. The switch shows the account's explicit choice, else the server's default; changing it
-// stores the user's choice with the source "row" and tells every page showing the consent. The
-// link opens the details in a popover and never the browser. While the switch shows the
-// server's default, seeing the row records the notice as seen (kind "row").
+// link. The switch is on only after the account's explicit yes, whatever the server's default;
+// changing it stores the user's choice with the source "row" and tells every page showing the
+// consent. The link opens the details in a popover and never the browser. While the server's
+// default is on and the user has not chosen, seeing the row records the notice as seen (kind
+// "row").
 
 #include "onboarding/OnboardingBlocks.h"
 #include "ui/settings/ImproveSentence.h"
@@ -42,6 +43,10 @@ public:
     ui::Popover* details() const;
     // What a click on any link of the sentence does.
     void openDetails();
+
+protected:
+    // Space on the sentence's focused link opens the details, as Return does.
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void storeChoice(bool share);

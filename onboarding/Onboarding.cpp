@@ -19,6 +19,7 @@
 #include <QGuiApplication>
 #include <QScreen>
 #include <QUrl>
+#include <QVBoxLayout>
 
 namespace quillon::onboarding {
 
@@ -216,7 +217,9 @@ void Onboarding::show()
     };
     ui::followAppearanceSetting(*window);
     m_view = new OnboardingView(*m_model, m_account, std::move(actions), window);
-    ui::holdScrollingWhenCut(*window, *m_view);
+    auto* fill = new QVBoxLayout(window);
+    fill->setContentsMargins(0, 0, 0, 0);
+    fill->addWidget(m_view);
     window->setFixedSize(OnboardingView::kSize);
     (new ui::ScreenFit(*window))->fit();
     centreOnScreen(*window);

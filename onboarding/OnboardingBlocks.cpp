@@ -6,6 +6,7 @@
 #include "ui/looks/FittedFont.h"
 #include "ui/looks/Fonts.h"
 #include "ui/looks/KeyTextLabel.h"
+#include "ui/looks/Mirroring.h"
 
 #include <QEvent>
 #include <QHBoxLayout>
@@ -152,12 +153,14 @@ void LanguageChip::paintEvent(QPaintEvent*)
     painter.drawRoundedRect(capsule, capsule.height() / 2, capsule.height() / 2);
     painter.setPen(isChecked() ? palette::kPaper.in(*this) : palette::kInk.in(*this));
     painter.setFont(font());
-    const QRect label = rect().marginsRemoved(kChipInsets);
+    // The insets and the text from the leading edge.
+    const QRect label = ui::visualRect(*this, rect(), rect().marginsRemoved(kChipInsets));
     const QString shown = isChecked() ? kCheckMark + u' ' + text() : text();
     // A long name first shrinks, and is cut only where even the smallest size is too wide.
     const QFont fitted = ui::fittedFont(font(), shown, label.width(), kChipLeastScale);
     painter.setFont(fitted);
-    painter.drawText(label, Qt::AlignLeft | Qt::AlignVCenter,
+    ui::paintInDirectionOf(painter, *this);
+    painter.drawText(label, ui::visualAlignment(*this, Qt::AlignLeading | Qt::AlignVCenter),
                      ui::fittedText(fitted, shown, label.width()));
 }
 

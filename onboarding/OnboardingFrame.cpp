@@ -4,6 +4,7 @@
 #include "onboarding/OnboardingPalette.h"
 #include "services/L.h"
 #include "ui/looks/Fonts.h"
+#include "ui/looks/Mirroring.h"
 
 #include <QHBoxLayout>
 #include <QPainter>
@@ -85,11 +86,16 @@ void ProgressHeader::paintEvent(QPaintEvent*)
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     const double column = columnWidth(width());
+    const QRectF whole(rect());
+    // The sections in reading order, the first at the leading edge.
+    ui::paintInDirectionOf(painter, *this);
+    const Qt::Alignment leading = ui::visualAlignment(*this, Qt::AlignLeading | Qt::AlignTop);
     for (int index = 0; index < kSectionCount; ++index) {
         const double x = index * (column + kSpacing);
         painter.setPen(Qt::NoPen);
         painter.setBrush(index <= m_section ? palette::kInk.in(*this) : palette::kLine.in(*this));
-        painter.drawRoundedRect(QRectF(x, 0, column, kBarHeight), kBarHeight / 2, kBarHeight / 2);
+        painter.drawRoundedRect(ui::visualRect(*this, whole, QRectF(x, 0, column, kBarHeight)),
+                                kBarHeight / 2, kBarHeight / 2);
         const QFont font = labelFont(index == m_section ? QFont::DemiBold : QFont::Normal);
         const QFontMetricsF metrics(font);
         QString label = L(QString::fromLatin1(kSections[index].section));
@@ -103,12 +109,12 @@ void ProgressHeader::paintEvent(QPaintEvent*)
         painter.setPen(index == m_section ? palette::kInk.in(*this) : palette::kInkMuted.in(*this));
         const double top = kBarHeight + kLabelGap;
         if (!kSections[index].level) {
-            painter.drawText(QRectF(x, top, column, height() - top),
-                             Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap, label);
+            painter.drawText(ui::visualRect(*this, whole, QRectF(x, top, column, height() - top)),
+                             leading | Qt::TextWordWrap, label);
             continue;
         }
-        painter.drawText(QRectF(x, top, column, metrics.height()), Qt::AlignLeft | Qt::AlignTop,
-                         metrics.elidedText(label, Qt::ElideRight, column));
+        painter.drawText(ui::visualRect(*this, whole, QRectF(x, top, column, metrics.height())),
+                         leading, metrics.elidedText(label, Qt::ElideRight, column));
     }
 }
 

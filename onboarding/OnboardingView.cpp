@@ -18,6 +18,7 @@
 #include "onboarding/TryPageVisual.h"
 #include "services/FeatureSwitches.h"
 #include "services/L.h"
+#include "ui/components/ScreenFit.h"
 #include "ui/looks/Reveal.h"
 #include "ui/resultcard/ResultCard.h"
 #include "ui/settings/Prefs.h"
@@ -140,11 +141,34 @@ OnboardingView::OnboardingView(OnboardingModel& model, account::Account& account
     , m_footer(new Footer({.back = [this] { m_model.back(); },
                            .next = [this] { m_model.advanceAfterSignIn(); },
                            .finish = [this] { m_model.finishSetup(); }}))
+    , m_scroll(new QScrollArea)
+    , m_body(new QWidget)
 {
-    setFixedSize(kSize);
+    // The designed size; a window cut to a small screen cuts the view with it, its page then
+    // scrolling between the header and the footer, which stays in view.
+    setMaximumSize(kSize);
+    resize(kSize);
     setAutoFillBackground(false);
-    auto* stack = new QVBoxLayout(this);
-    stack->setContentsMargins(kSideInset, kHeaderTop, kSideInset, kFooterBottom);
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    outer->setSpacing(0);
+    auto* footerHolder = new QWidget;
+    auto* footerLayout = new QVBoxLayout(footerHolder);
+    footerLayout->setContentsMargins(kSideInset, 0, kSideInset, kFooterBottom);
+    footerLayout->addWidget(m_footer);
+    m_body->setFixedSize(kSize.width(), kSize.height() - footerHolder->sizeHint().height());
+    m_scroll->setFrameShape(QFrame::NoFrame);
+    // Tab goes from control to control; the area is scrolled by them, the wheel and its bars.
+    m_scroll->setFocusPolicy(Qt::NoFocus);
+    m_scroll->viewport()->setAutoFillBackground(false);
+    m_scroll->setWidget(m_body);
+    // The view's paper shows through: a scroll area fills its viewport and its content.
+    m_body->setAutoFillBackground(false);
+    ui::scrollFocusIntoView(*m_scroll);
+    outer->addWidget(m_scroll, 1);
+    outer->addWidget(footerHolder);
+    auto* stack = new QVBoxLayout(m_body);
+    stack->setContentsMargins(kSideInset, kHeaderTop, kSideInset, 0);
     stack->setSpacing(0);
     auto* holder = new QVBoxLayout(m_headerHolder);
     holder->setContentsMargins(0, 0, 0, 0);
@@ -154,7 +178,6 @@ OnboardingView::OnboardingView(OnboardingModel& model, account::Account& account
     stack->addWidget(m_headerHolder);
     m_page->setSpacing(kColumnSpacing);
     stack->addLayout(m_page, 1);
-    stack->addWidget(m_footer);
     m_modelObserver = m_model.observe([this] { refresh(); });
     m_accountObserver = m_account.observe([this] { refresh(); });
     // A language chosen elsewhere (the General page) reaches the open window too; queued, as the
@@ -379,8 +402,8 @@ void OnboardingView::fadeOutPage()
     const QRect area = m_page->geometry();
     if (area.isEmpty() || !isVisible())
         return;
-    auto* leaving = new QLabel(this);
-    leaving->setPixmap(grab(area));
+    auto* leaving = new QLabel(m_body);
+    leaving->setPixmap(m_body->grab(area));
     leaving->setGeometry(area);
     leaving->setAttribute(Qt::WA_TransparentForMouseEvents);
     leaving->setAccessibleName(QString());

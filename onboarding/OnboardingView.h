@@ -1,6 +1,7 @@
 #pragma once
 // The whole content of the onboarding window: the progress header, the page of the current step
-// (its column of texts and controls beside the framed illustration) and the footer. The frame
+// (its column of texts and controls beside the framed illustration) and the footer; where the
+// window is cut, the header and the page scroll above the footer, which stays in view. The frame
 // follows every change of the model and the account; a page is rebuilt only when what it shows
 // changed, so a poll that finds nothing new leaves its controls alone under the pointer.
 
@@ -17,6 +18,7 @@
 #include <optional>
 
 class QHBoxLayout;
+class QScrollArea;
 
 namespace quillon::account {
 class Account;
@@ -64,6 +66,8 @@ public:
     // Rebuilds what changed; the model's and the account's observers call it.
     void refresh();
     Footer* footer() const { return m_footer; }
+    // What scrolls where the window is cut: the header and the page, above the footer.
+    QScrollArea* pageScroll() const { return m_scroll; }
     ProgressHeader* header() const { return m_header; }
     MeterVisual* meter() const { return m_meter; }
     DictateVisual* dictate() const { return m_dictate; }
@@ -135,6 +139,8 @@ private:
     QWidget* m_headerHolder;
     QHBoxLayout* m_page;
     Footer* m_footer;
+    QScrollArea* m_scroll;
+    QWidget* m_body; // the header and the page, at their designed size
     MeterVisual* m_meter = nullptr;                  // on the microphone page
     DictateVisual* m_dictate = nullptr;              // on the dictate page
     LearnPointVisual* m_learn = nullptr;             // on the learn page

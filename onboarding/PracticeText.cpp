@@ -9,10 +9,13 @@ namespace quillon::onboarding {
 
 namespace {
 
+// The ideographs with the Yijing hexagrams between their blocks, the kana and the Hangul
+// syllables: each counts as a word of its own.
 bool isCJKCharacter(QStringView character)
 {
     for (const char32_t scalar : character.toUcs4())
-        if (text::isKanaHanOrHangul(scalar))
+        if (text::inAnyBlock(scalar, {text::blocks::kHanExtensionAToUnified, text::blocks::kKana,
+                                      text::blocks::kHangulSyllables}))
             return true;
     return false;
 }

@@ -8,6 +8,7 @@
 #include "ui/looks/CardShape.h"
 #include "ui/looks/CheckCircle.h"
 #include "ui/looks/Fonts.h"
+#include "ui/looks/Mirroring.h"
 #include "ui/main/AccountBar.h"
 #include "ui/settings/SignInButtons.h"
 
@@ -241,11 +242,15 @@ void SignInCard::paintEvent(QPaintEvent*)
     // The status dot: the accent while nobody is signed in, the granted green once someone is
     // (a red dot beside "Signed in" reads as a fault).
     painter.setBrush((m_facts.signedIn ? palette::kGranted : palette::kAccent).in(*this));
-    painter.drawEllipse(QRectF(capsule.left() + 12, capsule.center().y() - 3, 6, 6));
+    // The dot at the badge's leading end, the text after it.
+    const QRectF whole(rect());
+    painter.drawEllipse(
+        ui::visualRect(*this, whole, QRectF(capsule.left() + 12, capsule.center().y() - 3, 6, 6)));
+    ui::paintInDirectionOf(painter, *this);
     painter.setFont(badgeFont);
     painter.setPen(palette::kInk.in(*this));
-    painter.drawText(capsule.adjusted(12 + 6 + 6, 0, -12, 0), Qt::AlignVCenter | Qt::AlignLeft,
-                     badgeText);
+    painter.drawText(ui::visualRect(*this, whole, capsule.adjusted(12 + 6 + 6, 0, -12, 0)),
+                     ui::visualAlignment(*this, Qt::AlignVCenter | Qt::AlignLeading), badgeText);
 }
 
 } // namespace quillon::onboarding

@@ -6,6 +6,7 @@
 #include "ui/looks/CardShape.h"
 #include "ui/looks/Fonts.h"
 #include "ui/looks/Icons.h"
+#include "ui/looks/Mirroring.h"
 #include "ui/looks/TintPanel.h"
 
 #include <QApplication>
@@ -104,12 +105,17 @@ protected:
         QPainter painter(this);
         painter.setRenderHint(QPainter::Antialiasing);
         painter.setPen(Qt::NoPen);
+        // The window's buttons and then the address, from the leading edge.
+        const QRectF whole(rect());
+        const auto placed = [&](const QRectF& logical) {
+            return ui::visualRect(*this, whole, logical);
+        };
         double x = kBarInset;
         const double middle = height() / 2.0;
         for (const QColor& colour : kWindowButtons) {
             painter.setBrush(withAlpha(colour, 0.9));
             painter.drawEllipse(
-                QRectF(x, middle - kWindowButton / 2, kWindowButton, kWindowButton));
+                placed(QRectF(x, middle - kWindowButton / 2, kWindowButton, kWindowButton)));
             x += kWindowButton + 6;
         }
         x += 8 - 6; // the address bar stands 8 from the last button
@@ -120,20 +126,22 @@ protected:
         const double width = 10 + kLock + 4 + metrics.horizontalAdvance(kPath) + 10;
         const QRectF capsule(x, middle - kAddressHeight / 2.0, width, kAddressHeight);
         painter.setBrush(palette::kPanel.in(*this));
-        painter.drawRoundedRect(capsule, kAddressHeight / 2.0, kAddressHeight / 2.0);
+        painter.drawRoundedRect(placed(capsule), kAddressHeight / 2.0, kAddressHeight / 2.0);
         const QColor muted = palette::kInkMuted.in(*this);
         // The lock: a shackle over a small body.
         const QRectF body(x + 10, middle - 1, kLock, kLock * 0.6);
         painter.setBrush(muted);
-        painter.drawRoundedRect(body, 1, 1);
+        painter.drawRoundedRect(placed(body), 1, 1);
         painter.setBrush(Qt::NoBrush);
         painter.setPen(QPen(muted, 1.1));
-        painter.drawArc(QRectF(body.left() + 1.5, body.top() - 3.5, kLock - 3, 6), 0, 180 * 16);
+        painter.drawArc(placed(QRectF(body.left() + 1.5, body.top() - 3.5, kLock - 3, 6)), 0,
+                        180 * 16);
         painter.setPen(muted);
         painter.setFont(mono);
-        painter.drawText(QRectF(body.right() + 4, capsule.top(),
-                                metrics.horizontalAdvance(kPath) + 2, kAddressHeight),
-                         Qt::AlignVCenter | Qt::AlignLeft, kPath);
+        // An address reads left to right in any language.
+        painter.drawText(placed(QRectF(body.right() + 4, capsule.top(),
+                                       metrics.horizontalAdvance(kPath) + 2, kAddressHeight)),
+                         Qt::AlignVCenter | Qt::AlignLeft | Qt::AlignAbsolute, kPath);
     }
 };
 

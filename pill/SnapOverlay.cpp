@@ -7,8 +7,12 @@
 #include "ui/looks/PaintedShape.h"
 
 #include <QFontMetricsF>
+#include <QGuiApplication>
 #include <QPainter>
 #include <QPainterPath>
+#include <QScreen>
+
+#include <cmath>
 
 namespace quillon::pill {
 
@@ -78,6 +82,33 @@ QPointF labelCentre(const QSizeF& area, PillDock highlight)
         break;
     }
     return {w / 2, h - kTargetInset - kTargetThickness - kLabelAboveBottomTarget};
+}
+
+// The part of `area` (a screen's area in points, as Qt rounds it from the screen's pixels) whose
+// pixels surely lie on the screen. Qt rounds a window's position and its size to pixels apart, so
+// a window as large as the area can come out a pixel larger than the screen (1366 pixels at a
+// scale of 1.5 are 911 points, made 1367 pixels): the length is cut until the window's last
+// pixel is one the area has whichever pixels its points were rounded from.
+QRect withinScreenPixels(const QRect& area)
+{
+    const QScreen* screen = QGuiApplication::screenAt(area.center());
+    if (!screen)
+        return area;
+    const double scale = screen->devicePixelRatio();
+    // At a whole scale the points divide the pixels of the screens there are exactly.
+    if (scale == std::round(scale))
+        return area;
+    const auto fitted = [scale](int start, int length) {
+        const int surelyEnds =
+            int(std::ceil((start - 0.5) * scale)) + int(std::ceil((length - 0.5) * scale));
+        const int firstPixel = qRound(start * scale);
+        while (length > 0 && firstPixel + qRound(length * scale) > surelyEnds)
+            --length;
+        return length;
+    };
+    const QPoint origin = screen->geometry().topLeft();
+    return {area.topLeft(), QSize(fitted(area.x() - origin.x(), area.width()),
+                                  fitted(area.y() - origin.y(), area.height()))};
 }
 
 } // namespace
@@ -184,8 +215,9 @@ void SnapOverlay::show(const QRectF& visibleFrame, PillDock highlight)
 {
     if (!m_window)
         m_window = std::make_unique<View>(*this);
-    if (QRectF(m_window->geometry()) != visibleFrame)
-        m_window->setGeometry(visibleFrame.toRect());
+    const QRect frame = withinScreenPixels(visibleFrame.toRect());
+    if (m_window->geometry() != frame)
+        m_window->setGeometry(frame);
     if (m_highlight != highlight) {
         // A drag's first highlight shows at once; later ones move.
         m_from = m_window->isVisible() ? m_highlight : highlight;

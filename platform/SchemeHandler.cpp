@@ -11,12 +11,14 @@
 #include <QList>
 
 #include <algorithm>
+#include <functional>
 
 namespace quillon::platform {
 
 namespace {
 
 const QByteArray kDefaultsGroup = QByteArrayLiteral("[Default Applications]");
+const QByteArray kAddedGroup = QByteArrayLiteral("[Added Associations]");
 
 QString schemeType(const QString& scheme)
 {
@@ -57,34 +59,58 @@ QByteArray schemeHandlerEntry(const QString& scheme, const QString& executable)
         .toUtf8();
 }
 
-QByteArray withDefaultApplication(const QByteArray& list, const QString& type,
-                                  const QString& entry)
+namespace {
+
+// The list with the line of `key` in `group` replaced by what `changed` makes of its value (an
+// empty value when the group has no such line), every other line kept; the group is added at the
+// end when the list has none.
+QByteArray withValue(const QByteArray& list, const QByteArray& group, const QByteArray& key,
+                     const std::function<QByteArray(const QByteArray&)>& changed)
 {
-    const QByteArray key = type.toUtf8() + '=';
-    const QByteArray line = key + entry.toUtf8();
+    const QByteArray prefix = key + '=';
     QList<QByteArray> lines = list.split('\n');
     if (!lines.isEmpty() && lines.last().isEmpty())
         lines.removeLast();
-    qsizetype group = -1;
+    bool inGroup = false;
     for (qsizetype i = 0; i < lines.size(); ++i) {
         const QByteArray trimmed = lines[i].trimmed();
         if (trimmed.startsWith('[')) {
-            group = trimmed == kDefaultsGroup ? i : -1;
+            inGroup = trimmed == group;
             continue;
         }
-        if (group >= 0 && trimmed.startsWith(key)) {
-            lines[i] = line;
+        if (inGroup && trimmed.startsWith(prefix)) {
+            lines[i] = prefix + changed(trimmed.mid(prefix.size()));
             return lines.join('\n') + '\n';
         }
     }
-    const auto header = std::find_if(lines.begin(), lines.end(), [](const QByteArray& each) {
-        return each.trimmed() == kDefaultsGroup;
+    const auto header = std::find_if(lines.begin(), lines.end(), [&](const QByteArray& each) {
+        return each.trimmed() == group;
     });
+    const QByteArray line = prefix + changed({});
     if (header == lines.end())
-        lines << kDefaultsGroup << line;
+        lines << group << line;
     else
         lines.insert(header + 1, line);
     return lines.join('\n') + '\n';
+}
+
+} // namespace
+
+QByteArray withSchemeHandler(const QByteArray& list, const QString& type, const QString& entry)
+{
+    const QByteArray key = type.toUtf8();
+    const QByteArray ours = entry.toUtf8();
+    const QByteArray withDefault =
+        withValue(list, kDefaultsGroup, key, [&](const QByteArray&) { return ours; });
+    // The desktop's portal, and every opener built on GLib, offers only the applications
+    // associated with the type (an entry's own MimeType counts only once a cache lists it); a
+    // default among none is never used. Ours goes first, the user's other choices stay.
+    return withValue(withDefault, kAddedGroup, key, [&](const QByteArray& value) -> QByteArray {
+        QList<QByteArray> entries = value.split(';');
+        entries.removeIf([&](const QByteArray& each) { return each.isEmpty() || each == ours; });
+        entries.prepend(ours);
+        return entries.join(';') + ';';
+    });
 }
 
 SchemeRegistration registerSchemeHandler(const QString& scheme, const QString& desktopFile,
@@ -100,7 +126,7 @@ SchemeRegistration registerSchemeHandler(const QString& scheme, const QString& d
         return SchemeRegistration::failed;
     const QString listPath = paths::defaultApplicationsFile();
     const Result<bool> list = keep(
-        listPath, withDefaultApplication(contentsOf(listPath), schemeType(scheme), desktopFile));
+        listPath, withSchemeHandler(contentsOf(listPath), schemeType(scheme), desktopFile));
     if (!list)
         return SchemeRegistration::failed;
     return *entry || *list ? SchemeRegistration::registered : SchemeRegistration::alreadyDefault;

@@ -2,8 +2,10 @@
 // Making the running program the user's handler of its own address scheme ("quillon://"), so a
 // browser can hand the sign-in callback back, from wherever the program was started: a desktop
 // entry in the user's applications folder runs this executable with the address, and the user's
-// list of default applications names that entry for the scheme. The entry is written again when
-// it names another executable (the program moved); nothing is written when all is in place.
+// list of default applications names that entry for the scheme, as its default and first among
+// the applications associated with it (the desktop's portal offers only those). The entry is
+// written again when it names another executable (the program moved); nothing is written when
+// all is in place.
 
 #include <QByteArray>
 #include <QString>
@@ -23,8 +25,8 @@ SchemeRegistration registerSchemeHandler(const QString& scheme, const QString& d
 
 // The entry's text for the executable.
 QByteArray schemeHandlerEntry(const QString& scheme, const QString& executable);
-// The default-applications list with `entry` the default for `type`, every other line kept.
-QByteArray withDefaultApplication(const QByteArray& list, const QString& type,
-                                  const QString& entry);
+// The default-applications list with `entry` the default for `type` and first among the
+// applications associated with it, every other line kept.
+QByteArray withSchemeHandler(const QByteArray& list, const QString& type, const QString& entry);
 
 } // namespace quillon::platform

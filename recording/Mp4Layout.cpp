@@ -8,7 +8,12 @@ extern "C" {
 
 #include <QtEndian>
 
+#include <QFile>
+
 #include <array>
+#include <cerrno>
+#include <cstring>
+#include <functional>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -42,7 +47,19 @@ AVDictionary* muxerOptions()
     return options;
 }
 
-bool isComplete(const QString& path)
+namespace {
+
+// One top-level box of the file.
+struct Box
+{
+    QByteArrayView type;
+    qint64 offset = 0;
+    qint64 size = 0;
+};
+
+// Calls `visit` for each whole top-level box in file order; false when the boxes do not fill the
+// file exactly (it was cut) or it cannot be read.
+bool walkBoxes(const QString& path, const std::function<void(const Box&)>& visit)
 {
     const Result<FileDescriptor> file = openRegularFile(path, kLargestRecording);
     struct stat facts = {};
@@ -50,9 +67,6 @@ bool isComplete(const QString& path)
         return false;
     const qint64 size = facts.st_size;
     qint64 offset = 0;
-    bool fragmented = false;
-    bool indexed = false;
-    std::array<char, 4> last = {};
     while (offset < size) {
         std::array<uchar, kLargeBoxHeader> header = {};
         if (!readAt(file->get(), offset, header.data(), kBoxHeader))
@@ -67,15 +81,42 @@ bool isComplete(const QString& path)
         // unfinished media of the older layout.
         if (boxSize < kBoxHeader || boxSize > size - offset)
             return false;
-        std::copy(header.begin() + 4, header.begin() + kBoxHeader, last.begin());
-        const QByteArrayView type(last.data(), 4);
-        fragmented = fragmented || type == "moof";
-        indexed = indexed || type == "moov";
+        const std::array<char, 4> type = {char(header[4]), char(header[5]), char(header[6]),
+                                          char(header[7])};
+        visit(Box{QByteArrayView(type.data(), 4), offset, boxSize});
         offset += boxSize;
     }
-    if (!indexed)
-        return false;
-    return !fragmented || QByteArrayView(last.data(), 4) == "mfra";
+    return true;
+}
+
+} // namespace
+
+bool isComplete(const QString& path)
+{
+    bool fragmented = false;
+    bool indexed = false;
+    bool endsWithIndex = false;
+    const bool whole = walkBoxes(path, [&](const Box& box) {
+        fragmented = fragmented || box.type == "moof";
+        indexed = indexed || box.type == "moov";
+        endsWithIndex = box.type == "mfra";
+    });
+    return whole && indexed && (!fragmented || endsWithIndex);
+}
+
+Status dropCutFragment(const QString& path)
+{
+    // A fragment is its "moof" and the "mdat" after it: the file keeps what ends with a "mdat",
+    // or its header where no fragment is whole.
+    qint64 kept = 0;
+    walkBoxes(path, [&](const Box& box) {
+        if (box.type == "mdat" || box.type == "moov" || box.type == "ftyp")
+            kept = box.offset + box.size;
+    });
+    if (::truncate(QFile::encodeName(path).constData(), off_t(kept)) != 0)
+        return Error{ErrorKind::Unwritable, path + QStringLiteral(": ") +
+                                                QString::fromLocal8Bit(std::strerror(errno))};
+    return {};
 }
 
 } // namespace quillon::mp4layout

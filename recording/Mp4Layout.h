@@ -3,6 +3,8 @@
 // that what was captured up to a crash stays readable, ended by a fragment index ("mfra") once the
 // file is complete.
 
+#include "core/Result.h"
+
 #include <QString>
 
 struct AVDictionary;
@@ -20,5 +22,10 @@ AVDictionary* muxerOptions();
 // complete when its boxes fill it and one of them is the index ("moov"). False when the file
 // cannot be read.
 bool isComplete(const QString& path);
+
+// Cuts a file that was cut off mid-fragment (its disk filled) back to its last whole fragment, so
+// that every reader reaches its end; its header stays where no fragment is whole. Unwritable when
+// the file cannot be shortened.
+Status dropCutFragment(const QString& path);
 
 } // namespace quillon::mp4layout

@@ -4,7 +4,13 @@
 #include "core/Deadline.h"
 #include "core/SharedResult.h"
 #include "platform/Defaults.h"
+#include "platform/RecordedMedia.h"
+#include "recording/Mp4Layout.h"
 #include "recording/Mp4Writer.h"
+#include "recording/RecordingRepair.h"
+#include "recording/SoundJournal.h"
+
+#include <QFile>
 
 #include <cmath>
 #include <cstdint>
@@ -18,13 +24,40 @@ namespace {
 
 const QString kMicrophoneSetting = QStringLiteral("microphoneID");
 
-Task<RecordingStatus> finishFile(std::shared_ptr<Mp4Writer> writer, Executor* captureQueue,
-                                 Executor* sampleQueue, double end)
+// The end of a recording's file, on the sample queue once the last buffer is in: a complete file
+// needs its journal no more. A file cut where the disk filled stays, up to its last whole
+// fragment, while that holds sound, and the journal with it, from which the next launch rebuilds
+// the recording whole; a cut file without sound goes, so that nothing takes it for a recording.
+struct FileEnd
+{
+    std::shared_ptr<Mp4Writer> writer;
+    std::shared_ptr<SoundJournalWriter> journal;
+    QString videoPath;
+    double end = 0;
+
+    RecordingStatus operator()() const
+    {
+        RecordingStatus finished = writer->finish(end);
+        if (finished) {
+            if (journal)
+                journal->remove();
+        } else if (!mp4layout::dropCutFragment(videoPath) || !recordedVideoSize(videoPath) ||
+                   !platform::recordedMedia().hasAudioTrack(videoPath)) {
+            QFile::remove(videoPath);
+        }
+        return finished;
+    }
+};
+
+// Held by pointer across the deadline: g++ 12 takes a RecordingStatus moved through the deadline's
+// outcome for one used uninitialised.
+Task<std::shared_ptr<const RecordingStatus>> finishFile(FileEnd fileEnd, Executor* captureQueue,
+                                                        Executor* sampleQueue)
 {
     // Work already queued on both queues goes into the file first.
     co_await on(*captureQueue);
     co_await on(*sampleQueue);
-    co_return writer->finish(end);
+    co_return std::make_shared<const RecordingStatus>(fileEnd());
 }
 
 } // namespace
@@ -147,7 +180,8 @@ Task<RecordingStatus> ScreenRecorder::start(QString videoPath, std::optional<QPo
 
     // The microphone first: opening the encoders takes longer than its first buffer, which
     // reaches the owner at once and the file once the writer is installed.
-    co_await startMicrophone(platform::settings()->string(kMicrophoneSetting).value_or(QString()));
+    co_await startMicrophone(platform::settings()->string(kMicrophoneSetting).value_or(QString()),
+                             videoPath, size);
     if (!m_microphone)
         co_return RecordingError(RecordingError::NoMicrophone,
                                  QStringLiteral("error.noMicrophone"));
@@ -165,8 +199,10 @@ Task<RecordingStatus> ScreenRecorder::start(QString videoPath, std::optional<QPo
         m_sampleQueue->post([this] { installAudioWriter(nullptr); });
     } else {
         co_await stopMicrophone();
+        co_await removeJournal();
         co_return opened.error();
     }
+    m_videoPath = videoPath;
     m_display = chosen;
     m_displayBounds = chosen->bounds;
     m_displayName = chosen->name.isEmpty() ? std::nullopt : std::optional(chosen->name);
@@ -179,12 +215,14 @@ Task<RecordingStatus> ScreenRecorder::start(QString videoPath, std::optional<QPo
 // Opening and closing a device waits on the sound server, which may stall: the waits run on the
 // device queue, so the main loop keeps answering and the caller's deadline can end the start or
 // stop. A queue of its own, so a busy pool never holds up the start.
-Task<void> ScreenRecorder::startMicrophone(QString deviceId)
+Task<void> ScreenRecorder::startMicrophone(QString deviceId, QString videoPath, QSize videoSize)
 {
     Executor& caller = Executor::current();
     co_await on(*m_deviceQueue);
     std::unique_ptr<platform::MicrophoneCapture> microphone = platform::microphone().open(deviceId);
     m_t0 = currentClock().hostTime();
+    if (microphone)
+        m_journal = SoundJournalWriter::create(videoPath, videoSize, m_t0);
     const bool running =
         microphone &&
         microphone->start([this](AudioBuffer buffer) { enqueueAudio(std::move(buffer)); },
@@ -195,6 +233,17 @@ Task<void> ScreenRecorder::startMicrophone(QString deviceId)
                           });
     if (running)
         m_microphone = std::move(microphone);
+    else if (m_journal)
+        std::exchange(m_journal, nullptr)->remove();
+    co_await on(caller);
+}
+
+Task<void> ScreenRecorder::removeJournal()
+{
+    Executor& caller = Executor::current();
+    co_await on(*m_sampleQueue);
+    if (m_journal)
+        std::exchange(m_journal, nullptr)->remove();
     co_await on(caller);
 }
 
@@ -227,17 +276,21 @@ Task<RecordingStatus> ScreenRecorder::stop()
         std::lock_guard guard(m_lock);
         m_stopRequested = true;
     }
-    m_frameTimer.cancel();
+    cancelFrames();
     co_await stopMicrophone();
     if (m_fileFailure)
         co_return *m_fileFailure;
     const double end = currentClock().hostTime();
-    std::optional<RecordingStatus> finished = co_await withDeadline(
-        kStopLimitSeconds, finishFile(m_writer, m_captureQueue.get(), m_sampleQueue.get(), end));
+    // Named, not a temporary inside co_await: g++ 12 destroys such temporaries twice.
+    Task<std::shared_ptr<const RecordingStatus>> finishing =
+        finishFile(FileEnd{m_writer, m_journal, m_videoPath, end}, m_captureQueue.get(),
+                   m_sampleQueue.get());
+    const std::optional<std::shared_ptr<const RecordingStatus>> finished =
+        co_await withDeadline(kStopLimitSeconds, std::move(finishing));
     if (!finished)
         co_return RecordingError(RecordingError::WriteTimeout,
                                  QStringLiteral("error.writeTimeout"));
-    co_return std::move(*finished);
+    co_return **finished;
 }
 
 RecordingStatus ScreenRecorder::finishNow()
@@ -249,7 +302,7 @@ RecordingStatus ScreenRecorder::finishNow()
         std::lock_guard guard(m_lock);
         m_stopRequested = true;
     }
-    m_frameTimer.cancel();
+    cancelFrames();
     // start() has returned, so the device queue is done with the microphone.
     if (m_microphone)
         m_microphone->stop();
@@ -258,8 +311,9 @@ RecordingStatus ScreenRecorder::finishNow()
     const double end = currentClock().hostTime();
     auto finished = std::make_shared<SharedResult<RecordingStatus>>();
     // Work already queued on both queues goes into the file first, as in stop().
-    m_captureQueue->post([sampleQueue = m_sampleQueue.get(), writer = m_writer, finished, end] {
-        sampleQueue->post([writer, finished, end] { finished->succeed(writer->finish(end)); });
+    m_captureQueue->post([sampleQueue = m_sampleQueue.get(),
+                          fileEnd = FileEnd{m_writer, m_journal, m_videoPath, end}, finished] {
+        sampleQueue->post([fileEnd, finished] { finished->succeed(fileEnd()); });
     });
     const auto outcome = finished->waitFor(Seconds(kStopLimitSeconds));
     if (!outcome)
@@ -267,9 +321,15 @@ RecordingStatus ScreenRecorder::finishNow()
     return *outcome;
 }
 
+void ScreenRecorder::cancelFrames()
+{
+    std::lock_guard guard(m_lock);
+    m_frameTimer.cancel();
+}
+
 void ScreenRecorder::stopCapture()
 {
-    m_frameTimer.cancel();
+    cancelFrames();
     if (m_microphone)
         m_microphone->stop();
 }
@@ -278,7 +338,13 @@ void ScreenRecorder::scheduleFrame(std::int64_t index)
 {
     const double due = m_t0 + double(index) / kFramesPerSecond;
     const double wait = std::max(0.0, due - currentClock().hostTime());
+    // A frame being captured while the recorder goes schedules its successor: the queue is
+    // reached only while the frames are not cancelled, which the destructor makes sure of
+    // before it lets the queue go.
+    std::lock_guard guard(m_lock);
     const TimerHandle cancelled = m_frameTimer;
+    if (cancelled.isCancelled())
+        return;
     m_captureQueue->postAfter(Seconds(wait), [this, index, cancelled] {
         if (cancelled.isCancelled())
             return;
@@ -314,6 +380,8 @@ void ScreenRecorder::handleAudio(AudioBuffer buffer)
         onAudio = m_onAudio;
         onLevel = m_onLevel;
     }
+    if (m_journal)
+        m_journal->append(buffer);
     if (m_audioWriter)
         m_audioWriter->appendAudio(buffer);
     else if (!m_writerKnown)

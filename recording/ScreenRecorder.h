@@ -6,7 +6,8 @@
 //
 // One recorder serves one dictation: start() once, stop() once. Microphone buffers and frames are
 // handled on the serial sample queue "vantrel.samples"; the callbacks run there and must hand
-// work on themselves. A slow consumer never loses audio: buffers queue (up to a bound, beyond
+// work on themselves. Each buffer goes to the sound journal beside the file first (so a kill
+// loses only the last moment) and the journal goes once the file is complete. A slow consumer never loses audio: buffers queue (up to a bound, beyond
 // which they are dropped and counted) and the consumer catches up.
 
 #include "core/Executor.h"
@@ -31,6 +32,7 @@
 namespace quillon {
 
 class Mp4Writer;
+class SoundJournalWriter;
 
 class ScreenRecorder
 {
@@ -101,8 +103,13 @@ private:
     // Frames are due at t0 + k / 15 whatever each capture takes, so the rate holds.
     void scheduleFrame(std::int64_t index);
     void reportUnexpectedStop(const RecordingError& error);
+    // No frame is scheduled once this has returned.
+    void cancelFrames();
     // m_microphone is set once its buffers flow; left empty when the device would not start.
-    Task<void> startMicrophone(QString deviceId);
+    // The sound journal is made before the first buffer.
+    Task<void> startMicrophone(QString deviceId, QString videoPath, QSize videoSize);
+    // The journal of a start that failed goes, once the buffers already queued are handled.
+    Task<void> removeJournal();
     Task<void> stopMicrophone();
     void stopCapture();
 
@@ -114,11 +121,13 @@ private:
     double m_t0 = 0;
     QRectF m_displayBounds;
     QSize m_videoSize;
+    QString m_videoPath;
     std::optional<QString> m_displayName;
     std::optional<platform::DisplayInfo> m_display;
 
     // m_lock guards the handlers, m_firstAudioAt, m_firstFrameAt, m_latestFrame,
-    // m_stopRequested and m_unexpectedStopReported. Never held while a handler runs.
+    // m_stopRequested, m_unexpectedStopReported and the cancelling of m_frameTimer against the
+    // scheduling of the next frame. Never held while a handler runs.
     mutable std::mutex m_lock;
     AudioHandler m_onAudio;
     LevelHandler m_onLevel;
@@ -134,6 +143,10 @@ private:
     std::shared_ptr<Mp4Writer> m_writer;
     // Why there is no file (a full disk), when start() went on without one.
     std::optional<RecordingError> m_fileFailure;
+    // Made on the device queue before the microphone starts; from then on used on the sample
+    // queue, where the stop's finishing work removes it once the file is complete. None when it
+    // could not be made (the recording goes on without).
+    std::shared_ptr<SoundJournalWriter> m_journal;
     // Set and stopped on the device queue, by start() and stop() while they run, so never
     // touched by two threads at once.
     std::unique_ptr<platform::MicrophoneCapture> m_microphone;

@@ -1,5 +1,6 @@
 #include "recording/ScreenShots.h"
 
+#include "core/Clock.h"
 #include "core/Executor.h"
 #include "core/Files.h"
 #include "services/SessionFileReads.h"
@@ -20,6 +21,9 @@ namespace {
 constexpr double kMaxLongEdge = 1920;
 const QString kLitKind = QStringLiteral("lit");
 const QString kLitPrefix = QStringLiteral("lit-");
+// How long a finish waits for the captures in flight, and how often it looks.
+constexpr double kFinishWait = 3.0;
+constexpr double kFinishPoll = 0.05;
 
 std::int64_t evenTruncated(double value)
 {
@@ -325,6 +329,21 @@ void ScreenShots::stop()
 {
     std::lock_guard guard(m_lock);
     m_stopped = true;
+}
+
+void ScreenShots::cancel()
+{
+    stop();
+    removeLitFiles(m_folder);
+}
+
+Task<void> ScreenShots::finish()
+{
+    stop();
+    const double deadline = currentClock().uptime() + kFinishWait;
+    while (pending() > 0 && currentClock().uptime() < deadline)
+        co_await after(Seconds(kFinishPoll));
+    removeLitFiles(m_folder);
 }
 
 std::int64_t ScreenShots::pending() const

@@ -6,6 +6,7 @@
 // display, stand in for a later event close in time; the bookkeeping here keeps that reuse safe
 // while captures are still in flight.
 
+#include "core/Task.h"
 #include "platform/Displays.h"
 
 #include <QHash>
@@ -68,6 +69,11 @@ public:
 
     // The owner's stop: later plain and lit captures are refused.
     void stop();
+    // A cancelled recording's end: the stop, then the session's lit captures go.
+    void cancel();
+    // A finished recording's end: the stop, up to 3 s for the captures in flight (none when
+    // nothing is pending), then the session's lit captures go.
+    Task<void> finish();
     std::int64_t pending() const;
     bool isStopped() const;
     // Captures whose file could not be written: "<name>: <reason>".

@@ -8,6 +8,8 @@
 namespace quillon::SessionFiles {
 
 inline const QString kVideo = QStringLiteral("rec.mp4");
+// The recording's sound as it was captured, until the video file is complete.
+inline const QString kSoundJournal = QStringLiteral(".rec.sound");
 inline const QString kOlderVideo = QStringLiteral("recording.mp4"); // sessions of older versions
 inline const QString kRecordingId = QStringLiteral(".recording-id");
 inline const QString kMeta = QStringLiteral(".meta.json");
@@ -24,6 +26,8 @@ inline const QString kScreenFilter = QStringLiteral(".screen-filter.json");
 inline const QString kCorrections = QStringLiteral(".corrections.json");
 inline const QString kContribute = QStringLiteral(".contribute.json");
 inline const QString kDiagnostics = QStringLiteral(".diag.json");
+// Present from a session's recovery at a launch until the user has been told of it.
+inline const QString kRecoveryUntold = QStringLiteral(".recovery-untold");
 
 // The most a reader takes of a session's text files: far beyond what an hour's recording
 // writes, and small enough that a damaged or hostile file cannot exhaust memory.

@@ -4,6 +4,7 @@
 #include "core/Json.h"
 #include "platform/RecordedMedia.h"
 #include "pointing/InputEvent.h"
+#include "recording/RecordingRebuild.h"
 #include "recording/RecordingRepair.h"
 #include "services/L.h"
 #include "services/SessionFiles.h"
@@ -15,6 +16,7 @@
 #include "speech/DebugLine.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 
 namespace quillon::InterruptedSessions {
@@ -24,11 +26,24 @@ namespace {
 // As the stop writes them: compact, "/" escaped.
 const JsonWriteOptions kSideFileJson{.sortedKeys = false, .pretty = false, .escapeSlashes = true};
 
+// A recording whose sound journal is left was never finished, even where its session was.
+bool hasRecording(const QString& folder)
+{
+    const QString video = sessionVideo(folder);
+    return QFileInfo::exists(video) || hasSoundJournal(video);
+}
+
 bool isUnfinished(const QString& folder)
 {
     const QDir dir(folder);
     return isRealFolder(folder) && !dir.exists(SessionFiles::kSession) &&
-           !dir.exists(SessionFiles::kCancelled) && QFileInfo::exists(sessionVideo(folder));
+           !dir.exists(SessionFiles::kCancelled) && hasRecording(folder);
+}
+
+bool hasUnfinishedRecording(const QString& folder)
+{
+    return isRealFolder(folder) && !QDir(folder).exists(SessionFiles::kCancelled) &&
+           hasSoundJournal(sessionVideo(folder));
 }
 
 // The stop's record of the session; one made from the recording when the stop never came.
@@ -59,6 +74,19 @@ Result<std::vector<InputEvent>> recordedEvents(const QString& folder)
     return std::vector<InputEvent>();
 }
 
+// The text the processing heard before it ended, as the session's; without it the session says
+// that it was never transcribed, and nothing about what it holds.
+QString sessionText(const QString& folder, const std::vector<InputEvent>& events)
+{
+    const std::optional<TranscriptOutput> heard =
+        TranscriptOutput::readFile(QDir(folder).filePath(SessionFiles::kTranscript));
+    if (heard && !heard->segments.empty())
+        return SessionWriter::render(folder, events, {}, {}, *heard, std::nullopt);
+    return SessionWriter::render(folder, events, {}, {}, TranscriptOutput{},
+                                 L(QStringLiteral("out.interrupted")),
+                                 SessionWriter::ShotNames::onDisk, SessionWriter::Heard::never);
+}
+
 Status writeSessionFiles(const QString& folder, const SessionMeta& meta,
                          const std::vector<InputEvent>& recorded)
 {
@@ -73,10 +101,15 @@ Status writeSessionFiles(const QString& folder, const SessionMeta& meta,
         if (!written)
             return written;
     }
+    // Owed before the session is finished, so that an end of the program from here on still
+    // leaves the notice to the next start.
+    if (const Status marked =
+            writeAtomically(dir.filePath(SessionFiles::kRecoveryUntold), QByteArrayView());
+        !marked)
+        return marked;
     // Last: its presence marks the session finished.
-    const QString text = SessionWriter::render(folder, events, {}, {}, TranscriptOutput{},
-                                               L(QStringLiteral("out.interrupted")));
-    return writeAtomically(dir.filePath(SessionFiles::kSession), text.toUtf8());
+    return writeAtomically(dir.filePath(SessionFiles::kSession),
+                           sessionText(folder, events).toUtf8());
 }
 
 void report(const QString& folder, const QString& what)
@@ -90,16 +123,30 @@ bool failed(const QString& folder, const Error& error)
     return false;
 }
 
+// The whole recording the folder's files allow: rebuilt from its sound journal, which holds the
+// sound up to the end of capture, else the cut file's fragments. A recording that stays cut is
+// still read up to its cut.
+void restoreRecording(const QString& folder)
+{
+    const QString video = sessionVideo(folder);
+    if (hasSoundJournal(video)) {
+        const Status rebuilt = rebuildFromJournal(video);
+        if (rebuilt)
+            return;
+        report(folder, rebuilt.error().message);
+    }
+    if (const Status repaired = repairRecording(video); !repaired)
+        report(folder, repaired.error().message);
+}
+
 } // namespace
 
 bool recoverFolder(const QString& folder)
 {
     if (!isUnfinished(folder))
         return false;
+    restoreRecording(folder);
     const QString video = sessionVideo(folder);
-    // A recording that stays cut is still read up to its cut.
-    if (const Status repaired = repairRecording(video); !repaired)
-        report(folder, repaired.error().message);
     const std::optional<QSize> videoSize = recordedVideoSize(video);
     if (!videoSize || !platform::recordedMedia().hasAudioTrack(video)) {
         report(folder, QStringLiteral("the recording holds no sound"));
@@ -116,6 +163,25 @@ bool recoverFolder(const QString& folder)
     return true;
 }
 
+QStringList untold()
+{
+    QStringList folders;
+    const QDir root(sessionsRoot());
+    for (const QString& name : root.entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name)) {
+        const QDir dir(root.filePath(name));
+        if (isRealFolder(dir.path()) && dir.exists(SessionFiles::kRecoveryUntold) &&
+            dir.exists(SessionFiles::kSession))
+            folders.append(dir.path());
+    }
+    return folders;
+}
+
+void told(const QStringList& folders)
+{
+    for (const QString& folder : folders)
+        QFile::remove(QDir(folder).filePath(SessionFiles::kRecoveryUntold));
+}
+
 QStringList recover(WallTime launchedAt)
 {
     QStringList recovered;
@@ -130,6 +196,9 @@ QStringList recover(WallTime launchedAt)
             installGuide(); // the session file's footer names it
         if (recoverFolder(folder))
             recovered.append(folder);
+        else if (hasUnfinishedRecording(folder))
+            // Its session was finished without the recording (a full disk): the text stays.
+            restoreRecording(folder);
     }
     return recovered;
 }

@@ -4,6 +4,7 @@
 #include "session/PostProcessor.h"
 
 #include "pointing/PointerColor.h"
+#include "pointing/PointerTrail.h"
 
 #include <QPainter>
 #include <QPainterPath>
@@ -22,19 +23,10 @@ constexpr double kPointGlowDot = 22;
 constexpr double kPointBeamDot = 12;
 constexpr double kPointCoreDot = 5;
 constexpr double kPointGlowAlpha = 0.3;
-// The trail's widths at full level, before the width factor.
-constexpr double kGlowWidth = 9;
-constexpr double kBeamWidth = 3.5;
-constexpr double kCoreWidth = 1.4;
-constexpr double kTrailWidthFactor = 1.8;
+// The overlay's trail, drawn wider on a screenshot.
+constexpr double kTrailWidthScale = 1.8;
 // The oldest point of a trail is drawn at this level, the newest at 1.
 constexpr double kTrailFirstLevel = 0.25;
-
-struct TrailPoint
-{
-    QPointF at;
-    double level = 1;
-};
 
 void disc(QPainter& painter, QPointF centre, double diameter, const QColor& colour)
 {
@@ -53,23 +45,6 @@ void ring(QPainter& painter, QPointF centre, double diameter, double width, cons
 QPointF pixel(const std::vector<double>& entry, double width, double height)
 {
     return {entry[1] * width, entry[2] * height};
-}
-
-// Glow, beam and core, each a band that widens with the points' levels.
-void laser(QPainter& painter, const std::vector<TrailPoint>& points, const PointerColor& colour)
-{
-    const std::pair<double, QColor> layers[] = {{kGlowWidth, colour.glowColor()},
-                                                {kBeamWidth, colour.beamColor()},
-                                                {kCoreWidth, colour.coreColor()}};
-    for (const auto& [width, layerColour] : layers) {
-        for (size_t i = 1; i < points.size(); ++i) {
-            const double level = points[i].level;
-            QPen pen(layerColour, width * level * kTrailWidthFactor);
-            pen.setCapStyle(Qt::RoundCap);
-            painter.setPen(pen);
-            painter.drawLine(points[i - 1].at, points[i].at);
-        }
-    }
 }
 
 void drawMarks(QPainter& painter, const InputEvent& event, double width, double height)
@@ -104,21 +79,21 @@ void drawMarks(QPainter& painter, const InputEvent& event, double width, double 
     case InputEvent::Kind::point: {
         const std::vector<PostProcessor::PathEntry> entries =
             PostProcessor::trailPoints(event, width, height);
-        std::vector<TrailPoint> points;
+        std::vector<TrailSample> points;
         for (const PostProcessor::PathEntry& entry : entries)
             if (entry.size() >= 3)
                 points.push_back({pixel(entry, width, height), 1});
         if (points.size() < 2)
             return;
         for (size_t i = 0; i < points.size(); ++i)
-            points[i].level =
+            points[i].alpha =
                 kTrailFirstLevel + (1 - kTrailFirstLevel) * double(i) / double(points.size() - 1);
-        laser(painter, points, colour);
+        colour.laserColors(painter, points, kTrailWidthScale);
         QColor glow = colour.color();
         glow.setAlphaF(float(kPointGlowAlpha));
-        disc(painter, points.back().at, kPointGlowDot, glow);
-        disc(painter, points.back().at, kPointBeamDot, colour.color());
-        disc(painter, points.back().at, kPointCoreDot, colour.coreColor());
+        disc(painter, points.back().p, kPointGlowDot, glow);
+        disc(painter, points.back().p, kPointBeamDot, colour.color());
+        disc(painter, points.back().p, kPointCoreDot, colour.coreColor());
         return;
     }
     case InputEvent::Kind::scroll:

@@ -241,6 +241,12 @@ Task<Result<QString>> PostProcessor::run(RunInput input)
         stage(diag, QStringLiteral("polish"));
         debugTime(QStringLiteral("polished"), t0);
     } else {
+        // Kept before the polish, which may take long: a program ended meanwhile leaves what
+        // was heard to the next start, which then needs no second recognition. The final
+        // transcript replaces it.
+        if (!transcript.segments.empty())
+            (void)writeAtomically(dir.filePath(SessionFiles::kTranscript), transcript.encoded());
+
         // ---- screen context and the homophone backstop ----
         const QStringList screenTexts = ocrTexts(listed, shots);
         const TranscriptOutput recognised = transcript;

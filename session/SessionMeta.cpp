@@ -42,7 +42,7 @@ std::optional<SessionMeta> SessionMeta::fromJson(const JsonValue& json)
     const JsonValue* height = object.find(QStringLiteral("videoHeight"));
     if (!started || !started->isString() || !width || !height)
         return std::nullopt;
-    const std::optional<WallTime> at = parseIsoDate(started->toString());
+    const std::optional<WallTime> at = parseIsoDate(started->toString(), FractionalSeconds::refused);
     const std::optional<std::int64_t> w = exactInteger(*width);
     const std::optional<std::int64_t> h = exactInteger(*height);
     if (!at || !w || !h)

@@ -176,7 +176,7 @@ std::vector<Para> paragraphs(const std::vector<InputEvent>& events, const std::v
 QString render(const QString& sessionFolder, const std::vector<InputEvent>& events,
                const std::vector<int>& listed, const QHash<int, KeyFrame>& keyFrames,
                const TranscriptOutput& transcript, const std::optional<QString>& failure,
-               ShotNames names)
+               ShotNames names, Heard heard)
 {
     if (listed.empty() && !transcript.segments.empty() && !failure)
         return renderPlain(transcript);
@@ -214,7 +214,7 @@ QString render(const QString& sessionFolder, const std::vector<InputEvent>& even
                         {ForgedLines::escaped(*failure, ForgedLines::LineBreaks::keep)}));
     for (const Block& block : blocks)
         pieces.append(block.text);
-    if (blocks.empty())
+    if (blocks.empty() && heard == Heard::transcribed)
         pieces.append(L(QStringLiteral("out.nothing")));
     pieces.append(shots.isEmpty() ? footerText(u'`' + sessionVideo(sessionFolder) + u'`')
                                   : footerText());

@@ -43,9 +43,12 @@ QString renderPlain(const TranscriptOutput& transcript);
 // A session names only the screenshots on disk; a demonstration that draws its screenshots
 // names every key frame it gives.
 enum class ShotNames { onDisk, everyKeyFrame };
+// Whether the transcript is what the recording was heard to hold, or the recording was never
+// transcribed (the program ended first): then the file never says that nothing was said.
+enum class Heard { transcribed, never };
 QString render(const QString& sessionFolder, const std::vector<InputEvent>& events,
                const std::vector<int>& listed, const QHash<int, KeyFrame>& keyFrames,
                const TranscriptOutput& transcript, const std::optional<QString>& failure,
-               ShotNames names = ShotNames::onDisk);
+               ShotNames names = ShotNames::onDisk, Heard heard = Heard::transcribed);
 
 } // namespace quillon::SessionWriter

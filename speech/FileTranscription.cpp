@@ -44,8 +44,6 @@ Task<LocalResult<TranscriptOutput>> transcribeFile(QString file, std::vector<QSt
 {
     if (!QDir().mkpath(modelsDir()))
         co_return LocalRecognitionError(L(QStringLiteral("error.modelWrite"), {modelsDir()}));
-    if (!LocalModel::isReady() && !LocalModel::isDownloading())
-        co_return LocalRecognitionError(L(QStringLiteral("error.noLocalModel")));
     if (const ModelReady ready = co_await LocalModel::waitUntilReady(progress); !ready)
         co_return ready.error();
     if (!host.hasRecognizer())

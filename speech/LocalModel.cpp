@@ -1,6 +1,5 @@
 #include "speech/LocalModel.h"
 
-#include "core/Clock.h"
 #include "core/ScopedOverride.h"
 #include "core/Timer.h"
 #include "platform/whisper/WhisperModel.h"
@@ -12,7 +11,6 @@
 #include "speech/ModelManifest.h"
 
 #include <QDir>
-#include <QLocale>
 
 #include <algorithm>
 #include <cmath>
@@ -24,38 +22,13 @@ namespace quillon {
 namespace {
 
 constexpr Seconds kProgressInterval{0.5};
-// The speed shown is what the last few seconds brought.
-constexpr double kRateWindowSeconds = 2;
-
-// How far the running download has come, as the user is shown it.
+// How far the running download has come: the best fraction seen, which never falls back.
 struct DownloadProgress
 {
     double bestFraction = 0;
-    qint64 totalBytes = 0; // 0 until the variant is known
-    // The start of the speed's current window: when, and how many bytes had arrived by then.
-    std::optional<double> windowStart;
-    qint64 windowBytes = 0;
-    std::optional<double> bytesPerSecond;
 
-    qint64 bytes() const { return qint64(bestFraction * double(totalBytes)); }
-    void advance(double fraction, double now)
-    {
-        bestFraction = std::max(bestFraction, fraction);
-        if (!windowStart) {
-            windowStart = now;
-            windowBytes = bytes();
-        } else if (now - *windowStart >= kRateWindowSeconds) {
-            bytesPerSecond = double(bytes() - windowBytes) / (now - *windowStart);
-            windowStart = now;
-            windowBytes = bytes();
-        }
-    }
+    void advance(double fraction) { bestFraction = std::max(bestFraction, fraction); }
 };
-
-QString sizeText(qint64 bytes)
-{
-    return QLocale().formattedDataSize(bytes, 1, QLocale::DataSizeTraditionalFormat);
-}
 
 std::mutex g_downloadLock;
 // Guarded by g_downloadLock.
@@ -68,14 +41,6 @@ QString shownText(const FetchFailure& failure)
     if (const auto* transfer = std::get_if<UrlError>(&failure))
         return L(QStringLiteral("error.modelTransfer"), {transfer->detail()});
     return std::get<LocalRecognitionError>(failure).description();
-}
-
-// What the download gives its waiters: the transfer's failure in the words of its URL error.
-LocalRecognitionError waitersError(const FetchFailure& failure)
-{
-    if (const auto* transfer = std::get_if<UrlError>(&failure))
-        return LocalRecognitionError(QString::fromUtf8(transfer->what()));
-    return std::get<LocalRecognitionError>(failure);
 }
 
 } // namespace
@@ -138,11 +103,11 @@ void LocalModel::runDownload(Download download, QString variantName, CancelToken
 {
     const FetchResult fetched = fetchVariant(variantName, cancel);
     if (!fetched) {
-        publishInPlace([text = shownText(fetched.error())](LocalModel& model) {
-            model.publish(model.m_fraction, text);
-        });
+        // The waiters fail with the words the interface shows.
+        const QString text = shownText(fetched.error());
+        publishInPlace([text](LocalModel& model) { model.publish(model.m_fraction, text); });
         endDownload();
-        download->succeed(waitersError(fetched.error()));
+        download->succeed(LocalRecognitionError(text));
         return;
     }
     endDownload();
@@ -158,10 +123,6 @@ FetchResult LocalModel::fetchVariant(const QString& variantName, const CancelTok
     if (!variant)
         return FetchFailure(
             LocalRecognitionError(L(QStringLiteral("error.modelUnknown"), {variantName})));
-    {
-        std::lock_guard guard(g_downloadLock);
-        g_progress.totalBytes = variant->totalBytes();
-    }
     const FetchResult fetched =
         fetchModelFiles(*variant, modelHubAddress(), reportProgress, cancel);
     if (!fetched)
@@ -191,7 +152,7 @@ void LocalModel::reportProgress(double fraction)
     const double capped = std::min(fraction, 1.0);
     {
         std::lock_guard guard(g_downloadLock);
-        g_progress.advance(capped, currentClock().uptime());
+        g_progress.advance(capped);
     }
     publishInPlace([capped](LocalModel& model) {
         if (isDownloading())
@@ -242,20 +203,7 @@ bool LocalModel::isDownloading()
 
 QString LocalModel::progressText()
 {
-    DownloadProgress progress;
-    {
-        std::lock_guard guard(g_downloadLock);
-        progress = g_progress;
-    }
-    const QString percent = percentOf(progress.bestFraction);
-    if (progress.totalBytes <= 0)
-        return L(QStringLiteral("progress.downloadModelPct"), {percent});
-    const QString done = sizeText(progress.bytes());
-    const QString total = sizeText(progress.totalBytes);
-    if (!progress.bytesPerSecond)
-        return L(QStringLiteral("progress.downloadModelBytes"), {percent, done, total});
-    return L(QStringLiteral("progress.downloadModelRate"),
-             {percent, done, total, sizeText(qint64(*progress.bytesPerSecond))});
+    return L(QStringLiteral("progress.downloadModelPct"), {percentText()});
 }
 
 QString LocalModel::percentText()

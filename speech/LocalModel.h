@@ -59,8 +59,7 @@ public:
     // Every model file in place and no download running.
     static bool isReady();
     static bool isDownloading();
-    // The best fraction seen in this download, with the bytes come and the whole size once the
-    // model is known, and the speed of the last seconds once measured.
+    // The best fraction seen in this download, as the percent text the interface shows.
     static QString progressText();
     // That fraction alone, as "37%".
     static QString percentText();

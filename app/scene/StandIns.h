@@ -257,7 +257,8 @@ public:
     void startTelemetry() override;
     void migrateLegacy() override;
     void launchCleanUps() override {}
-    int recoverInterruptedSessions(WallTime) override { return 0; }
+    QStringList recoverInterruptedSessions(WallTime) override { return {}; }
+    void recoveryTold(const QStringList&) override {}
 
     std::vector<std::pair<QString, JsonObject>> events;
 };

@@ -20,8 +20,11 @@ const QString kPost = QStringLiteral("POST");
 
 Task<void> waitUntil(std::function<bool()> condition, int polls)
 {
-    for (int poll = 1; !condition() && poll < polls; ++poll)
-        co_await after(Seconds(kPollSleepSeconds));
+    // Every poll is made: once the condition holds the rest cost no time, and a condition that
+    // turns false again is waited for again.
+    for (int poll = 1; poll <= polls; ++poll)
+        if (!condition())
+            co_await after(Seconds(kPollSleepSeconds));
 }
 
 Task<void> mockPost(QString path, JsonObject body)

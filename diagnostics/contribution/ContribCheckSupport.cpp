@@ -40,15 +40,9 @@ WallTime now()
     return currentClock().wallTime();
 }
 
-bool switchShowsOn()
-{
-    const std::optional<bool> choice = consentChoice();
-    return choice == true || (!choice && serverDefaultOn());
-}
-
 bool signedOutState()
 {
-    return !consentBasis() && !switchShowsOn();
+    return !consentBasis() && !ui::contributionOn();
 }
 
 void signOut()

@@ -19,6 +19,7 @@
 #include "core/StandardOutput.h"
 #include "services/Backend.h"
 #include "services/UrlError.h"
+#include "ui/settings/ContributeSettingRow.h"
 
 namespace quillon::diagnostics::contribcheck {
 
@@ -45,9 +46,6 @@ void writeQuietly(const QString& path, const QString& text);
 QString makeSession(const QString& name, const QString& events, const QString& base);
 
 WallTime now();
-
-// What the sharing switch displays.
-bool switchShowsOn();
 
 bool signedOutState();
 

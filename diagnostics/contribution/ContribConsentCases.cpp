@@ -74,7 +74,7 @@ std::vector<ContribCase> consentCases()
            [](ContribCheckRun&) {
                setConsent(true, std::nullopt);
                const std::optional<ConsentDetails> details = consentDetails();
-               return consentChoice() == true && switchShowsOn() && details &&
+               return consentChoice() == true && ui::contributionOn() && details &&
                       details->version == kConsentVersion &&
                       consentBasis() == QStringLiteral("consent:5");
            }),

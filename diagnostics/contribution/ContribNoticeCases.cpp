@@ -23,13 +23,13 @@ bool noAccountCountsAsExisting(const ContribCheckRun& run)
 
 bool defaultOnWaitsForYes()
 {
-    return serverDefaultOn() && switchShowsOn() && !consentBasis();
+    return serverDefaultOn() && !ui::contributionOn() && !consentBasis();
 }
 
 ContribCase defaultOnRegionCase(const QString& code)
 {
     return at(
-        QStringLiteral("后台说 on、系统地区 %1（默认开的地方）：开着，说好之前不传").arg(code),
+        QStringLiteral("后台说 on、系统地区 %1（默认开的地方）：开关关着，说好之前不传").arg(code),
         [code](ContribCheckRun& run) {
             setRegion(run, code);
             return defaultOnWaitsForYes();
@@ -43,11 +43,11 @@ ContribCase otherRegionCase(const QString& code)
             .arg(code.isEmpty() ? QStringLiteral("（读不出）") : code),
         [code](ContribCheckRun& run) {
             setRegion(run, code);
-            return !serverDefaultOn() && !switchShowsOn() && !consentBasis();
+            return !serverDefaultOn() && !ui::contributionOn() && !consentBasis();
         });
 }
 
-// What the contribution row does when it is shown switched on.
+// What the contribution row does when it is seen under a server's default "on".
 void showRow(WallTime at)
 {
     if (!consentChoice() && serverDefaultOn())
@@ -174,7 +174,7 @@ std::vector<ContribCase> regionCases()
         at(QStringLiteral("后台没给 contrib_default：开关关着、不传"), [](ContribCheckRun& run) {
             setRegion(run, QStringLiteral("US"));
             storeServerDefault(std::nullopt);
-            return !serverDefaultOn() && !switchShowsOn() && !consentBasis();
+            return !serverDefaultOn() && !ui::contributionOn() && !consentBasis();
         }));
     return cases;
 }
@@ -242,13 +242,13 @@ std::vector<ContribCase> noticeCases()
         at(QStringLiteral("看到之后系统地区换出名单：关着、不传"),
            [](ContribCheckRun& run) {
                setRegion(run, QStringLiteral("DE"));
-               return !switchShowsOn() && !consentBasis();
+               return !ui::contributionOn() && !consentBasis();
            }),
         at(QStringLiteral("看到之后后台改成先问：关着、不传"),
            [](ContribCheckRun& run) {
                setRegion(run, QStringLiteral("US"));
                storeServerDefault(QStringLiteral("ask"));
-               return !switchShowsOn() && !consentBasis();
+               return !ui::contributionOn() && !consentBasis();
            }),
         at(QStringLiteral("都变回来：开关开着，告知还是那一次，等说好才传"),
            [](ContribCheckRun&) {
@@ -262,7 +262,7 @@ std::vector<ContribCase> noticeCases()
                storeServerDefault(QStringLiteral("on"));
                showRow(now());
                setConsent(false, QStringLiteral("row"));
-               return consentChoice() == false && !consentBasis() && !switchShowsOn() &&
+               return consentChoice() == false && !consentBasis() && !ui::contributionOn() &&
                       !needsNotice();
            }),
         at(QStringLiteral("关着的那一行出现：什么都不记，不传"),
@@ -294,7 +294,7 @@ std::vector<ContribCase> choiceCases()
            [](ContribCheckRun&) {
                switchAccount(QStringLiteral("user-us-row"));
                setConsent(false, std::nullopt);
-               return !consentBasis() && !switchShowsOn() && !needsNotice();
+               return !consentBasis() && !ui::contributionOn() && !needsNotice();
            }),
         at(QStringLiteral("说过“不”的：文案改了版本也还是“不”（不会变回默认开）"),
            [](ContribCheckRun& run) {

@@ -110,10 +110,13 @@ void checkNamingRules(int& failures)
     const auto fromIs = [](const Fix& fix, const QString& from) {
         return fix && fix->first == from;
     };
+    // A case of one interface language only is neither printed nor counted under another.
+    enum class Shown { always, underSimplifiedChinese };
     const struct
     {
         QString label;
         std::function<bool()> holds;
+        Shown shown = Shown::always;
     } cases[] = {
         {"一个词、知道原来是 Sofia：说改过来的",
          [] {
@@ -141,6 +144,12 @@ void checkNamingRules(int& failures)
              return ask == L("learn.askFix", {"Sofia", "Sophia"}) &&
                     added == L("learn.addedFix", {"Sofia", "Sophia"});
          }},
+        {"中文：如实说（只是加进词表，不是替换规则）",
+         [&] {
+             return ask == "把 Sofia 改成了 Sophia，加进词表？" &&
+                    added == "已加入词表：Sophia（刚才认成了 Sofia）";
+         },
+         Shown::underSimplifiedChinese},
         {"读音相近的中文：显示“这目前”，不是“这 目 前”",
          [&] {
              return fromIs(fixPair({kSample}, {{kSample, "这 目 前"}}), "这目前");
@@ -170,12 +179,10 @@ void checkNamingRules(int& failures)
                     CorrectionRules::termInToast("别的提示") == "别的提示";
          }},
     };
+    const bool simplifiedChinese = currentUILanguage() == u"zh-Hans";
     for (const auto& c : cases)
-        printCase(c.holds(), c.label, failures);
-    if (currentUILanguage() == u"zh-Hans")
-        printCase(ask == "把 Sofia 改成了 Sophia，加进词表？" &&
-                      added == "已加入词表：Sophia（刚才认成了 Sofia）",
-                  "中文：如实说（只是加进词表，不是替换规则）", failures);
+        if (c.shown == Shown::always || simplifiedChinese)
+            printCase(c.holds(), c.label, failures);
 }
 
 void checkLiveLearner(int& failures)

@@ -34,6 +34,8 @@ using Result = std::pair<bool, QString>;
 constexpr double kCaptureWaitSeconds = 3;
 // How long the screenshot sets may take; text recognition runs on both.
 constexpr double kShotSetWaitSeconds = 120;
+// A finish with nothing pending returns sooner than this.
+constexpr double kNoWaitSeconds = 0.5;
 // The key frame of the result-line cases, in the session folder.
 const QString kKeyFrameFile = QStringLiteral("1.jpg");
 
@@ -158,6 +160,18 @@ struct ShotPair
 {
     std::optional<PostProcessor::Shot> first, second;
 };
+
+// A taker's finish run on the pool, as the recording's end runs it; false when it never ended.
+bool finishedOnPool(std::shared_ptr<ScreenShots> taker)
+{
+    auto finished = std::make_shared<SharedResult<void>>();
+    spawn(pool(), [](std::shared_ptr<ScreenShots> taker,
+                     std::shared_ptr<SharedResult<void>> finished) -> Task<void> {
+        co_await taker->finish();
+        finished->succeed();
+    }(std::move(taker), finished));
+    return finished->waitUntil(currentClock().uptime() + kShotSetWaitSeconds);
+}
 
 ShotPair otherDisplayShots(const QString& folder)
 {
@@ -400,15 +414,16 @@ std::vector<ModeCheckCase> spareCaptureCases(const QString& folder)
              const QDir screens(QDir(folder).filePath(SessionFiles::kStillScreens));
              writeAtomically(screens.filePath("lit-123.jpg"), QByteArray(1, char(0xFF)));
              writeAtomically(screens.filePath("point-123.jpg"), QByteArray(1, char(0xFF)));
-             ScreenShots::removeLitFiles(folder);
+             ScreenShots::make(folder, {})->cancel();
              return Result{!screens.exists("lit-123.jpg") && screens.exists("point-123.jpg"), {}};
          }},
         {{},
          QStringLiteral("没有在截的：结束时不等"),
          [folder] {
              const std::shared_ptr<ScreenShots> taker = ScreenShots::make(folder, {});
-             taker->stop();
-             return Result{taker->pending() == 0 && taker->isStopped(), {}};
+             const double started = currentClock().uptime();
+             const bool finished = finishedOnPool(taker);
+             return Result{finished && currentClock().uptime() - started < kNoWaitSeconds, {}};
          }},
     };
 }

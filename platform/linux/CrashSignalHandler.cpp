@@ -4,11 +4,13 @@
 
 #include <array>
 #include <atomic>
+#include <cstdint>
 #include <cstring>
 
 #include <execinfo.h>
 #include <fcntl.h>
 #include <signal.h>
+#include <ucontext.h>
 #include <unistd.h>
 
 namespace quillon::platform {
@@ -19,6 +21,9 @@ constexpr std::array kCrashSignals{SIGSEGV, SIGBUS, SIGILL, SIGFPE, SIGABRT};
 constexpr int kMostFrames = 64;
 // Room for the handler on a stack of its own, so that a stack overflow still leaves a report.
 constexpr std::size_t kAlternateStackBytes = 64 * 1024;
+// A jump below this address went through a null pointer (a function pointer, or a virtual call on
+// a null object): nothing is mapped there.
+constexpr std::uintptr_t kNullPageEnd = 4096;
 
 // Fixed at install and only read by the handler. A crash reads them while nothing writes them.
 QByteArray g_reportPath;
@@ -82,11 +87,31 @@ std::size_t indexOf(int signalNumber)
     return 0;
 }
 
-void onCrash(int signalNumber)
+// A call through a null pointer stops at an address with no unwinding information, where the
+// unwinder gives up: the report would hold the handler's own frames alone. The call's return
+// address is still on top of the stack, so the interrupted frame is made to be the caller's, as
+// if the call had returned, and the stack is unwound from there.
+void stepOutOfTheNullPage(void* context)
+{
+#if defined(__x86_64__)
+    auto* registers = static_cast<ucontext_t*>(context)->uc_mcontext.gregs;
+    if (std::uintptr_t(registers[REG_RIP]) >= kNullPageEnd)
+        return;
+    const auto* top = reinterpret_cast<const greg_t*>(registers[REG_RSP]);
+    registers[REG_RIP] = *top;
+    registers[REG_RSP] += greg_t(sizeof(greg_t));
+#else
+    (void)context;
+#endif
+}
+
+void onCrash(int signalNumber, siginfo_t*, void* context)
 {
     // One report: a second thread crashing meanwhile only ends the process.
-    if (!g_handling.exchange(true))
+    if (!g_handling.exchange(true)) {
+        stepOutOfTheNullPage(context);
         writeReport(signalNumber);
+    }
     ::sigaction(signalNumber, &g_previous[indexOf(signalNumber)], nullptr);
     ::raise(signalNumber);
 }
@@ -114,8 +139,8 @@ bool installCrashSignalHandler(const QString& reportPath, const QByteArray& head
     ::backtrace(warmUp, 1);
     const bool onItsOwnStack = installAlternateStack();
     struct sigaction action{};
-    action.sa_handler = onCrash;
-    action.sa_flags = SA_RESETHAND | (onItsOwnStack ? SA_ONSTACK : 0);
+    action.sa_sigaction = onCrash;
+    action.sa_flags = SA_SIGINFO | SA_RESETHAND | (onItsOwnStack ? SA_ONSTACK : 0);
     sigemptyset(&action.sa_mask);
     for (std::size_t i = 0; i < kCrashSignals.size(); ++i) {
         if (::sigaction(kCrashSignals[i], &action, &g_previous[i]) != 0)

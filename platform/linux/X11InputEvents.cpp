@@ -114,6 +114,12 @@ X11InputEvents::X11InputEvents()
         XISetMask(bits.data(), type);
     XIEventMask mask{XIAllMasterDevices, int(bits.size()), bits.data()};
     XISelectEvents(m_display, DefaultRootWindow(m_display), &mask, 1);
+    // While a grab of ours holds a key, its events come as core events, and a held key's
+    // autorepeat would come as a release and a press: one hold would be many presses. Detectable
+    // autorepeat makes the server send the repeats as presses alone, which the held-key set
+    // marks as repeats.
+    Bool detectable = False;
+    XkbSetDetectableAutoRepeat(m_display, True, &detectable);
 
     if (const KeySym fn = XStringToKeysym("XF86Fn"); fn != NoSymbol)
         m_fnKeyCode = XKeysymToKeycode(m_display, fn);

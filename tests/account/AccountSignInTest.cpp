@@ -61,35 +61,61 @@ TEST(SignIn, LoginAddressCarriesLanguageChallengeStateAndMethod)
     EXPECT_NE(queryValue(german, "state"), queryValue(english, "state"));
 }
 
-TEST(SignIn, IgnoresCallbacksThatDoNotFinishThePendingSignIn)
+TEST(SignIn, CallbacksThatDoNotFinishThePendingSignInLeaveItPending)
 {
-    test::AccountScene scene;
-    Account& account = scene.account();
-    const QUrl login = account.startSignIn();
-    const auto pending = scene.defaults->dictionary("authPending");
-
+    // The state a sign-in page carries, for the page opened last or an older one.
+    enum class Page { newest, older };
     struct Case
     {
         const char* label;
-        QUrl url;
+        QString query; // "%1" stands for the state of the page
+        Page page;
         bool ownLink;
+        std::optional<QString> error;
     };
     const Case cases[] = {
-        {"a wrong state", QUrl("quillon://auth?code=abc&state=wrong"), true},
-        {"no code", QUrl("quillon://auth?state=" + queryValue(login, "state")), true},
-        {"an empty code", QUrl("quillon://auth?code=&state=" + queryValue(login, "state")), true},
-        {"another scheme", QUrl("https://example.com/auth?code=1"), false},
-        {"another host", QUrl("quillon://elsewhere?code=1"), false},
+        {"an older page's answer", "quillon://auth?code=abc&state=%1", Page::older, true,
+         L("account.olderPage")},
+        {"an older page's answer without a code", "quillon://auth?state=%1", Page::older, true,
+         L("account.olderPage")},
+        {"no state", "quillon://auth?code=abc", Page::newest, true, std::nullopt},
+        {"no code", "quillon://auth?state=%1", Page::newest, true, std::nullopt},
+        {"an empty code", "quillon://auth?code=&state=%1", Page::newest, true, std::nullopt},
+        {"another scheme", "https://example.com/auth?code=1", Page::newest, false, std::nullopt},
+        {"another host", "quillon://elsewhere?code=1", Page::newest, false, std::nullopt},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);
-        EXPECT_EQ(account.handleCallback(c.url), c.ownLink);
+        test::AccountScene scene;
+        Account& account = scene.account();
+        const QUrl older = account.startSignIn();
+        const QUrl newest = account.startSignIn("google");
+        const auto pending = scene.defaults->dictionary("authPending");
+        const QUrl& page = c.page == Page::older ? older : newest;
+
+        EXPECT_EQ(account.handleCallback(QUrl(c.query.arg(queryValue(page, "state")))), c.ownLink);
         scene.time.advance(5);
         EXPECT_FALSE(account.exchanging());
-        EXPECT_TRUE(account.waiting());
+        EXPECT_TRUE(account.waiting()) << "the newest page can still finish";
         EXPECT_EQ(scene.defaults->dictionary("authPending"), pending);
+        EXPECT_EQ(account.error(), c.error);
+        EXPECT_TRUE(scene.transport.sentTo(kExchange).empty());
     }
-    EXPECT_TRUE(scene.transport.sentTo(kExchange).empty());
+}
+
+TEST(SignIn, TheNewestPageStillFinishesAfterAnOlderOnesAnswer)
+{
+    test::AccountScene scene;
+    scene.transport.reply(kExchange, 200, kGoodAnswer);
+    Account& account = scene.account();
+    const QUrl older = account.startSignIn();
+    const QUrl newest = account.startSignIn();
+    EXPECT_TRUE(account.handleCallback(callbackFor(older)));
+    EXPECT_EQ(account.error(), L("account.olderPage"));
+    EXPECT_TRUE(account.handleCallback(callbackFor(newest)));
+    scene.time.advance(1);
+    EXPECT_TRUE(account.signedIn());
+    EXPECT_EQ(account.error(), std::nullopt);
 }
 
 TEST(SignIn, AcceptedCallbackExchangesOnceAndSignsIn)

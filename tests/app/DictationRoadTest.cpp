@@ -294,7 +294,8 @@ TEST_F(DictationRoad, ARecorderStopWhoseWriterFailedGoesOnWithWhatWasHeardAndSay
     EXPECT_EQ(trace().matching("postProcessor.run").size(), 1);
     EXPECT_TRUE(trace().matching("alert").isEmpty());
     EXPECT_EQ(trace().matching("pill.notice out.notSaved").size(), 1);
-    EXPECT_FALSE(QFileInfo::exists(sessionVideo(onlySession())));
+    EXPECT_TRUE(QFileInfo::exists(sessionVideo(onlySession())))
+        << "the sound the recorder wrote before its writer failed is not kept";
 }
 
 TEST_F(DictationRoad, ARecorderStopWhoseWriterFailedWithNothingHeardLiveIsTold)
@@ -302,6 +303,8 @@ TEST_F(DictationRoad, ARecorderStopWhoseWriterFailedWithNothingHeardLiveIsTold)
     m_standIns.speech->cloud = false;
     m_standIns.speech->localModel = false;
     m_standIns.recording->failStop = true;
+    // The writer failed before any sound reached the file: the recorder kept none.
+    m_standIns.recording->writeVideo = false;
     startRecording();
     m_controller->stopRequest();
     run(1);
@@ -558,6 +561,51 @@ TEST_F(DictationRoad, QuitWhileRecordingStopsAndProcessesFirst)
     run(1);
     EXPECT_TRUE(
         trace().inOrder({"recorder.stop", "postProcessor.run", "history.record true", "quit"}));
+}
+
+// A signal to end: the dictation under way is stopped, processed and delivered before the program
+// quits, but the program waits for it no longer than its bound, nor past a second signal.
+TEST_F(DictationRoad, ASignalToEndDeliversTheDictationFirstWithinItsBound)
+{
+    const struct
+    {
+        const char* name;
+        double processingSeconds;
+        int signalsSent;
+        bool delivered;
+    } cases[] = {
+        {"processed within the bound", 1, 1, true},
+        {"processing past the bound", kOrderlyEndLimit + 2, 1, false},
+        {"a second signal", 1, 2, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        trace().clear();
+        m_controller = std::make_shared<DictationController>(m_standIns.ports());
+        m_standIns.postProcessing->seconds = c.processingSeconds;
+        startRecording();
+        for (int sent = 0; sent < c.signalsSent; ++sent)
+            m_controller->endInOrder();
+        run(kOrderlyEndLimit - 0.1);
+        EXPECT_EQ(!trace().matching("quit").isEmpty(), c.delivered || c.signalsSent > 1)
+            << trace().calls().join("\n").toStdString();
+        run(0.2);
+        ASSERT_FALSE(trace().matching("quit").isEmpty()) << "the program waits past its bound";
+        EXPECT_TRUE(trace().inOrder({"recorder.stop", "quit"}));
+        const QStringList calls = trace().calls();
+        const qsizetype recorded = calls.indexOf("history.record true");
+        EXPECT_EQ(recorded >= 0 && recorded < calls.indexOf("quit"), c.delivered)
+            << "delivered before the quit";
+        run(c.processingSeconds);
+    }
+    m_controller->toggle();
+    EXPECT_EQ(phase(), DictationPhase::idle) << "no dictation begins while the program ends";
+}
+
+TEST_F(DictationRoad, ASignalToEndWhileIdleQuitsAtOnce)
+{
+    m_controller->endInOrder();
+    EXPECT_EQ(trace().matching("quit").size(), 1);
 }
 
 } // namespace

@@ -7,6 +7,7 @@
 #include "platform/TextRecognition.h"
 #include "services/SessionFiles.h"
 #include "tests/apps/RealDictation.h"
+#include "tests/apps/SmallHome.h"
 #include "tests/recording/Mp4Probe.h"
 #include "tests/support/EventLoopWaits.h"
 #include "tests/support/SoundServerRestart.h"
@@ -17,16 +18,12 @@
 #include <QFileInfo>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QStorageInfo>
 
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <functional>
 
-#include <fcntl.h>
-#include <sys/mount.h>
-#include <unistd.h>
 
 namespace quillon::testing {
 namespace {
@@ -276,36 +273,13 @@ protected:
             EXPECT_TRUE(after.contains(key)) << key.toStdString();
     }
 
-    static constexpr const char* kSize = "size=30m";
-    ~FullHome() override
-    {
-        if (m_mounted)
-            ::umount2(QFile::encodeName(homePath()).constData(), MNT_DETACH);
-    }
     // The home folder on a small file system of its own; false where the test may not mount.
-    bool mountHome()
-    {
-        m_mounted = ::mount("tmpfs", QFile::encodeName(homePath()).constData(), "tmpfs", 0,
-                            kSize) == 0;
-        return m_mounted;
-    }
+    bool mountHome() { return m_smallHome.mount(); }
     // Takes the room that is left but `leave` bytes.
-    bool fill(qint64 leave)
-    {
-        const QByteArray path = QFile::encodeName(QDir(homePath()).filePath("filler"));
-        const int fd = ::open(path.constData(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        if (fd < 0)
-            return false;
-        QStorageInfo disk(homePath());
-        const qint64 take = disk.bytesAvailable() - leave;
-        const bool taken = take <= 0 || ::posix_fallocate(fd, 0, take) == 0;
-        ::close(fd);
-        disk.refresh();
-        return taken && disk.bytesAvailable() <= leave;
-    }
-    void emptyFiller() { QFile::remove(QDir(homePath()).filePath("filler")); }
+    bool fill(qint64 leave) { return m_smallHome.fill(leave); }
+    void emptyFiller() { m_smallHome.emptyFiller(); }
 
-    bool m_mounted = false;
+    SmallHome m_smallHome{homePath()};
 };
 
 TEST_P(FullHome, TheTextIsDeliveredTheUserToldAndTheNextDictationWorks)

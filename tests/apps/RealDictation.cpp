@@ -232,18 +232,20 @@ void RealDictation::startQuillon()
     launchQuillon();
 }
 
-void RealDictation::startQuillonAgain()
+void RealDictation::startQuillonAgain(Until until)
 {
     ASSERT_TRUE(waitUntil([&] { return m_quillon.state() == QProcess::NotRunning; }, kToolLimitMs))
         << "the program still runs";
     quillonErrors();
-    launchQuillon();
+    launchQuillon(until);
 }
 
-void RealDictation::launchQuillon()
+void RealDictation::launchQuillon(Until until)
 {
     m_quillon.start(QStringLiteral(QUILLON_EXECUTABLE), {});
     ASSERT_TRUE(m_quillon.waitForStarted(kToolLimitMs));
+    if (until == Until::started)
+        return;
     const bool up = waitUntil(
         [&] {
             return m_quillon.state() == QProcess::Running &&
@@ -298,16 +300,19 @@ QStringList RealDictation::readPillUntil(const QString& words, int limitMs)
 bool RealDictation::setBackend(Backend state)
 {
     const QByteArray command = state == Backend::away ? "backend away" : "backend back";
-    if (m_services.write(command + '\n') < 0)
-        return false;
+    return m_services.write(command + '\n') >= 0 && servicesSaid(command, kToolLimitMs);
+}
+
+bool RealDictation::servicesSaid(const QByteArray& line, int limitMs)
+{
     return waitUntil(
         [&] {
             while (m_services.canReadLine())
-                if (m_services.readLine().trimmed() == command)
+                if (m_services.readLine().trimmed() == line)
                     return true;
             return false;
         },
-        kToolLimitMs);
+        limitMs);
 }
 
 QString RealDictation::quillonErrors()

@@ -77,8 +77,10 @@ protected:
     // Starts the mock services and the program, and waits until its pill is up.
     void startQuillon();
     // Once the program has ended (as a user's program ends: quit, killed, crashed), starts it as
-    // the user would, with the same environment, and waits until its pill is up.
-    void startQuillonAgain();
+    // the user would, with the same environment, and waits until its pill is up (or only until
+    // the process runs).
+    enum class Until { pillShows, started };
+    void startQuillonAgain(Until until = Until::pillShows);
     // Holds the talk key while the speech plays (or taps it before and after, for a hands-free
     // recording) and waits for the dictation's record; the pill's outcome is read while it shows.
     // `beforeRelease`, if given, runs after the speech, just before the key is let go.
@@ -105,6 +107,8 @@ protected:
     // port; false when the mock services did not confirm it.
     enum class Backend { away, back };
     bool setBackend(Backend state);
+    // Whether the mock services printed the line (see mock-services) within the time.
+    bool servicesSaid(const QByteArray& line, int limitMs);
 
     // The program's settings at its start: by default a user who went through the onboarding;
     // none at all for a user who never ran it.
@@ -130,7 +134,7 @@ protected:
     QStringList sessionFolders() const;
 
 private:
-    void launchQuillon();
+    void launchQuillon(Until until = Until::pillShows);
     QString readPill();
 
     QTemporaryDir m_home;

@@ -57,25 +57,20 @@ CommandRun runCommand(const QString& command, const QString& apiBase = {})
             QString::fromUtf8(process.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts)};
 }
 
-Task<bool> waitedUntil(std::function<bool()> condition)
-{
-    co_await diagnostics::waitUntil(std::move(condition));
-    co_return true;
-}
-
-TEST(WaitUntil, StopsAsSoonAsTheConditionHoldsAndGivesUpAfterSixtyPolls)
+TEST(WaitUntil, PollsSixtyTimesAndSleepsOnlyAfterAPollThatFails)
 {
     struct Case
     {
         const char* name;
-        int holdsFromPoll;
-        int polls;
+        std::function<bool(int poll)> holdsAt;
         double lastPollAt; // seconds after the start
+        double endsAt;
     };
     const Case cases[] = {
-        {"holds at once", 1, 1, 0.0},
-        {"holds at the fifth poll", 5, 5, 0.4},
-        {"never holds", 1000, 60, 5.9},
+        {"holds at once", [](int) { return true; }, 0.0, 0.0},
+        {"holds from the fifth poll", [](int poll) { return poll >= 5; }, 0.4, 0.4},
+        {"never holds", [](int) { return false; }, 5.9, 6.0},
+        {"holds at the first two polls, then never", [](int poll) { return poll <= 2; }, 5.7, 5.8},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -85,13 +80,17 @@ TEST(WaitUntil, StopsAsSoonAsTheConditionHoldsAndGivesUpAfterSixtyPolls)
         double lastPollAt = -1;
         const auto condition = [&] {
             lastPollAt = time.now() - start;
-            return ++polls >= c.holdsFromPoll;
+            return c.holdsAt(++polls);
         };
-        const auto outcome =
-            quillon::testing::runInVirtualTime(time, waitedUntil(condition), 10, 0.05);
+        const auto waitedAt = [&]() -> Task<double> {
+            co_await diagnostics::waitUntil(condition);
+            co_return time.now() - start;
+        };
+        const auto outcome = quillon::testing::runInVirtualTime(time, waitedAt(), 10, 0.05);
         ASSERT_TRUE(outcome->done);
-        EXPECT_EQ(polls, c.polls);
+        EXPECT_EQ(polls, 60);
         EXPECT_NEAR(lastPollAt, c.lastPollAt, 1e-6);
+        EXPECT_NEAR(*outcome->value, c.endsAt, 1e-6);
     }
 }
 

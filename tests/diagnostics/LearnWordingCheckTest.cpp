@@ -78,3 +78,28 @@ TEST(LearnWordingCheck, WhatATableGetsWrong)
     QFile::remove(good.folder.filePath("zh-Hans.json"));
     EXPECT_EQ(checkStringTables(good.folder.path()).problems, QStringList{"zh-Hans.json"});
 }
+
+TEST(LearnWordingCheck, TheSimplifiedChineseCaseStandsInItsPlaceOnlyInChinese)
+{
+    const QString chineseOnly = QStringLiteral("中文：如实说（只是加进词表，不是替换规则）");
+    struct Case
+    {
+        const char* language;
+        int line; // 0: not printed
+    };
+    // The tables' line, then the naming rules: the eighth of them.
+    for (const Case& each : {Case{"zh-Hans", 9}, Case{"en", 0}}) {
+        SCOPED_TRACE(each.language);
+        VirtualTime time;
+        LocalisationHooks language;
+        language.preferredLanguages = QStringList{QString::fromLatin1(each.language)};
+        ::testing::internal::CaptureStdout();
+        const int status = runLearnWordingCheck(kShipped);
+        const QStringList lines = QString::fromStdString(::testing::internal::GetCapturedStdout())
+                                      .split('\n', Qt::SkipEmptyParts);
+        EXPECT_EQ(status, 0) << lines.join('\n').toStdString();
+        const qsizetype at =
+            lines.indexOf(QStringLiteral("✓ ") + chineseOnly); // -1 when it is not there
+        EXPECT_EQ(at + 1, each.line) << lines.join('\n').toStdString();
+    }
+}

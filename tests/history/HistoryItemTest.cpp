@@ -122,18 +122,22 @@ TEST_F(HistoryItemLoad, TheIdStaysWhenFilesOfASessionWithoutMetaAreRewritten)
 
 TEST_F(HistoryItemLoad, TheMetaStartGivesTheDateAndTheId)
 {
-    const auto dir = folder().session("Hi").meta("2025-10-09T08:53:20.900Z");
+    const auto dir = folder().session("Hi").meta("2025-10-09T08:53:20Z");
     const auto item = HistoryItem::load(dir.path());
     ASSERT_TRUE(item);
     EXPECT_EQ(item->id, "ab12@1760000000");
-    EXPECT_EQ(item->date, WallTime(std::chrono::milliseconds(1760000000900)));
+    EXPECT_EQ(item->date, WallTime(std::chrono::seconds(1760000000)));
     EXPECT_EQ(HistoryItem::load(dir.path()), item);
 
     dir.meta("2025-10-09T08:53:21Z");
     EXPECT_EQ(HistoryItem::load(dir.path())->id, "ab12@1760000001");
-    // A meta record that does not decode is no meta record.
-    dir.file(".meta.json", R"({"startedAt":"yesterday","videoWidth":1,"videoHeight":1})");
-    EXPECT_NE(HistoryItem::load(dir.path())->id, "ab12@1760000001");
+    // A meta record that does not decode is no meta record: a date in words, or one with a
+    // fraction of a second, which the records never carry.
+    for (const char* startedAt : {"yesterday", "2025-10-09T08:53:21.900Z"}) {
+        SCOPED_TRACE(startedAt);
+        dir.meta(startedAt);
+        EXPECT_NE(HistoryItem::load(dir.path())->id, "ab12@1760000001");
+    }
 }
 
 TEST_F(HistoryItemLoad, AnEmptyTranscriptEmptiesTheSpeechButKeepsTheActions)

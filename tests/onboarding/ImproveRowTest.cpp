@@ -71,7 +71,7 @@ protected:
     QMetaObject::Connection prefsObserver;
 };
 
-TEST_F(ImproveRowScene, TheSwitchShowsTheChoiceElseTheServersDefault)
+TEST_F(ImproveRowScene, TheSwitchIsOnOnlyAfterTheUsersYes)
 {
     const struct
     {
@@ -81,10 +81,11 @@ TEST_F(ImproveRowScene, TheSwitchShowsTheChoiceElseTheServersDefault)
         bool on;
     } cases[] = {
         {"nothing known", std::nullopt, std::nullopt, false},
-        {"the server's default on", QStringLiteral("on"), std::nullopt, true},
+        {"the server's default on", QStringLiteral("on"), std::nullopt, false},
         {"the server asks", QStringLiteral("ask"), std::nullopt, false},
         {"an explicit no over a default on", QStringLiteral("on"), false, false},
         {"an explicit yes", std::nullopt, true, true},
+        {"an explicit yes over a default on", QStringLiteral("on"), true, true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -105,12 +106,7 @@ TEST_F(ImproveRowScene, TurningTheSwitchStoresTheChoiceWithTheRowsSourceAndTells
     int modelChanges = 0;
     model.observe([&modelChanges] { ++modelChanges; });
     ImproveRow row(model, prefs);
-    ASSERT_TRUE(row.toggle()->isChecked());
-    row.toggle()->click();
-    EXPECT_EQ(Contribute::consentChoice(), false);
-    EXPECT_FALSE(row.toggle()->isChecked());
-    EXPECT_EQ(modelChanges, 1);
-    EXPECT_EQ(prefsChanges, 1);
+    ASSERT_FALSE(row.toggle()->isChecked());
     row.toggle()->click();
     EXPECT_EQ(Contribute::consentChoice(), true);
     const std::optional<Contribute::ConsentDetails> yes = Contribute::consentDetails();
@@ -118,6 +114,11 @@ TEST_F(ImproveRowScene, TurningTheSwitchStoresTheChoiceWithTheRowsSourceAndTells
     EXPECT_EQ(yes->source, QStringLiteral("row"));
     EXPECT_EQ(yes->version, Contribute::kConsentVersion);
     EXPECT_TRUE(row.toggle()->isChecked());
+    EXPECT_EQ(modelChanges, 1);
+    EXPECT_EQ(prefsChanges, 1);
+    row.toggle()->click();
+    EXPECT_EQ(Contribute::consentChoice(), false);
+    EXPECT_FALSE(row.toggle()->isChecked());
 }
 
 TEST_F(ImproveRowScene, SeeingTheRowUnderTheServersDefaultRecordsTheNoticeOnce)

@@ -68,6 +68,8 @@ TEST(PracticeText, EveryCJKCharacterIsAWordAndEveryOtherRunOfLettersAndDigitsIsO
         {QStringLiteral("한국어"), 3, true},
         {QString(), 0, false},
         {QStringLiteral("café"), 1, false},
+        {QStringLiteral("\u4DC0\u4DFF"), 2, true}, // the hexagrams between extension A and the unified block
+        {QStringLiteral("\u3000"), 0, false},       // the ideographic space is no word
     };
     for (const Case& each : cases) {
         SCOPED_TRACE(each.text.toStdString());

@@ -5,13 +5,19 @@
 #include "platform/MemoryDefaults.h"
 #include "platform/sim/SimDisplays.h"
 #include "platform/sim/SimMicrophone.h"
+#include "platform/MediaDuration.h"
 #include "recording/AudioLoading.h"
+#include "recording/Mp4Layout.h"
+#include "recording/RecordingRebuild.h"
+#include "recording/SoundJournal.h"
 #include "tests/support/RunTask.h"
 
 #include "AudioSignals.h"
 #include "Mp4Probe.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -137,6 +143,85 @@ TEST_F(ScreenRecorderTest, TheFileAsItIsMidRecordingPlaysUpToItsLastHalfSecond)
         sum += double(audio[i]) * audio[i];
     EXPECT_NEAR(std::sqrt(sum / double(audio.size() - 8000)), 0.5 / std::sqrt(2.0), 0.05)
         << "the tone is in the sound that was kept";
+}
+
+// A program killed at any moment of a recording leaves the session folder as it is on disk
+// then: rebuilt from it, the recording holds the sound up to that moment and the picture written
+// so far, and plays as a finished one does. Its journal goes once the recording is finished.
+TEST_F(ScreenRecorderTest, KilledAtAnyMomentTheFolderGivesTheSoundUpToThatMoment)
+{
+    const struct
+    {
+        const char* name;
+        double killedAt;
+    } cases[] = {
+        {"before the file's first fragment", 0.3},
+        {"within the first second", 0.6},
+        {"between two fragments", 2.3},
+        {"as a fragment closes", 3.0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QTemporaryDir killed;
+        ScreenRecorder recorder;
+        ASSERT_FALSE(run(recorder.start(m_video)));
+        m_time.advance(c.killedAt);
+        // The folder as a kill leaves it.
+        for (const QString& name : QDir(m_dir.path()).entryList(QDir::Files | QDir::Hidden))
+            ASSERT_TRUE(QFile::copy(m_dir.filePath(name), killed.filePath(name)));
+        const double killedAt = m_time.now() - recorder.t0();
+        EXPECT_FALSE(run(recorder.stop()));
+        EXPECT_FALSE(QFile::exists(soundJournalPath(m_video)))
+            << "the journal outlives the finished recording";
+        const auto recorded = testing::probeMp4(m_video);
+        ASSERT_TRUE(recorded && !recorded->videoTimes.empty());
+
+        const QString video = killed.filePath(QStringLiteral("rec.mp4"));
+        ASSERT_TRUE(hasSoundJournal(video));
+        const Status rebuilt = rebuildFromJournal(video);
+        ASSERT_TRUE(rebuilt) << rebuilt.error().message.toStdString();
+        EXPECT_FALSE(hasSoundJournal(video));
+        EXPECT_TRUE(mp4layout::isComplete(video));
+        const auto probe = testing::probeMp4(video);
+        ASSERT_TRUE(probe);
+        EXPECT_EQ(QSize(probe->width, probe->height), QSize(1280, 720));
+        ASSERT_FALSE(probe->videoTimes.empty());
+        EXPECT_EQ(probe->decodedVideoFrames, int(probe->videoTimes.size()));
+        // The picture keeps its times, which the session's events are timed against.
+        EXPECT_NEAR(probe->videoTimes.front(), recorded->videoTimes.front(), 0.001);
+        // All of the sound the microphone gave, its 10 ms buffers, up to the kill.
+        EXPECT_GE(platform::mediaDuration().seconds(video).value_or(0), killedAt - 0.011);
+        const std::vector<float> audio = loadAudioSamples(video).value();
+        EXPECT_GE(double(audio.size()) / 16000, killedAt - 0.03);
+        double sum = 0;
+        for (std::size_t i = 1600; i < audio.size(); ++i)
+            sum += double(audio[i]) * audio[i];
+        EXPECT_NEAR(std::sqrt(sum / double(audio.size() - 1600)), 0.5 / std::sqrt(2.0), 0.05)
+            << "the tone is in the sound that was kept";
+        ASSERT_TRUE(QFile::remove(m_video));
+    }
+}
+
+// A disk that fills cuts the file off inside a fragment; cut back to its last whole fragment,
+// every reader reads it to its end.
+TEST_F(ScreenRecorderTest, AFileCutInsideAFragmentIsReadToItsEndOnceCutBack)
+{
+    ScreenRecorder recorder;
+    ASSERT_FALSE(run(recorder.start(m_video)));
+    m_time.advance(2.3);
+    const QString cut = m_dir.filePath(QStringLiteral("cut.mp4"));
+    ASSERT_TRUE(QFile::copy(m_video, cut));
+    EXPECT_FALSE(run(recorder.stop()));
+    QFile file(cut);
+    const qint64 whole = file.size();
+    ASSERT_TRUE(file.resize(whole - 100));
+
+    ASSERT_TRUE(mp4layout::dropCutFragment(cut));
+    EXPECT_LT(QFileInfo(cut).size(), whole - 100) << "the broken fragment stays";
+    EXPECT_GT(QFileInfo(cut).size(), 0);
+    const AudioSamples audio = loadAudioSamples(cut);
+    ASSERT_TRUE(audio);
+    EXPECT_GE(double(audio->size()) / 16000, 1.4);
 }
 
 TEST_F(ScreenRecorderTest, RecordsTheDisplayUnderThePoint)

@@ -4,6 +4,7 @@
 #include "core/VirtualTime.h"
 #include "platform/sim/SimDisplays.h"
 #include "services/SessionFiles.h"
+#include "tests/support/RunTask.h"
 
 #include <QDir>
 #include <QFile>
@@ -218,6 +219,52 @@ TEST_F(ScreenShotsTest, WithoutScreensNothingIsMadeAndCapturesFail)
     m_time.runPending();
     EXPECT_FALSE(exists(shots, QStringLiteral("press-1")));
     EXPECT_EQ(shots->pending(), 0);
+}
+
+TEST_F(ScreenShotsTest, ACancelRefusesLaterCapturesAndTakesTheLitCapturesAlone)
+{
+    auto shots = make();
+    shots->captureLit(m_other, 0.1);
+    shots->capture(QStringLiteral("press-100"), m_other, 0, false);
+    m_time.runPending();
+    shots->cancel();
+    EXPECT_TRUE(shots->isStopped());
+    EXPECT_FALSE(exists(shots, QStringLiteral("lit-100")));
+    EXPECT_TRUE(exists(shots, QStringLiteral("press-100")));
+}
+
+TEST_F(ScreenShotsTest, AFinishWaitsUpToThreeSecondsForTheCapturesInFlight)
+{
+    struct Case
+    {
+        const char* name;
+        std::optional<double> captureDelay; // none: nothing in flight
+        double endsAt;
+    };
+    const Case cases[] = {
+        {"nothing in flight", std::nullopt, 0},
+        {"a capture due in a second", 1.0, 1.0},
+        {"a capture due in five seconds", 5.0, 3.0},
+    };
+    for (const Case& each : cases) {
+        SCOPED_TRACE(each.name);
+        QTemporaryDir folder;
+        auto shots = ScreenShots::make(folder.path(), {m_other});
+        shots->captureLit(m_other, 0);
+        m_time.runPending();
+        if (each.captureDelay)
+            shots->capture(QStringLiteral("press-1"), m_other, *each.captureDelay, false);
+        const double start = m_time.now();
+        const auto finished = [&]() -> Task<double> {
+            co_await shots->finish();
+            co_return m_time.now() - start;
+        };
+        const auto outcome = quillon::testing::runInVirtualTime(m_time, finished(), 10, 0.05);
+        ASSERT_TRUE(outcome->done);
+        EXPECT_NEAR(*outcome->value, each.endsAt, 0.06);
+        EXPECT_FALSE(exists(shots, QStringLiteral("lit-0")));
+        m_time.advance(5);
+    }
 }
 
 } // namespace

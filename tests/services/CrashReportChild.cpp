@@ -1,6 +1,7 @@
 // A program that uses the Linux crash and hang reports as the application does, for the test
 // that crashes and hangs it for real:
 //   crash          subscribes, then makes a bad memory access
+//   jump-to-null   subscribes, then calls a function at address 0
 //   hang SECONDS   subscribes, then blocks its main thread that long inside its event loop
 //   deliver        subscribes and prints each delivered report as the event the crash reporter
 //                  makes of it: the type, a tab and the payload, one line each
@@ -30,6 +31,14 @@ void crash()
     *forbidden = 1;
 }
 
+// A call through a null function pointer: the crash is at address 0, where no unwinding
+// information is.
+void jumpToNull()
+{
+    void (*volatile nowhere)() = nullptr;
+    nowhere();
+}
+
 } // namespace
 
 int main(int argc, char* argv[])
@@ -50,6 +59,10 @@ int main(int argc, char* argv[])
     });
     if (mode == u"crash") {
         crash();
+        return 0;
+    }
+    if (mode == u"jump-to-null") {
+        jumpToNull();
         return 0;
     }
     if (mode == u"hang") {

@@ -107,4 +107,29 @@ TEST_F(CrashReportsOnLinux, ACrashAndAHangAreDeliveredAtTheNextRun)
     EXPECT_TRUE(reportFiles().isEmpty()) << reportFiles().join(' ').toStdString();
 }
 
+TEST_F(CrashReportsOnLinux, AJumpToAddressZeroStillLeavesTheStackItCameFrom)
+{
+    EXPECT_EQ(runChild({"jump-to-null"}).status, QProcess::CrashExit);
+    const Run next = runChild({"deliver"});
+    ASSERT_EQ(next.lines.size(), 1) << next.lines.join('\n').toStdString();
+    ASSERT_TRUE(next.lines[0].startsWith("crash\t")) << next.lines[0].toStdString();
+    const QJsonObject crashed =
+        payloadOf(next.lines[0]).value("crashDiagnostics").toArray().at(0).toObject();
+    EXPECT_EQ(crashed.value("signalName").toString(), "SIGSEGV") << next.lines[0].toStdString();
+    // The handler's frames, the C library's return from the signal, and past the null address
+    // the frames of the program that made the call.
+    const QJsonArray stack = crashed.value("callStack").toArray();
+    qsizetype returnFromSignal = -1;
+    qsizetype lastOfTheProgram = -1;
+    for (qsizetype i = 0; i < stack.size(); ++i) {
+        const QString frame = stack.at(i).toString();
+        if (returnFromSignal < 0 && frame.contains("libc.so"))
+            returnFromSignal = i;
+        if (frame.startsWith("~/bin/crash-report-child"))
+            lastOfTheProgram = i;
+    }
+    EXPECT_GE(returnFromSignal, 0) << next.lines[0].toStdString();
+    EXPECT_GT(lastOfTheProgram, returnFromSignal) << next.lines[0].toStdString();
+}
+
 } // namespace

@@ -174,20 +174,6 @@ TEST_F(FileTranscriptionTest, TooLittleAudioOrSpeechGivesTheEmptyResult)
     EXPECT_EQ(*silence, TranscriptOutput{.model = "local"});
 }
 
-TEST_F(FileTranscriptionTest, AMissingModelFailsAtOnceWithoutADownload)
-{
-    m_store->setString(QStringLiteral("whisperModel"), QStringLiteral("openai_whisper-base"));
-    auto outcome = quillon::testing::runInVirtualTime(
-        m_time, transcribeFile(
-                    wav(m_speech), {}, [](const QString&) {}, m_host));
-    ASSERT_TRUE(outcome->done);
-    const LocalResult<TranscriptOutput> transcript = outcome->get();
-    ASSERT_FALSE(transcript);
-    EXPECT_EQ(transcript.error().description(), L(QStringLiteral("error.noLocalModel")));
-    EXPECT_FALSE(LocalModel::isDownloading());
-    EXPECT_EQ(m_loads, 0);
-}
-
 // A recogniser that detects the language and then fails every transcription.
 class FailingDecoder : public ScriptedRecognizer
 {

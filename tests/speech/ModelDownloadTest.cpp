@@ -1,3 +1,4 @@
+#include "speech/FileTranscription.h"
 #include "speech/LocalModel.h"
 #include "speech/ModelFetch.h"
 #include "speech/ModelManifest.h"
@@ -14,6 +15,7 @@
 #include "services/L.h"
 #include "services/SessionStore.h"
 #include "services/UrlError.h"
+#include "tests/recording/AudioSignals.h"
 #include "tests/speech/TinyModel.h"
 #include "tests/support/MockModelHub.h"
 #include "tests/support/RunTask.h"
@@ -143,17 +145,9 @@ TEST_F(ModelDownloadTest, DownloadsVerifiesAndReportsRisingProgress)
         last = *fractions[i];
     }
     EXPECT_EQ(LocalModel::shared().failure(), std::nullopt);
-    // Live: the share, the bytes come of the whole model, and the speed once measured.
-    const QString total = QLocale().formattedDataSize(tinyVariant().totalBytes(), 1,
-                                                      QLocale::DataSizeTraditionalFormat);
-    EXPECT_TRUE(LocalModel::progressText().startsWith(
-        QStringLiteral("Downloading the on-device model… 100% (%1 of %1").arg(total)))
-        << LocalModel::progressText().toStdString();
-    const QRegularExpression percent(
-        // Before the variant is known, the share alone.
-        QStringLiteral(
-            "^Downloading the on-device model… (\\d+)%( \\(.+ of %1(, .+ a second)?\\))?$")
-            .arg(QRegularExpression::escape(total)));
+    // The best share seen, in percent.
+    EXPECT_EQ(LocalModel::progressText(), "Downloading the on-device model… 100%");
+    const QRegularExpression percent(QStringLiteral("^Downloading the on-device model… (\\d+)%$"));
     std::lock_guard guard(m_lock);
     ASSERT_FALSE(m_texts.empty());
     int previous = 0;
@@ -167,6 +161,34 @@ TEST_F(ModelDownloadTest, DownloadsVerifiesAndReportsRisingProgress)
     EXPECT_EQ(m_hub.requests().size(), 3u);
     EXPECT_EQ(download(), std::nullopt);
     EXPECT_EQ(m_hub.requests().size(), 3u);
+}
+
+TEST_F(ModelDownloadTest, AFileTranscriptionWithoutTheModelDownloadsItAndWaits)
+{
+    const QString audio = m_home.filePath(QStringLiteral("tone.wav"));
+    ASSERT_TRUE(testing::writeWav(audio, testing::tone(2, 440, 0.5f, 16000), 16000));
+    WhisperHost host{[](const QString&) -> Result<LocalRecognizerPtr> {
+        return Error{ErrorKind::Unreadable, QStringLiteral("no recogniser in this test")};
+    }};
+    ASSERT_FALSE(LocalModel::isReady());
+    auto outcome = quillon::testing::runOnMainLoop(
+        transcribeFile(audio, {},
+                       [this](const QString& text) {
+                           std::lock_guard guard(m_lock);
+                           m_texts.push_back(text);
+                       },
+                       host),
+        60);
+    // Past the wait for the model, the recogniser's own failure.
+    const LocalResult<TranscriptOutput> transcript = outcome->get();
+    ASSERT_FALSE(transcript);
+    EXPECT_EQ(transcript.error().description(), "no recogniser in this test");
+    EXPECT_TRUE(LocalModel::isReady());
+    EXPECT_EQ(m_hub.requests().size(), 3u);
+    std::lock_guard guard(m_lock);
+    ASSERT_FALSE(m_texts.empty());
+    EXPECT_TRUE(m_texts.front().startsWith("Downloading the on-device model… "))
+        << m_texts.front().toStdString();
 }
 
 TEST_F(ModelDownloadTest, TheInstallWritesTheDecodersEightBitFile)
@@ -277,9 +299,10 @@ TEST_F(ModelDownloadTest, CutsWithoutProgressEndInANetworkErrorThatKeepsTheParti
     const QString weights = QStringLiteral("model.safetensors");
     const qint64 half = tinyModelFiles().at(weights).size() / 2;
     m_hub.cutAfter(hubPath(weights), half, 100);
-    ASSERT_TRUE(download());
+    const std::optional<QString> waitersError = download();
     const auto failure = LocalModel::shared().failure();
     ASSERT_TRUE(failure);
+    EXPECT_EQ(waitersError, failure) << "the waiters fail with the words the interface shows";
     EXPECT_TRUE(failure->startsWith("The model download was interrupted"))
         << failure->toStdString();
     EXPECT_EQ(QFileInfo(folder() + u'/' + weights + ".part").size(), half) << "kept for a resume";

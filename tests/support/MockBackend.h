@@ -85,6 +85,10 @@ public:
     };
     std::vector<StoredPart> storedParts() const;
 
+    // The answer the mock gives when no script takes the request: for a script that changes
+    // only some of its answers.
+    Answer builtInAnswer(const Received& received);
+
     std::vector<Received> received() const;
     std::optional<Received> lastTo(const std::string& path) const;
     // Every request to the path, in the order received.
@@ -96,7 +100,6 @@ private:
     void route();
     void serve(const httplib::Request& request, httplib::Response& response);
     Answer answerFor(const Received& received);
-    Answer builtInAnswer(const Received& received);
     Answer answerTestPath(const Received& received);
     Answer answerAuth(const Received& received);
     Answer answerContribution(const Received& received);

@@ -16,6 +16,7 @@
 #include "tests/account/AccountTestSupport.h"
 #include "tests/services/ServicesTestSupport.h"
 #include "tests/ui/SignedInUser.h"
+#include "ui/looks/Fonts.h"
 #include "ui/looks/PaletteText.h"
 #include "ui/main/AccountBar.h"
 #include "ui/settings/AccountDataSection.h"
@@ -29,9 +30,14 @@
 #include <QTimer>
 #include <QUrlQuery>
 
+#include <QFontInfo>
+#include <QFontMetricsF>
+#include <QMouseEvent>
+#include <QTest>
 #include <gtest/gtest.h>
 
 #include <array>
+#include <cmath>
 
 using namespace quillon;
 using namespace quillon::ui;
@@ -201,7 +207,8 @@ TEST_F(AccountTab, TheCardLeadsWithTheAvatarAndThePrivacyLinkIsPlainBrandText)
 // The Google button draws the Google mark in its four colours; the e-mail button has none of them.
 TEST(SignInButtonLook, TheGoogleButtonDrawsItsMark)
 {
-    SignInButtons buttons({230, 36}, SignInButtons::Arrangement::sideBySide, [] {}, [] {});
+    SignInButtons buttons(
+        {230, 36}, SignInButtons::Arrangement::sideBySide, [] {}, [] {});
     const auto colours = [](QWidget* button) {
         const QImage image = button->grab().toImage();
         std::array<int, 4> found{};
@@ -211,7 +218,8 @@ TEST(SignInButtonLook, TheGoogleButtonDrawsItsMark)
                 const QColor pixel = image.pixelColor(x, y);
                 for (std::size_t i = 0; i < 4; ++i) {
                     const QColor mark = QColor::fromRgb(marks[i]);
-                    if (std::abs(pixel.red() - mark.red()) + std::abs(pixel.green() - mark.green()) +
+                    if (std::abs(pixel.red() - mark.red()) +
+                            std::abs(pixel.green() - mark.green()) +
                             std::abs(pixel.blue() - mark.blue()) <
                         40)
                         ++found[i];
@@ -225,6 +233,62 @@ TEST(SignInButtonLook, TheGoogleButtonDrawsItsMark)
         EXPECT_GT(google[i], 3) << "a colour of the mark is missing";
     }
     EXPECT_EQ(colours(buttons.emailButton()), (std::array<int, 4>{}));
+}
+
+// A title a little too wide shrinks only as far as it must (it still nearly fills its room); one
+// far too wide stops at 80 % of its size, in whole pixels.
+TEST(SignInButtonLook, ATitleShrinksOnlyAsFarAsItMust)
+{
+    const QSize size(230, 36);
+    const QFont full = systemFont(ProviderButton::kTitleSize, QFont::Medium);
+    const double room = size.width() - 2 * 12 - ProviderButton::kIconFrame - 10;
+    const auto width = [](const QFont& font, const QString& text) {
+        return QFontMetricsF(font).horizontalAdvance(text);
+    };
+    const QString fits = QStringLiteral("Google");
+    ProviderButton fitting(fits, ProviderButton::Mark::google, size);
+    EXPECT_EQ(width(fitting.titleFont(), fits), width(full, fits)) << "a title that fits";
+
+    // Words added until the title is just wider than the room at the full size.
+    QString title = QStringLiteral("Continue");
+    while (width(full, title) <= room)
+        title += QStringLiteral(" i");
+    ProviderButton little(title, ProviderButton::Mark::envelope, size);
+    const double shown = width(little.titleFont(), title);
+    EXPECT_LE(shown, room);
+    EXPECT_GE(shown, room * 0.93) << "shrunk further than it must";
+
+    const QString long_ = QStringLiteral("Continue with a very long account name ").repeated(3);
+    ProviderButton far(long_, ProviderButton::Mark::envelope, size);
+    const int fullPixels = QFontInfo(full).pixelSize();
+    EXPECT_EQ(far.titleFont().pixelSize(),
+              int(std::ceil(fullPixels * ProviderButton::kLeastTitleScale)))
+        << "a title far too wide stops at 80 %";
+}
+
+// The capsule is the button: a click on a corner outside it does nothing, and the tint shows
+// only once the pointer is over the capsule.
+TEST(SignInButtonLook, OnlyTheCapsuleTakesClicksAndTheTint)
+{
+    ProviderButton button(QStringLiteral("Google"), ProviderButton::Mark::google, {230, 36});
+    int clicks = 0;
+    QObject::connect(&button, &QAbstractButton::clicked, &button, [&clicks] { ++clicks; });
+    button.show();
+    EXPECT_FALSE(button.hovered()) << "shown without the pointer";
+    const QPoint corner(1, 1);
+    const QPoint middle = button.rect().center();
+    QTest::mouseClick(&button, Qt::LeftButton, {}, corner);
+    EXPECT_EQ(clicks, 0) << "a click outside the capsule";
+    QTest::mouseClick(&button, Qt::LeftButton, {}, middle);
+    EXPECT_EQ(clicks, 1);
+    QMouseEvent outside(QEvent::MouseMove, QPointF(corner), button.mapToGlobal(QPointF(corner)),
+                        Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(&button, &outside);
+    EXPECT_FALSE(button.hovered()) << "over the corner";
+    QMouseEvent inside(QEvent::MouseMove, QPointF(middle), button.mapToGlobal(QPointF(middle)),
+                       Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(&button, &inside);
+    EXPECT_TRUE(button.hovered()) << "over the capsule";
 }
 
 TEST(AccountCard, NameAddressAndMethodLines)

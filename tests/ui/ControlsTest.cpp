@@ -353,6 +353,90 @@ TEST(PaletteText, AShrinkingLineShrinksToItsLeastSizeBeforeItIsCut)
     }
 }
 
+// Where a widget's dark pixels lie, on white.
+QRect inkBox(QWidget& widget)
+{
+    QImage image(widget.size(), QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::white);
+    widget.render(&image);
+    QRect box;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            if (image.pixelColor(x, y).lightness() < 128)
+                box |= QRect(x, y, 1, 1);
+    return box;
+}
+
+// Its contents margins hold the text in (the size it asks for grows by them), and its lines
+// start at the leading edge of what they leave: the right one in a right-to-left window.
+TEST(PaletteText, ItsMarginsAndItsDirectionPlaceItsLines)
+{
+    const QMargins margins(20, 6, 4, 3);
+    constexpr int kWidth = 240;
+    const QString text = QStringLiteral("Held keys");
+    const TextStyle::Lines kinds[] = {TextStyle::Lines::one, TextStyle::Lines::shrinking,
+                                      TextStyle::Lines::wrapped};
+    for (const TextStyle::Lines lines : kinds) {
+        for (const Qt::LayoutDirection direction : {Qt::LeftToRight, Qt::RightToLeft}) {
+            SCOPED_TRACE(int(lines));
+            SCOPED_TRACE(direction == Qt::RightToLeft ? "right to left" : "left to right");
+            const TextStyle style{
+                .size = 14, .colour = DynamicColor::fixed(0x000000), .lines = lines};
+            PaletteText bare(text, style);
+            PaletteText held(text, style);
+            held.setContentsMargins(margins);
+            EXPECT_EQ(held.sizeHint(), bare.sizeHint().grownBy(margins));
+            if (lines == TextStyle::Lines::wrapped) {
+                EXPECT_EQ(held.heightForWidth(kWidth),
+                          bare.heightForWidth(kWidth - 24) + margins.top() + margins.bottom());
+            }
+            held.setLayoutDirection(direction);
+            held.resize(kWidth, held.sizeHint().height());
+            const QRect ink = inkBox(held);
+            ASSERT_FALSE(ink.isEmpty());
+            EXPECT_GE(ink.top(), margins.top());
+            if (direction == Qt::LeftToRight) {
+                EXPECT_GE(ink.left(), margins.left());
+                EXPECT_LE(ink.left(), margins.left() + 3) << "it starts at the leading margin";
+            } else {
+                EXPECT_LE(ink.right(), kWidth - 1 - margins.right());
+                EXPECT_GE(ink.right(), kWidth - 1 - margins.right() - 3)
+                    << "it starts at the leading margin, on the right";
+            }
+        }
+    }
+}
+
+// However long its text, it lays out no more than its limit of it, cut at a character's end
+// with an ellipsis; a text within the limit is laid out whole.
+TEST(PaletteText, ItLaysOutABoundedPartOfAnyText)
+{
+    constexpr qsizetype kLimit = PaletteText::kLaidOutCharacters;
+    const QString face = QStringLiteral(u"\U0001F600");
+    const struct
+    {
+        const char* name;
+        QString text;
+    } cases[] = {
+        {"one line of 100 kB", QString(100'000, u'a')},
+        {"2 MB of \"> \"", QStringLiteral("> ").repeated(1'000'000)},
+        {"a face across the limit", QString(kLimit - 1, u'a') + face.repeated(4)},
+        {"a letter with 5 000 accents", u'a' + QString(5'000, QChar(0x0301))},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const PaletteText shown(c.text, {.lines = TextStyle::Lines::wrapped});
+        const QString laidOut = shown.laidOutText();
+        ASSERT_LE(laidOut.size(), kLimit + 1);
+        EXPECT_EQ(laidOut.back(), QChar(0x2026));
+        EXPECT_TRUE(c.text.startsWith(laidOut.chopped(1)));
+        EXPECT_FALSE(laidOut.chopped(1).back().isHighSurrogate()) << "a face cut in two";
+        EXPECT_GT(shown.heightForWidth(300), 0);
+    }
+    const QString within(kLimit, u'a');
+    EXPECT_EQ(PaletteText(within, {}).laidOutText(), within);
+}
+
 TEST(IconButton, APlainOneShowsABoxOnlyUnderThePointer)
 {
     const struct
@@ -595,12 +679,9 @@ TEST(MenuPicker, EachChoiceShowsWholeInTheInterfaceFontsOfItsLanguage)
         const char* family;
         const char* choice;
     } cases[] = {
-        {"Noto Sans CJK JP", "システム既定（—）"},
-        {"Noto Sans CJK JP", "自動（システムの言語）"},
-        {"Noto Sans CJK SC", "系统默认（—）"},
-        {"Noto Sans CJK KR", "시스템 기본값()"},
-        {"Noto Sans Thai UI", "ค่าเริ่มต้นของระบบ ()"},
-        {"DejaVu Sans", "System Default (—)"},
+        {"Noto Sans CJK JP", "システム既定（—）"},  {"Noto Sans CJK JP", "自動（システムの言語）"},
+        {"Noto Sans CJK SC", "系统默认（—）"},      {"Noto Sans CJK KR", "시스템 기본값()"},
+        {"Noto Sans Thai UI", "ค่าเริ่มต้นของระบบ ()"}, {"DejaVu Sans", "System Default (—)"},
         {"DejaVu Sans", "Järjestelmän oletus ()"},
     };
     for (const auto& c : cases) {

@@ -13,20 +13,22 @@
 #include "services/L.h"
 #include "services/SessionFiles.h"
 #include "tests/support/EventLoopWaits.h"
+#include "tests/support/HostileSessionTexts.h"
 #include "ui/components/Buttons.h"
 #include "ui/components/PagedText.h"
+#include "ui/looks/PaletteText.h"
 #include "ui/main/HistoryList.h"
 #include "ui/main/RecordingPlayer.h"
 #include "ui/resultcard/Retranscribe.h"
 
 #include <QApplication>
-#include <QLabel>
-#include <QScrollArea>
-#include <QScrollBar>
 #include <QDir>
+#include <QLabel>
 #include <QMenu>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTemporaryDir>
 #include <QTimer>
 
@@ -176,8 +178,7 @@ TEST_F(HistoryDetailSheet, TheBodyIsTheSessionFilesUnitsAndTheRawTextOnlyWhenItD
 QStringList bodyTexts(const HistoryDetail& sheet)
 {
     QStringList texts;
-    for (const QLabel* label :
-         sheet.findChild<QScrollArea*>()->widget()->findChildren<QLabel*>())
+    for (const QLabel* label : sheet.findChild<QScrollArea*>()->widget()->findChildren<QLabel*>())
         texts << label->text();
     return texts;
 }
@@ -247,6 +248,37 @@ TEST_F(HistoryDetailSheet, ALongTextIsLaidOutInPiecesAsTheReaderScrollsOnToItsEn
         const QString read = texts.join(QString());
         EXPECT_EQ(read.size(), speech.size());
         EXPECT_TRUE(read == speech) << "the reader reaches the whole text";
+    }
+}
+
+// A line of the session file is a unit of the sheet, and a unit's caption laid out whole (one
+// long line, which the layout breaks anywhere at a cost that grows with the square of its
+// length) held the main thread for minutes: each text of the sheet lays out a bounded part.
+TEST_F(HistoryDetailSheet, AHostileSessionFileIsLaidOutOnlyToABoundedLength)
+{
+    for (const quillon::testing::HostileSessionText& hostile :
+         quillon::testing::hostileSessionTexts()) {
+        SCOPED_TRACE(hostile.name);
+        const QString markdown = QString::fromUtf8(hostile.markdown);
+        const HistoryItem item = recording(markdown, markdown, false);
+        HistoryDetail sheet(item, HistoryDetail::Video::hidden);
+        qsizetype held = 0;
+        for (const ResultDraft::Unit& unit : sheet.units())
+            held += unit.text.size() + unit.caption.size();
+        EXPECT_GT(held, 50'000) << "the hostile line reached the sheet";
+        for (const QWidget* widget : sheet.findChildren<QWidget*>()) {
+            const auto* text = dynamic_cast<const PaletteText*>(widget);
+            if (!text)
+                continue;
+            ASSERT_LE(text->laidOutText().size(), PaletteText::kLaidOutCharacters + 1)
+                << "checked before anything is laid out: the whole would take minutes";
+            EXPECT_TRUE(text->text().startsWith(text->laidOutText().chopped(1)) ||
+                        text->laidOutText() == text->text());
+        }
+        for (const QString& text : bodyTexts(sheet))
+            ASSERT_LE(text.size(), PagedText::kPieceCharacters + 1);
+        sheet.show();
+        QApplication::processEvents();
     }
 }
 

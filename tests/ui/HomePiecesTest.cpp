@@ -14,9 +14,11 @@
 #include "tests/services/ServicesTestSupport.h"
 #include "tests/support/EventLoopWaits.h"
 #include "tests/support/ScopedEnvironment.h"
+#include "tests/support/VirtualAnimationClock.h"
 #include "ui/looks/AccentKey.h"
 #include "ui/looks/BrandDot.h"
 #include "ui/looks/PaletteText.h"
+#include "ui/looks/Reveal.h"
 #include "ui/main/GreetingTitle.h"
 #include "ui/main/HealthIssues.h"
 #include "ui/main/HistoryList.h"
@@ -33,6 +35,8 @@
 #include <QHelpEvent>
 #include <QLayout>
 #include <QScrollArea>
+#include <QTest>
+#include <QVBoxLayout>
 #include <QToolTip>
 
 #include <gtest/gtest.h>
@@ -319,6 +323,74 @@ TEST_F(HomePieces, TheHealthCardOffersToQuitWhatTakesTheTalkKey)
         ASSERT_TRUE(buttons) << "no conflict row";
         ASSERT_FALSE(buttons->isEmpty());
         EXPECT_EQ(buttons->front(), L("fn.quitApp", {"Wispr Flow"}));
+    }
+    input::shortcuts().setCurrent(input::ShortcutKind::talk, talkBefore);
+}
+
+// The close button of the conflict row dismisses that row alone, fading it out over 0.15 s on the
+// ease-out curve: the other rows stay, and a card with no other row goes with it.
+TEST_F(HomePieces, ClosingTheConflictRowFadesOnlyThatRowOut)
+{
+    const input::Shortcut talkBefore = input::shortcuts().talk();
+    input::HealthReport report;
+    report.talkConflict = L("shortcut.conflictApp", {"Wispr Flow", "Wispr Flow"});
+    const std::vector<ShortcutConflict> conflicts =
+        shortcutConflicts(report, input::shortcuts());
+    ASSERT_EQ(conflicts.size(), 1u);
+    const auto closeOf = [](const QWidget& row) -> QAbstractButton* {
+        for (QAbstractButton* button : row.findChildren<QAbstractButton*>())
+            if (button->accessibleName() == L("main.banner.close"))
+                return button;
+        return nullptr;
+    };
+    const struct
+    {
+        const char* label;
+        bool accessibilityOff;
+    } cases[] = {{"beside the accessibility row", true}, {"the card's only row", false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        platform::settings()->remove(kDismissedKeyNoticeKey);
+        report.ax = !c.accessibilityOff;
+        quillon::testing::VirtualAnimationClock clock;
+        QWidget window;
+        auto* column = new QVBoxLayout(&window);
+        auto* card = new HealthCard(report, {}, [] {});
+        column->addWidget(card);
+        column->addStretch();
+        window.resize(700, 300);
+        window.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+        QWidget* row = card->conflictRow();
+        ASSERT_TRUE(row);
+        QWidget* axRow = nullptr;
+        for (PaletteText* text : found<PaletteText>(*card))
+            if (text->text() == L("main.health.ax"))
+                axRow = text->parentWidget();
+        ASSERT_EQ(axRow != nullptr, c.accessibilityOff);
+        QAbstractButton* close = closeOf(*row);
+        ASSERT_TRUE(close);
+
+        close->click();
+        EXPECT_EQ(platform::settings()->string(kDismissedKeyNoticeKey), conflictKey(conflicts));
+        QWidget* goes = c.accessibilityOff ? row : static_cast<QWidget*>(card);
+        const Reveal* fade = nullptr;
+        for (QObject* child : goes->children())
+            if (auto* reveal = dynamic_cast<Reveal*>(child))
+                fade = reveal;
+        ASSERT_TRUE(fade) << "the row fades, whatever else moves";
+        clock.step(std::chrono::milliseconds(75));
+        // Half the time on the ease-out curve: three quarters of the way out.
+        EXPECT_NEAR(fade->amount(), 0.25, 0.02);
+        EXPECT_TRUE(row->isVisible()) << "mid-fade the row still shows";
+        EXPECT_TRUE(card->isVisible());
+        clock.step(std::chrono::milliseconds(100));
+        QApplication::processEvents();
+        EXPECT_FALSE(row->isVisible());
+        EXPECT_EQ(card->isVisible(), c.accessibilityOff) << "the card stays for its other rows";
+        if (axRow) {
+            EXPECT_TRUE(axRow->isVisible()) << "the accessibility row is not dismissed";
+        }
     }
     input::shortcuts().setCurrent(input::ShortcutKind::talk, talkBefore);
 }

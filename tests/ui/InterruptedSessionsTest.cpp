@@ -13,6 +13,7 @@
 #include "recording/AudioLoading.h"
 #include "recording/Mp4Layout.h"
 #include "recording/Mp4Writer.h"
+#include "recording/SoundJournal.h"
 #include "services/L.h"
 #include "services/SessionFiles.h"
 #include "session/SessionMeta.h"
@@ -118,6 +119,20 @@ protected:
         writer.cancel();
     }
 
+    // The sound journal the recorder keeps beside the file, as a kill leaves it `seconds` in.
+    static void journal(const QString& folder, double seconds)
+    {
+        const std::unique_ptr<SoundJournalWriter> made =
+            SoundJournalWriter::create(folder + u'/' + SessionFiles::kVideo, kVideoSize, 0);
+        ASSERT_TRUE(made);
+        const platform::AudioFormat format{kMicrophoneRate, 1, platform::SampleType::Float32};
+        constexpr double kBufferSeconds = 0.005;
+        for (int i = 0; i < int(std::lround(seconds / kBufferSeconds)); ++i)
+            made->append(quillon::testing::bufferOf(
+                quillon::testing::tone(kBufferSeconds, 440, kToneAmplitude, kMicrophoneRate),
+                format, i * kBufferSeconds));
+    }
+
     // Every file of the folder with its bytes.
     static std::map<QString, QByteArray> snapshot(const QString& folder)
     {
@@ -161,7 +176,10 @@ TEST_F(InterruptedSessionsTest, ARecordingKilledMidwayIsMadeWholeAndListedForTra
     EXPECT_EQ(read(folder, SessionFiles::kRawEvents), "[]");
     EXPECT_EQ(read(folder, SessionFiles::kEvents), "");
     const QString interrupted = L(QStringLiteral("out.interrupted"));
-    EXPECT_TRUE(QString::fromUtf8(read(folder, SessionFiles::kSession)).contains(interrupted));
+    const QString text = QString::fromUtf8(read(folder, SessionFiles::kSession));
+    EXPECT_TRUE(text.contains(interrupted));
+    EXPECT_FALSE(text.contains(L(QStringLiteral("out.nothing"))))
+        << "a recording never transcribed is said to hold nothing: " << text.toStdString();
 
     const std::optional<HistoryItem> item = HistoryItem::load(folder);
     ASSERT_TRUE(item) << "the history lists the session";
@@ -227,6 +245,99 @@ TEST_F(InterruptedSessionsTest, ASessionKilledWhileProcessingIsTranscribedAgainF
     const std::optional<HistoryItem> item = HistoryItem::load(folder);
     ASSERT_TRUE(item);
     EXPECT_EQ(item->speech, "Move the meeting");
+}
+
+// Killed during the polish: the processing had kept the transcript it heard, which becomes the
+// session's text without a second recognition.
+TEST_F(InterruptedSessionsTest, ATranscriptKeptBeforeTheEndIsTheRecoveredText)
+{
+    const QString folder = makeFolder("ijkl");
+    record(folder, 3, Ending::stopped);
+    TranscriptOutput heard;
+    heard.model = QStringLiteral("cloud-c1");
+    heard.segments.push_back(SpeechSegment{0.2, 2.5, "Move the meeting to Friday."});
+    write(folder, SessionFiles::kTranscript, heard.encoded());
+
+    EXPECT_EQ(InterruptedSessions::recover(later()), QStringList{folder});
+    const QString text = QString::fromUtf8(read(folder, SessionFiles::kSession));
+    EXPECT_TRUE(text.contains("Move the meeting to Friday")) << text.toStdString();
+    EXPECT_FALSE(text.contains(L(QStringLiteral("out.interrupted")))) << text.toStdString();
+    const std::optional<HistoryItem> item = HistoryItem::load(folder);
+    ASSERT_TRUE(item);
+    EXPECT_TRUE(item->speech.contains("Move the meeting to Friday")) << item->speech.toStdString();
+}
+
+// The notice of a recovery is owed until it is told: a start that ended before it told leaves
+// it to the next, which recovers nothing new.
+TEST_F(InterruptedSessionsTest, ARecoveredSessionIsUntoldUntilTold)
+{
+    const QString folder = makeFolder("mnop");
+    record(folder, 2, Ending::killed);
+    EXPECT_TRUE(InterruptedSessions::untold().isEmpty()) << "nothing recovered yet";
+
+    EXPECT_EQ(InterruptedSessions::recover(later()), QStringList{folder});
+    EXPECT_EQ(InterruptedSessions::untold(), QStringList{folder});
+    EXPECT_TRUE(InterruptedSessions::recover(later()).isEmpty());
+    EXPECT_EQ(InterruptedSessions::untold(), QStringList{folder}) << "the next start still owes it";
+
+    InterruptedSessions::told({folder});
+    EXPECT_TRUE(InterruptedSessions::untold().isEmpty());
+    EXPECT_TRUE(HistoryItem::load(folder)) << "told, the session stays";
+}
+
+// The sound journal holds the sound up to the kill, where the cut file lacks its last moments or
+// all of them: the recording is rebuilt from it, whole, and listed like any other.
+TEST_F(InterruptedSessionsTest, TheSoundJournalGivesTheSoundUpToTheEndOfCapture)
+{
+    const struct
+    {
+        const char* name;
+        std::function<void(const QString& folder)> make;
+        double journalSeconds;
+        bool listed;
+    } cases[] = {
+        {"killed before the video file was made", [](const QString&) {}, 0.3, true},
+        {"killed before the file's first fragment",
+         [this](const QString& folder) { record(folder, 0.3, Ending::killed); }, 0.35, true},
+        {"killed between two fragments",
+         [this](const QString& folder) { record(folder, 2.2, Ending::killed); }, 2.3, true},
+        {"the disk filled: the session was finished, its recording not",
+         [this](const QString& folder) {
+             record(folder, 2.2, Ending::killed);
+             write(folder, SessionFiles::kSession, "Done.\n");
+         },
+         2.6, false},
+        {"killed once the file was complete, before its journal went",
+         [this](const QString& folder) { record(folder, 1.5, Ending::stopped); }, 1.5, true},
+    };
+    int index = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString folder = makeFolder(QStringLiteral("j%1").arg(++index));
+        c.make(folder);
+        journal(folder, c.journalSeconds);
+        const QByteArray session = read(folder, SessionFiles::kSession);
+
+        EXPECT_EQ(InterruptedSessions::recover(later()),
+                  c.listed ? QStringList{folder} : QStringList{});
+
+        const QString video = folder + u'/' + SessionFiles::kVideo;
+        EXPECT_TRUE(mp4layout::isComplete(video));
+        EXPECT_FALSE(QFile::exists(folder + u'/' + SessionFiles::kSoundJournal));
+        EXPECT_GE(double(loadAudioSamples(video).valueOr({}).size()) / 16000,
+                  c.journalSeconds - 0.01);
+        // The file's length runs to the end of its last whole AAC frame.
+        const double length = platform::mediaDuration().seconds(video).value_or(0);
+        EXPECT_GE(length, c.journalSeconds);
+        EXPECT_LT(length, c.journalSeconds + 0.1);
+        const std::optional<HistoryItem> item = HistoryItem::load(folder);
+        ASSERT_TRUE(item);
+        EXPECT_TRUE(item->hasVideo);
+        if (!c.listed) {
+            EXPECT_EQ(read(folder, SessionFiles::kSession), session) << "the text is kept";
+        }
+        ASSERT_TRUE(removeTree(folder));
+    }
 }
 
 TEST_F(InterruptedSessionsTest, FoldersThatAreNoUnfinishedSessionAreLeftAsTheyAre)

@@ -171,7 +171,7 @@ TEST_F(PrivacyTab, TheContributionRowsComeWithTheirFeatureAndTheSwitchStoresTheC
     EXPECT_EQ(contributing, true) << "the confirmation says contribution stays on";
 }
 
-// While contribution is on by the server's default alone, the row records the notice the first
+// While the server's default is on and the user has not chosen, the row records the notice the first
 // time it is seen in its window; a row whose window is not on screen records none.
 TEST_F(PrivacyTab, TheRowRecordsTheNoticeOnlyWhenSeenUnderTheServersDefault)
 {
@@ -190,6 +190,8 @@ TEST_F(PrivacyTab, TheRowRecordsTheNoticeOnlyWhenSeenUnderTheServersDefault)
         page.resize(800, 1400); // tall enough to hold the row without scrolling
         page.show();
         QTest::qWait(2 * ContributeSettingRow::kNoticeCheckMs);
+        EXPECT_FALSE(page.contributeRow()->toggle()->isChecked())
+            << "nothing is contributed before the user's yes, so the switch is off";
         return Contribute::noticeRecord();
     };
     EXPECT_FALSE(noticeAfterShowing()) << "a window not on screen shows nothing";

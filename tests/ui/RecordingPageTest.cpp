@@ -45,7 +45,7 @@ TEST(RecordingNoticeRules, EachKeyShowsTheWarningsThatStandForIt)
 {
     const platform::RunningApplication taker{"com.example.talker", 41, "Talker"};
     const input::ShortcutCapture::Refusal refusedPasteLast{ShortcutKind::pasteLast, "refused"};
-    const QString needsAX = L("main.rec.fnNeedsAX");
+    const QString withoutAX = L("main.rec.fnNeedsAX");
     const QString taken = L("main.key.pasteLastTaken", {"Ctrl+Alt+V"});
     struct Case
     {
@@ -64,7 +64,7 @@ TEST(RecordingNoticeRules, EachKeyShowsTheWarningsThatStandForIt)
         {"all well", with([](auto&) {}), {}, {}, {}, {}},
         {"no access: the talk key says so",
          with([](auto& i) { i.report.ax = false; }),
-         {needsAX},
+         {withoutAX},
          {},
          {},
          {}},
@@ -152,12 +152,12 @@ TEST(RecordingNoticeRules, EachKeyShowsTheWarningsThatStandForIt)
          {},
          {},
          {"refused"}},
-        {"the mouse button needs access only once chosen",
+        {"the mouse button's notice only once it is chosen",
          with([&](auto& i) {
              i.report.ax = false;
              i.mouseButtonChosen = true;
          }),
-         {needsAX},
+         {withoutAX},
          {},
          {L("main.rec.mouseNeedsAX")},
          {}},
@@ -185,7 +185,7 @@ TEST(RecordingNoticeRules, EachKeyShowsTheWarningsThatStandForIt)
         for (const auto* group : {&notices.talk, &notices.mouse})
             for (const RecordingNotice& notice : *group)
                 EXPECT_EQ(notice.fix == RecordingNotice::Fix::accessibility,
-                          notice.message == needsAX || notice.message == L("main.rec.mouseNeedsAX"))
+                          notice.message == withoutAX || notice.message == L("main.rec.mouseNeedsAX"))
                     << notice.message.toStdString();
     }
 }

@@ -10,11 +10,13 @@
 #include "ui/components/Buttons.h"
 #include "ui/components/TextFields.h"
 #include "ui/dictionary/VocabImportRows.h"
+#include "ui/looks/PaletteText.h"
 #include "vocabulary/Vocabulary.h"
 #include "vocabulary/VocabularyStore.h"
 
 #include <QApplication>
 #include <QFileDialog>
+#include <QLayout>
 #include <QPlainTextEdit>
 #include <QTest>
 #include <QTimer>
@@ -209,6 +211,57 @@ TEST_F(VocabImportDialogTest, ClosingTheWindowCancelsOnce)
     dialog->close();
     EXPECT_EQ(m_closed, QList<int>{0});
     EXPECT_EQ(storedTerms(), QStringList{});
+}
+
+// A source's row right to left is its left-to-right form mirrored: the leading picture and the
+// texts from the right, the arrow at the left pointing on, the separator from its indent on the
+// right.
+TEST(ChoiceRowDirection, ItsTextsArrowAndSeparatorMirrorRightToLeft)
+{
+    constexpr int kWidth = 400;
+    constexpr int kLeadingSide = 24;
+    for (const Qt::LayoutDirection direction : {Qt::LeftToRight, Qt::RightToLeft}) {
+        const bool rightToLeft = direction == Qt::RightToLeft;
+        SCOPED_TRACE(rightToLeft ? "right to left" : "left to right");
+        auto* leading = new QWidget;
+        leading->setFixedSize(kLeadingSide, kLeadingSide);
+        ChoiceRow row(QStringLiteral("Title"), QStringLiteral("Detail"), false, RowEnd::separator,
+                      leading);
+        row.setLayoutDirection(direction);
+        row.resize(kWidth, row.sizeHint().height());
+        row.layout()->activate();
+        // Mirrored about the row's middle when it reads right to left.
+        const auto shown = [&](int x) { return rightToLeft ? kWidth - 1 - x : x; };
+
+        const int textStart = ChoiceRow::kHorizontalPadding + kLeadingSide + ChoiceRow::kSpacing;
+        QWidget* title = nullptr;
+        for (QWidget* child : row.findChildren<QWidget*>())
+            if (auto* text = dynamic_cast<PaletteText*>(child); text && text->text() == "Title")
+                title = text;
+        ASSERT_TRUE(title);
+        const QRect place = title->geometry();
+        EXPECT_EQ(rightToLeft ? place.right() : place.left(), shown(textStart));
+
+        QImage image(row.size(), QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::white);
+        row.render(&image, QPoint(), QRegion(), QWidget::DrawChildren);
+        const auto inkBetween = [&](int from, int to) {
+            int ink = 0;
+            for (int x = std::min(from, to); x <= std::max(from, to); ++x)
+                for (int y = 0; y < image.height() - 1; ++y)
+                    ink += image.pixelColor(x, y).lightness() < 200;
+            return ink;
+        };
+        const int arrowStart = kWidth - ChoiceRow::kHorizontalPadding - int(ChoiceRow::kArrowSize);
+        EXPECT_GT(inkBetween(shown(arrowStart), shown(kWidth - ChoiceRow::kHorizontalPadding)), 0)
+            << "the arrow at the trailing edge";
+        const int bottom = image.height() - 1;
+        EXPECT_NE(image.pixelColor(shown(ChoiceRow::kSeparatorIndent + 4), bottom),
+                  QColor(Qt::white))
+            << "the separator past its indent";
+        EXPECT_EQ(image.pixelColor(shown(4), bottom), QColor(Qt::white))
+            << "nothing within the indent";
+    }
 }
 
 } // namespace

@@ -4,6 +4,7 @@
 #include "platform/Defaults.h"
 #include "services/L.h"
 #include "ui/looks/Icons.h"
+#include "ui/looks/Mirroring.h"
 #include "ui/looks/Motion.h"
 #include "ui/looks/PaletteText.h"
 
@@ -105,13 +106,13 @@ Banner::Banner(const QString& id, const QString& title, const QString& text, QWi
         {.size = kTextSize, .colour = palette::kInkSecondary, .lines = TextStyle::Lines::wrapped},
         this);
     auto* textLine = new QHBoxLayout;
-    textLine->setContentsMargins(kTextIndent, 0, 0, 0);
+    setDirectedMargins(*textLine, *this, {.leading = kTextIndent});
     textLine->addWidget(explanation);
     column->addLayout(textLine);
     if (extra) {
         auto* extraLine = new QHBoxLayout;
-        extraLine->setContentsMargins(kTextIndent, kExtraTop, 0, 0);
-        extraLine->addWidget(extra, 0, Qt::AlignLeft);
+        setDirectedMargins(*extraLine, *this, {.leading = kTextIndent, .top = kExtraTop});
+        extraLine->addWidget(extra, 0, Qt::AlignLeading);
         column->addLayout(extraLine);
     }
     // A dismissed banner takes no space.

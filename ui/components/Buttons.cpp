@@ -2,8 +2,10 @@
 
 #include "ui/looks/FittedFont.h"
 #include "ui/looks/Fonts.h"
+#include "ui/looks/Mirroring.h"
 #include "ui/looks/Motion.h"
 
+#include <QKeyEvent>
 #include <QPainter>
 #include <QPainterPath>
 #include <QtMath>
@@ -86,6 +88,17 @@ void PaintedButton::leaveEvent(QEvent* event)
     QAbstractButton::leaveEvent(event);
 }
 
+void PaintedButton::keyPressEvent(QKeyEvent* event)
+{
+    const bool returnKey = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+    const bool plain = (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier;
+    if (m_clickKeys == ClickKeys::spaceAndReturn && returnKey && plain && !event->isAutoRepeat()) {
+        click();
+        return;
+    }
+    QAbstractButton::keyPressEvent(event);
+}
+
 void PaintedButton::setLabelIcon(std::optional<LabelIcon> icon)
 {
     m_labelIcon = std::move(icon);
@@ -113,10 +126,14 @@ void PaintedButton::drawLabel(QPainter& painter, const QRectF& rect, const QFont
     const bool leading = m_labelIcon->side == LabelIcon::Side::leading;
     const double textLeft = leading ? left + iconRoom(m_labelIcon) : left;
     const double iconLeft = leading ? left : left + textWidth + m_labelIcon->spacing;
-    painter.drawText(QRectF(textLeft, rect.top(), textWidth, rect.height()),
-                     Qt::AlignCenter | Qt::TextSingleLine | Qt::TextDontClip, text());
-    const QRectF square(iconLeft, rect.center().y() - m_labelIcon->size / 2, m_labelIcon->size,
-                        m_labelIcon->size);
+    // Placed from the leading edge, the icon before or after the text as they read.
+    const QRectF whole(this->rect());
+    painter.drawText(
+        visualRect(*this, whole, QRectF(textLeft, rect.top(), textWidth, rect.height())),
+        Qt::AlignCenter | Qt::TextSingleLine | Qt::TextDontClip, text());
+    const QRectF square = visualRect(*this, whole,
+                                     QRectF(iconLeft, rect.center().y() - m_labelIcon->size / 2,
+                                            m_labelIcon->size, m_labelIcon->size));
     QColor iconColour = m_labelIcon->colour ? m_labelIcon->colour->in(*this) : colour;
     iconColour.setAlphaF(iconColour.alphaF() * float(m_labelIcon->opacity));
     drawIcon(painter, m_labelIcon->icon, square, iconColour, {.weight = m_labelIcon->weight},
@@ -173,7 +190,8 @@ void InkToggle::paintEvent(QPaintEvent*)
     const double x = blend(kKnobInset, kTrackWidth - kKnobInset - knob, on);
     painter.setPen(QPen(palette::kLine.in(*this), 0.5));
     painter.setBrush(palette::kCard.in(*this));
-    painter.drawEllipse(QRectF(x, kKnobInset, knob, knob));
+    // Off at the leading end, on at the trailing one.
+    painter.drawEllipse(visualRect(*this, QRectF(rect()), QRectF(x, kKnobInset, knob, knob)));
 }
 
 // The ink button.
@@ -324,7 +342,10 @@ void BrandButton::paintEvent(QPaintEvent*)
     const double round = shape.height() / 2;
     paintGlow(painter, shape);
 
-    QLinearGradient fill(shape.topLeft(), shape.bottomRight());
+    // From the top-leading corner to the bottom-trailing one.
+    const bool rightToLeft = layoutDirection() == Qt::RightToLeft;
+    QLinearGradient fill(rightToLeft ? shape.topRight() : shape.topLeft(),
+                         rightToLeft ? shape.bottomLeft() : shape.bottomRight());
     fill.setStops(palette::brandGradient());
     painter.setBrush(fill);
     painter.drawRoundedRect(shape, round, round);
@@ -348,17 +369,23 @@ void BrandButton::paintEvent(QPaintEvent*)
     const double glyph = 0.82 * size.fontSize;
     if (m_glyph == Glyph::sparkle)
         contentWidth += glyph + size.glyphSpacing;
+    // The sparkle and then the label, from the leading edge of the content centred in the
+    // capsule.
+    const QRectF whole(rect());
     double x = shape.center().x() - contentWidth / 2;
     if (m_glyph == Glyph::sparkle) {
         painter.setPen(Qt::NoPen);
         painter.setBrush(Qt::white);
-        painter.drawPath(sparkleShape(QRectF(x, shape.center().y() - glyph / 2, glyph, glyph)));
+        painter.drawPath(sparkleShape(
+            visualRect(*this, whole, QRectF(x, shape.center().y() - glyph / 2, glyph, glyph))));
         x += glyph + size.glyphSpacing;
     }
+    paintInDirectionOf(painter, *this);
     painter.setFont(font);
     painter.setPen(Qt::white);
-    painter.drawText(QRectF(x, shape.top(), shape.right() - x, shape.height()),
-                     Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, shown);
+    painter.drawText(
+        visualRect(*this, whole, QRectF(x, shape.top(), shape.right() - x, shape.height())),
+        visualAlignment(*this, Qt::AlignLeading | Qt::AlignVCenter) | Qt::TextSingleLine, shown);
 }
 
 // The hero button.

@@ -35,8 +35,12 @@ class PaintedButton : public QAbstractButton
 {
 public:
     static constexpr double kPressedScale = 0.97;
+    // The keys that click a focused button: Space, and for a row that leads to a page (the
+    // sidebar's, the settings tabs) Return and Enter as well.
+    enum class ClickKeys { space, spaceAndReturn };
 
     explicit PaintedButton(QWidget* parent);
+    void setClickKeys(ClickKeys keys) { m_clickKeys = keys; }
     bool hovered() const { return m_hovered; }
     // The scale the button is drawn at now, around its centre.
     double scale() const;
@@ -47,6 +51,7 @@ public:
 protected:
     void enterEvent(QEnterEvent* event) override;
     void leaveEvent(QEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
     // Scales the painter for the press; the caller draws in the widget's own coordinates.
     void applyPressScale(QPainter& painter) const;
     double pressAmount() const;
@@ -59,6 +64,7 @@ protected:
 
 private:
     std::optional<LabelIcon> m_labelIcon;
+    ClickKeys m_clickKeys = ClickKeys::space;
     bool m_hovered = false;
     Fade* m_press;
     Fade* m_hover;

@@ -143,10 +143,16 @@ FieldGallery::FieldGallery(input::ShortcutCapture& capture, QWidget* parent)
     editor->setFixedHeight(kEditorHeight + 2 * FieldChrome::kOutset);
     setFieldPreview(*editor, FieldPreview{.hover = false, .focused = true});
     empty->bind<InkTextEditor>(editor);
-    page->addWidget(editor);
+    // Beside the editor, the shortcut fields and the accent buttons: all of it within the
+    // preview's window.
+    auto* bottom = new QHBoxLayout;
+    bottom->setSpacing(kSpacing);
+    bottom->addWidget(editor, 1, Qt::AlignTop);
+    auto* extras = new QVBoxLayout;
+    extras->setSpacing(kRowSpacing);
     for (const input::ShortcutKind kind :
          {input::ShortcutKind::talk, input::ShortcutKind::toggle, input::ShortcutKind::pasteLast})
-        page->addWidget(new ShortcutRow(kind, capture, this));
+        extras->addWidget(new ShortcutRow(kind, capture, this));
     // The accent buttons: each size, the sparkle, and one that cannot be used.
     auto* brands = new QHBoxLayout;
     brands->setSpacing(kFieldSpacing);
@@ -159,7 +165,9 @@ FieldGallery::FieldGallery(input::ShortcutCapture& capture, QWidget* parent)
     disabled->setEnabled(false);
     brands->addWidget(disabled);
     brands->addStretch();
-    page->addLayout(brands);
+    extras->addLayout(brands);
+    bottom->addLayout(extras);
+    page->addLayout(bottom);
     page->addStretch(1);
     takeForeground();
 }

@@ -2,6 +2,7 @@
 
 #include "platform/Paths.h"
 #include "ui/components/Environment.h"
+#include "ui/looks/Mirroring.h"
 #include "ui/looks/PaletteText.h"
 #include "ui/looks/TintPanel.h"
 
@@ -97,7 +98,7 @@ QWidget* withLeading(QWidget* content, int leading, QWidget* parent)
 {
     auto* holder = new QWidget(parent);
     auto* layout = new QHBoxLayout(holder);
-    layout->setContentsMargins(leading, 0, 0, 0);
+    setDirectedMargins(*layout, *holder, {.leading = leading});
     layout->addWidget(content);
     layout->addStretch(1);
     return holder;
@@ -303,7 +304,7 @@ QWidget* insetHairline(int inset)
 {
     auto* holder = new QWidget;
     auto* line = new QHBoxLayout(holder);
-    line->setContentsMargins(inset, 0, 0, 0);
+    setDirectedMargins(*line, *holder, {.leading = inset});
     line->addWidget(hairline(holder));
     holder->setFixedHeight(1);
     return holder;
@@ -328,7 +329,7 @@ SettingRow::SettingRow(const QString& title, const std::optional<QString>& detai
             title,
             {.size = kTitleSize, .weight = QFont::Medium, .lines = TextStyle::Lines::wrapped},
             this),
-        0, Qt::AlignLeft);
+        0, Qt::AlignLeading);
     if (detail && !detail->isEmpty()) {
         m_detail = new PaletteText(*detail,
                                    {.size = kDetailSize,
@@ -349,7 +350,7 @@ SettingRow::SettingRow(const QString& title, const std::optional<QString>& detai
         // From where the row's text starts to the trailing edge.
         m_hairline = ui::hairline(this);
         auto* line = new QHBoxLayout;
-        line->setContentsMargins(kHorizontalPadding, 0, 0, 0);
+        setDirectedMargins(*line, *this, {.leading = kHorizontalPadding});
         line->addWidget(m_hairline);
         column->addLayout(line);
     }

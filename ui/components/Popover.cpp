@@ -18,14 +18,28 @@ Popover::Popover(QWidget* content, ArrowEdge edge, Look look)
     , m_askedEdge(edge)
     , m_edge(edge)
     , m_look(look)
+    , m_contentHeight(content->height())
     , m_arrowX(content->width() / 2)
 {
     setAttribute(Qt::WA_TranslucentBackground);
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(content);
     setEdge(edge);
-    setFixedSize(content->width(), content->height() + kArrowHeight);
+    fitContentHeight(m_contentHeight);
     new PaintedShape(*this);
+}
+
+void Popover::fitContentHeight(int height)
+{
+    const int shown = std::min(height, m_contentHeight);
+    if (m_content->height() != shown) {
+        // A content of a fixed size keeps the cut one.
+        if (m_content->minimumHeight() == m_content->maximumHeight())
+            m_content->setFixedHeight(shown);
+        else
+            m_content->resize(m_content->width(), shown);
+    }
+    setFixedSize(m_content->width(), shown + kArrowHeight);
 }
 
 void Popover::setEdge(ArrowEdge edge)
@@ -50,17 +64,23 @@ void Popover::showAt(const QWidget& anchor, int gap)
     const QRect target(anchor.mapToGlobal(QPoint(0, 0)), anchor.size());
     const int tipX = target.center().x();
     ArrowEdge edge = m_askedEdge;
-    int top = topBeside(target, gap, edge);
+    fitContentHeight(m_contentHeight);
     int left = tipX - width() / 2;
+    int top = topBeside(target, gap, edge);
     if (const QScreen* screen = anchor.screen()) {
         const QRect room = screen->availableGeometry();
-        auto fits = [&](int y) { return y >= room.top() && y + height() <= room.bottom() + 1; };
+        // The height the screen leaves the panel on each side of the anchor.
+        auto roomOn = [&](ArrowEdge side) {
+            return side == ArrowEdge::top ? room.bottom() + 1 - (target.bottom() + 1 + gap)
+                                          : target.top() - gap - room.top();
+        };
         const ArrowEdge other = edge == ArrowEdge::top ? ArrowEdge::bottom : ArrowEdge::top;
-        if (!fits(top) && fits(topBeside(target, gap, other))) {
+        if (roomOn(edge) < height() && roomOn(other) > roomOn(edge))
             edge = other;
-            top = topBeside(target, gap, other);
-        }
-        top = std::clamp(top, room.top(), std::max(room.top(), room.bottom() + 1 - height()));
+        if (roomOn(edge) < height())
+            fitContentHeight(roomOn(edge) - kArrowHeight);
+        top = std::clamp(topBeside(target, gap, edge), room.top(),
+                         std::max(room.top(), room.bottom() + 1 - height()));
         left = std::clamp(left, room.left(), std::max(room.left(), room.right() + 1 - width()));
     }
     setEdge(edge);

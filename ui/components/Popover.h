@@ -4,7 +4,9 @@
 // presses Escape. It takes the appearance of what it points at each time it opens, and resolves
 // its colours from its own palette when painted. Its see-through corners and arrow strip are
 // shaped away while nothing composites, and it opens wholly on the screen: on the other side of
-// what it points at when its own side has no room.
+// what it points at when its own side has no room and that side has more, and shorter than its
+// content where neither side has room for all of it (the content then scrolls), still pointing
+// at what opened it.
 
 #include "ui/looks/Palette.h"
 
@@ -30,12 +32,13 @@ public:
         DynamicColor border;
     };
 
-    // `content` keeps the size it has; the panel grows around it by the arrow.
+    // `content` keeps the size it has where the screen has room for it; the panel grows around
+    // it by the arrow.
     Popover(QWidget* content, ArrowEdge edge, Look look);
 
     // Opens beside the anchor, `gap` away from it, centred on it where the screen allows, the
-    // arrow at the anchor's middle; on the anchor's other side when the screen has room there
-    // and not on the side the edge asks for.
+    // arrow at the anchor's middle; on the anchor's other side when the side the edge asks for
+    // has too little room and the other more; cut to the room of its side.
     void showAt(const QWidget& anchor, int gap);
     // Where the arrow's tip is, in global coordinates.
     QPoint arrowTip() const;
@@ -49,11 +52,14 @@ private:
     // The panel's top when it opens on the edge's side of the target.
     int topBeside(const QRect& target, int gap, ArrowEdge edge) const;
     void setEdge(ArrowEdge edge);
+    // The content at its own height, or cut to `height` where that is less; the panel with it.
+    void fitContentHeight(int height);
 
     QWidget* m_content;
     const ArrowEdge m_askedEdge;
     ArrowEdge m_edge; // the edge it opened with
     Look m_look;
+    const int m_contentHeight; // the content's own
     int m_arrowX; // the tip's x in the panel
 };
 

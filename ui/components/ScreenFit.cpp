@@ -1,5 +1,8 @@
 #include "ui/components/ScreenFit.h"
 
+#include "ui/components/FocusRing.h"
+
+#include <QApplication>
 #include <QEvent>
 #include <QScreen>
 #include <QScrollArea>
@@ -77,9 +80,21 @@ void holdScrollingWhenCut(QWidget& window, QWidget& content)
     scroll->setAutoFillBackground(false);
     scroll->viewport()->setAutoFillBackground(false);
     scroll->setWidget(&content);
+    scrollFocusIntoView(*scroll);
     auto* layout = new QVBoxLayout(&window);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(scroll);
+}
+
+void scrollFocusIntoView(QScrollArea& area)
+{
+    // The ring, and a little of what lies around the control.
+    constexpr int kRingRoom = int(FocusRing::kGap + FocusRing::kWidth) + 4;
+    QScrollArea* const watched = &area;
+    QObject::connect(qApp, &QApplication::focusChanged, watched, [watched](QWidget*, QWidget* now) {
+        if (now && watched->widget() && watched->widget()->isAncestorOf(now))
+            watched->ensureWidgetVisible(now, kRingRoom, kRingRoom);
+    });
 }
 
 } // namespace quillon::ui

@@ -14,6 +14,7 @@
 #include <QSize>
 #include <QWindow>
 
+class QScrollArea;
 class QWidget;
 
 namespace quillon::ui {
@@ -46,5 +47,9 @@ private:
 // only while the window is smaller than the content: a window cut to a small screen keeps every
 // part of it within reach.
 void holdScrollingWhenCut(QWidget& window, QWidget& content);
+
+// The control in the area's content that takes the keyboard focus is scrolled into view, with
+// room for its focus ring.
+void scrollFocusIntoView(QScrollArea& area);
 
 } // namespace quillon::ui

@@ -5,6 +5,7 @@
 #include "ui/components/ChoiceControls.h"
 #include "ui/looks/Fonts.h"
 #include "ui/looks/Icons.h"
+#include "ui/looks/Mirroring.h"
 #include "ui/looks/Motion.h"
 #include "ui/looks/Palette.h"
 
@@ -197,10 +198,13 @@ void ShortcutKeyButton::paintEvent(QPaintEvent*)
 
     const QFont font = textFont();
     const double textWidth = QFontMetricsF(font).horizontalAdvance(m_text);
+    // The capture dot and then the text, from the leading edge of the content centred.
+    const QRectF whole(rect());
     double x = shape.center().x() - textWidth / 2;
     if (m_active) {
         x = shape.center().x() - (kDot + kSpacing + textWidth) / 2;
-        QRectF dot(x, shape.center().y() - kDot / 2, kDot, kDot);
+        const QRectF dot =
+            visualRect(*this, whole, QRectF(x, shape.center().y() - kDot / 2, kDot, kDot));
         painter.save();
         painter.setOpacity(painter.opacity() * m_dotOpacity);
         painter.setBrush(palette::brand());
@@ -211,8 +215,10 @@ void ShortcutKeyButton::paintEvent(QPaintEvent*)
     const bool placeholder = m_active && m_text == L("main.key.press");
     painter.setFont(font);
     painter.setPen((placeholder ? palette::kInkSecondary : palette::kInk).in(*this));
-    painter.drawText(QRectF(x, 0, textWidth + 1, shape.height()),
-                     Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, m_text);
+    paintInDirectionOf(painter, *this);
+    painter.drawText(
+        visualRect(*this, whole, QRectF(x, 0, textWidth + 1, shape.height())),
+        visualAlignment(*this, Qt::AlignLeading | Qt::AlignVCenter) | Qt::TextSingleLine, m_text);
 }
 
 // The field.

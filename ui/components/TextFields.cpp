@@ -3,6 +3,7 @@
 #include "ui/components/Environment.h"
 #include "ui/components/WindowReader.h"
 #include "ui/looks/Fonts.h"
+#include "ui/looks/Mirroring.h"
 #include "ui/looks/Motion.h"
 #include "ui/looks/PaletteText.h"
 
@@ -14,6 +15,7 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QPlainTextEdit>
+#include <QTextDocument>
 #include <QVBoxLayout>
 
 namespace quillon::ui {
@@ -286,7 +288,8 @@ bool InkTextField::eventFilter(QObject* watched, QEvent* event)
     if (watched == m_line) {
         if (event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut)
             setFocused(event->type() == QEvent::FocusIn);
-        else if (event->type() == QEvent::Resize || event->type() == QEvent::Move)
+        else if (event->type() == QEvent::Resize || event->type() == QEvent::Move ||
+                 event->type() == QEvent::LayoutDirectionChange)
             refreshPlaceholder();
     }
     return FieldChrome::eventFilter(watched, event);
@@ -306,9 +309,11 @@ void InkTextField::refreshPlaceholder()
     const QSize hint = m_placeholder->sizeHint();
     const QRect line = m_line->geometry();
     const int width = std::min(hint.width(), line.width());
-    m_placeholder->setGeometry(line.x() + m_line->textMargins().left() + 2,
-                               line.y() + (line.height() - hint.height()) / 2, width,
-                               hint.height());
+    const int leading = m_line->textMargins().left() + kPlaceholderLead;
+    m_placeholder->setGeometry(
+        visualRect(*m_line, line,
+                   QRect(line.x() + leading, line.y() + (line.height() - hint.height()) / 2, width,
+                         hint.height())));
     m_placeholder->raise();
 }
 
@@ -331,6 +336,7 @@ InkTextEditor::InkTextEditor(const QString& placeholder, double size, double rad
     makePlain(*m_editor);
     makePlain(*m_editor->viewport());
     m_editor->installEventFilter(this);
+    followDirection();
 
     m_placeholder->setParent(this);
     m_placeholder->setAttribute(Qt::WA_TransparentForMouseEvents);
@@ -358,7 +364,18 @@ bool InkTextEditor::eventFilter(QObject* watched, QEvent* event)
     if (watched == m_editor &&
         (event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut))
         setFocused(event->type() == QEvent::FocusIn);
+    if (watched == m_editor && event->type() == QEvent::LayoutDirectionChange)
+        followDirection();
     return FieldChrome::eventFilter(watched, event);
+}
+
+void InkTextEditor::followDirection()
+{
+    // An empty editor's caret, and a paragraph without letters of its own, start at the
+    // leading edge of the interface's direction.
+    QTextOption option = m_editor->document()->defaultTextOption();
+    option.setTextDirection(m_editor->layoutDirection());
+    m_editor->document()->setDefaultTextOption(option);
 }
 
 void InkTextEditor::resizeEvent(QResizeEvent* event)

@@ -119,6 +119,8 @@ class InkTextField : public FieldChrome
 public:
     static constexpr double kSpacing = 8;
     static constexpr double kSidePadding = 12;
+    // Where the line edit draws its first character, past its text margin.
+    static constexpr int kPlaceholderLead = 2;
     // A focused field's placeholder fades only as far as it stays readable as body text (4.5:1)
     // on the focused fill in both appearances: the ring and the fill already show the focus.
     static constexpr double kFocusedPlaceholderOpacity = 0.95;
@@ -175,6 +177,7 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
+    void followDirection();
     void refreshPlaceholder();
 
     QPlainTextEdit* m_editor;

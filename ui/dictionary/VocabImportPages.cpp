@@ -9,6 +9,7 @@
 #include "ui/looks/CardShape.h"
 #include "ui/looks/Fonts.h"
 #include "ui/looks/Icons.h"
+#include "ui/looks/Mirroring.h"
 #include "ui/looks/PaintTimeRole.h"
 #include "ui/looks/PaletteText.h"
 
@@ -555,7 +556,7 @@ public:
             column->addLayout(step(2, L("imp.read.step", {name}), m_read));
             column->addLayout(step(3, L("imp.read.tabs"), nullptr));
             auto* summary = new QVBoxLayout;
-            summary->setContentsMargins(30, 0, 0, 0);
+            setDirectedMargins(*summary, *this, {.leading = 30});
             summary->setSpacing(3);
             m_total = new PaletteText({}, TextStyle{.size = 12.5, .weight = QFont::DemiBold}, this);
             m_note = note({}, this);

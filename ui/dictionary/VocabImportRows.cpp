@@ -3,6 +3,7 @@
 #include "services/L.h"
 #include "ui/looks/Fonts.h"
 #include "ui/looks/Icons.h"
+#include "ui/looks/Mirroring.h"
 #include "ui/looks/Motion.h"
 #include "ui/looks/PaintTimeRole.h"
 #include "ui/looks/PaletteText.h"
@@ -27,8 +28,9 @@ std::atomic<bool> g_rendering{false};
 void paintSeparator(QWidget& row, int indent)
 {
     QPainter painter(&row);
-    painter.fillRect(QRect(indent, row.height() - 1, row.width() - indent, 1),
-                     palette::kLine.in(row));
+    painter.fillRect(
+        visualRect(row, row.rect(), QRect(indent, row.height() - 1, row.width() - indent, 1)),
+        palette::kLine.in(row));
 }
 
 void paintHover(QWidget& row, double amount, int bottomInset)
@@ -111,9 +113,12 @@ ChoiceRow::ChoiceRow(const QString& title, const QString& detail, bool dim, RowE
     setCursor(Qt::ArrowCursor);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     auto* row = new QHBoxLayout(this);
-    row->setContentsMargins(kHorizontalPadding, kVerticalPadding,
-                            kHorizontalPadding + int(kArrowSize) + kSpacing,
-                            kVerticalPadding + separatorHeight(end));
+    // The arrow stands in the trailing padding.
+    setDirectedMargins(*row, *this,
+                       {.leading = kHorizontalPadding,
+                        .top = kVerticalPadding,
+                        .trailing = kHorizontalPadding + int(kArrowSize) + kSpacing,
+                        .bottom = kVerticalPadding + separatorHeight(end)});
     row->setSpacing(kSpacing);
     leading->setParent(this);
     leading->setAttribute(Qt::WA_TransparentForMouseEvents);
@@ -149,9 +154,17 @@ void ChoiceRow::paintEvent(QPaintEvent*)
         const double hover = m_hover->value();
         const QColor arrow = blend(palette::kInkTertiary.in(*this), palette::kInk.in(*this), hover);
         const double top = (height() - separatorHeight(m_end) - kArrowSize) / 2;
-        drawIcon(painter, Icon::next,
-                 QRectF(width() - kHorizontalPadding - kArrowSize, top, kArrowSize, kArrowSize),
-                 arrow, IconLook{false, kArrowWeight}, appearanceOf(*this));
+        const QRectF place = visualRect(
+            *this, QRectF(rect()),
+            QRectF(width() - kHorizontalPadding - kArrowSize, top, kArrowSize, kArrowSize));
+        // At the trailing edge, pointing on in the reading direction.
+        if (layoutDirection() == Qt::RightToLeft) {
+            painter.translate(place.center());
+            painter.scale(-1, 1);
+            painter.translate(-place.center());
+        }
+        drawIcon(painter, Icon::next, place, arrow, IconLook{false, kArrowWeight},
+                 appearanceOf(*this));
     }
     if (m_end == RowEnd::separator)
         paintSeparator(*this, kSeparatorIndent);

@@ -5,6 +5,7 @@
 #include "services/L.h"
 #include "ui/insights/InsightRules.h"
 #include "ui/looks/Fonts.h"
+#include "ui/looks/Mirroring.h"
 #include "ui/looks/Palette.h"
 #include "ui/main/HomeFormat.h"
 
@@ -92,8 +93,10 @@ double ActivityGrid::dayAreaTop() const
 
 QRectF ActivityGrid::cellRect(int week, int row) const
 {
-    return {labelWidth() + week * (m_cell + m_gap), dayAreaTop() + row * (m_cell + m_gap), m_cell,
-            m_cell};
+    // The weeks run in the reading direction, after the weekdays' column.
+    return visualRect(*this, QRectF(rect()),
+                      {labelWidth() + week * (m_cell + m_gap),
+                       dayAreaTop() + row * (m_cell + m_gap), m_cell, m_cell});
 }
 
 QSize ActivityGrid::sizeHint() const
@@ -182,22 +185,36 @@ void ActivityGrid::paintEvent(QPaintEvent*)
     if (m_labels == Labels::hidden)
         return;
 
+    // A text that starts at x as the direction reads, on a baseline.
+    const QRectF whole(rect());
+    const auto drawFrom = [&](double x, double baseline, const QString& text) {
+        const QFontMetricsF shown(painter.font());
+        const QRectF logical(x, baseline - shown.ascent(), shown.horizontalAdvance(text),
+                             shown.height());
+        painter.drawText(
+            visualRect(*this, whole, logical).bottomLeft() - QPointF(0, shown.descent()), text);
+    };
+    const auto swatch = [&](double x, double top, const QColor& colour) {
+        fillRounded(painter, visualRect(*this, whole, QRectF(x, top, kSwatch, kSwatch)),
+                    kSwatchRadius, colour);
+    };
     painter.setPen(tertiary);
     painter.setFont(systemFont(kLabelSize));
     for (int week = 1; week < int(rows.size()); ++week) {
         for (const std::optional<WallTime>& day : rows[std::size_t(week)]) {
             if (day && calendar.dayOfMonth(*day) == 1) {
-                painter.drawText(
-                    QPointF(labelWidth() + week * (m_cell + m_gap), painter.fontMetrics().ascent()),
-                    history::formatDate(*day, QStringLiteral("month"), QStringLiteral("MMM")));
+                drawFrom(labelWidth() + week * (m_cell + m_gap), painter.fontMetrics().ascent(),
+                         history::formatDate(*day, QStringLiteral("month"), QStringLiteral("MMM")));
                 break;
             }
         }
     }
     painter.setFont(systemFont(kWeekdaySize));
     for (int row = 1; row < kDaysPerWeek; row += 2) {
-        const QRectF rect(0, dayAreaTop() + row * (m_cell + m_gap), labelWidth() - m_gap, m_cell);
-        painter.drawText(rect, Qt::AlignLeading | Qt::AlignVCenter, history::weekdayShort(row));
+        const QRectF label(0, dayAreaTop() + row * (m_cell + m_gap), labelWidth() - m_gap, m_cell);
+        painter.drawText(visualRect(*this, whole, label),
+                         visualAlignment(*this, Qt::AlignLeading | Qt::AlignVCenter),
+                         history::weekdayShort(row));
     }
 
     // The legend under the days.
@@ -209,24 +226,23 @@ void ActivityGrid::paintEvent(QPaintEvent*)
     const double baseline = middle + (metrics.ascent() - metrics.descent()) / 2;
     double x = labelWidth();
     const QString less = L(QStringLiteral("ins.cal.less"));
-    painter.drawText(QPointF(x, baseline), less);
+    drawFrom(x, baseline, less);
     x += metrics.horizontalAdvance(less) + kLegendTextGap + kLegendSpacing;
-    fillRounded(painter, {x, top, kSwatch, kSwatch}, kSwatchRadius, empty);
+    swatch(x, top, empty);
     for (const double ratio : kLegendRatios) {
         x += kSwatch + kLegendSpacing;
-        fillRounded(painter, {x, top, kSwatch, kSwatch}, kSwatchRadius,
-                    withOpacity(ink, insights::levelOpacity(ratio)));
+        swatch(x, top, withOpacity(ink, insights::levelOpacity(ratio)));
     }
     x += kSwatch + kLegendSpacing + kLegendTextGap;
     painter.setPen(tertiary);
-    painter.drawText(QPointF(x, baseline), L(QStringLiteral("ins.cal.more")));
+    drawFrom(x, baseline, L(QStringLiteral("ins.cal.more")));
     const QString todayText = L(QStringLiteral("main.today"));
     const double todayWidth = kSwatch + kLegendTodaySpacing + metrics.horizontalAdvance(todayText);
     const double todayX =
         std::max(x + metrics.horizontalAdvance(L(QStringLiteral("ins.cal.more"))) + kLegendTodayGap,
                  width() - todayWidth);
-    fillRounded(painter, {todayX, top, kSwatch, kSwatch}, kSwatchRadius, brand);
-    painter.drawText(QPointF(todayX + kSwatch + kLegendTodaySpacing, baseline), todayText);
+    swatch(todayX, top, brand);
+    drawFrom(todayX + kSwatch + kLegendTodaySpacing, baseline, todayText);
 }
 
 } // namespace quillon::ui

@@ -2,6 +2,7 @@
 
 #include "ui/looks/FittedFont.h"
 #include "ui/looks/Fonts.h"
+#include "ui/looks/Mirroring.h"
 
 #include <QPainter>
 #include <QPainterPath>
@@ -48,20 +49,34 @@ void paintNavButton(QWidget& button, QPainter& painter, const NavButtonLook& loo
         painter.fillPath(shape, fill);
     }
     const QColor ink = palette::kInk.in(button);
-    const QRectF iconRect(look.padding + (look.iconFrame - look.iconSize) / 2,
-                          (button.height() - look.iconSize) / 2, look.iconSize, look.iconSize);
+    // The icon and then the title, from the leading edge; the icon alone, centred, where there
+    // is no room for the beginning of a title.
+    const QRectF whole(button.rect());
+    const double titled = 2 * look.padding + look.iconFrame + look.spacing + 2 * look.titleSize;
+    const bool iconAlone = button.width() < titled;
+    const double iconLeft = iconAlone ? (button.width() - look.iconSize) / 2
+                                      : look.padding + (look.iconFrame - look.iconSize) / 2;
+    const QRectF iconRect =
+        visualRect(button, whole,
+                   QRectF(iconLeft, (button.height() - look.iconSize) / 2, look.iconSize,
+                          look.iconSize));
     drawIcon(painter, icon, iconRect, ink, {.selected = selected, .weight = look.iconWeight},
              appearanceOf(button));
+    if (iconAlone)
+        return;
     const double textLeft = look.padding + look.iconFrame + look.spacing;
-    const QRectF textRect(textLeft, 0, button.width() - textLeft - look.padding, button.height());
+    const QRectF textRect =
+        visualRect(button, whole,
+                   QRectF(textLeft, 0, button.width() - textLeft - look.padding, button.height()));
     // A long title shrinks only as far as it must, to the look's share of its size at most (in
     // whole pixels, halves away from zero), then is cut.
     const QFont font =
         fittedFontDownTo(systemFont(look.titleSize, selected ? QFont::DemiBold : QFont::Normal),
                          title, textRect.width(), qRound(look.titleSize * look.shrinkTo));
+    paintInDirectionOf(painter, button);
     painter.setFont(font);
     painter.setPen(ink);
-    painter.drawText(textRect, Qt::AlignVCenter | Qt::AlignLeading,
+    painter.drawText(textRect, visualAlignment(button, Qt::AlignVCenter | Qt::AlignLeading),
                      fittedText(font, title, textRect.width()));
 }
 

@@ -35,8 +35,13 @@ private:
     double m_radius;
 };
 
+// The width a column of navigation buttons is given: its full one, or, in a window cut narrower
+// than its designed minimum, the width of its icons, whose titles then show as tool tips.
+enum class NavWidth { full, compact };
+
 // A navigation button's look: the fill while selected (and half of it under the pointer), the
-// icon in its frame, and the title on one line that shrinks before it is cut.
+// icon in its frame, and the title on one line that shrinks before it is cut; a button too
+// narrow for any of its title shows its icon alone, centred.
 struct NavButtonLook
 {
     double radius;

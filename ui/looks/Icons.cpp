@@ -3,6 +3,7 @@
 #include "ui/looks/PaintTimeRole.h"
 #include "ui/looks/SvgPath.h"
 
+#include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
@@ -460,18 +461,28 @@ QWidget* column(std::initializer_list<Icon> icons, Icon selected, QWidget* paren
     return widget;
 }
 
-QWidget* iconLine(double size, bool selected, QWidget* parent)
+// Every icon at a size, `perRow` to a row, so that the gallery holds in its preview's window.
+QWidget* iconLines(double size, bool selected, int perRow, QWidget* parent)
 {
     auto* widget = new QWidget(parent);
-    auto* line = new QHBoxLayout(widget);
-    line->setContentsMargins(0, 0, 0, 0);
-    line->setSpacing(size >= 30 ? 22 : 18);
+    auto* grid = new QGridLayout(widget);
+    grid->setContentsMargins(0, 0, 0, 0);
+    const int spacing = size >= 30 ? 22 : 18;
+    grid->setHorizontalSpacing(spacing);
+    grid->setVerticalSpacing(spacing);
     const DynamicColor colour = selected ? palette::kInk : palette::kInkSecondary;
-    for (Icon icon : allIcons())
-        line->addWidget(new IconView(icon, size, colour, {.selected = selected}, widget));
-    line->addStretch();
+    int index = 0;
+    for (Icon icon : allIcons()) {
+        grid->addWidget(new IconView(icon, size, colour, {.selected = selected}, widget),
+                        index / perRow, index % perRow);
+        ++index;
+    }
+    grid->setColumnStretch(perRow, 1);
     return widget;
 }
+
+constexpr int kSmallPerRow = 12;
+constexpr int kLargePerRow = 18;
 
 } // namespace
 
@@ -494,15 +505,21 @@ IconGallery::IconGallery(QWidget* parent)
                 Icon::pointer, Icon::permissions, Icon::storage, Icon::about},
                Icon::shortcuts, this),
         0, Qt::AlignTop);
-    columns->addStretch();
-    stack->addLayout(columns);
-    for (double size : {18.0, 40.0}) {
+    // The small icons beside the columns and the large ones under them: all of it within the
+    // preview's window.
+    const auto lines = [this](double size, int perRow) {
         auto* sized = new QVBoxLayout;
         sized->setSpacing(14);
-        sized->addWidget(iconLine(size, false, this));
-        sized->addWidget(iconLine(size, true, this));
-        stack->addLayout(sized);
-    }
+        sized->addWidget(iconLines(size, false, perRow, this));
+        sized->addWidget(iconLines(size, true, perRow, this));
+        return sized;
+    };
+    auto* small = lines(18, kSmallPerRow);
+    small->addStretch();
+    columns->addLayout(small);
+    columns->addStretch();
+    stack->addLayout(columns);
+    stack->addLayout(lines(40, kLargePerRow));
     stack->addStretch();
 }
 

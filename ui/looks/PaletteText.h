@@ -2,7 +2,10 @@
 // A text of the program's own windows: the system font at a size, weight and letter spacing, in a
 // palette colour resolved for the window it is drawn in (or the surrounding text colour), on one
 // line that never truncates, on one line that shrinks to fit its width before it is cut, or
-// wrapped over as many lines as it needs, with extra line spacing.
+// wrapped over as many lines as it needs, with extra line spacing. It is laid out inside its
+// contents margins, in the widget's direction (a right-to-left interface puts its lines at the
+// right), and only up to kLaidOutCharacters of its text: a hostile text of megabytes costs no
+// more than a page's worth.
 
 #include "ui/looks/Palette.h"
 
@@ -40,9 +43,15 @@ struct TextStyle
 class PaletteText : public QWidget
 {
 public:
+    // More than any window shows at once; the rest shows as an ellipsis.
+    static constexpr qsizetype kLaidOutCharacters = 2000;
+
     PaletteText(const QString& text, TextStyle style, QWidget* parent = nullptr);
 
     const QString& text() const { return m_text; }
+    // What is laid out of the text: all of it, or its first kLaidOutCharacters at a character's
+    // end and an ellipsis.
+    const QString& laidOutText() const { return m_laidOut; }
     void setText(const QString& text);
     void setOpacity(double opacity);
     // None: the surrounding text colour.
@@ -63,7 +72,20 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
+    struct LaidOutHeight
+    {
+        int width;
+        QFont font;
+        int height;
+    };
+    // The width the text is laid out in when the widget is `width` wide.
+    int textWidth(int width) const;
+    int textHeight(int width) const;
+
     QString m_text;
+    QString m_laidOut;
+    // The last height the text was laid out to: a layout asks for the same width many times.
+    mutable std::optional<LaidOutHeight> m_lastHeight;
     TextStyle m_style;
     double m_opacity = 1;
 };

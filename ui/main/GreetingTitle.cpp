@@ -3,6 +3,7 @@
 #include "ui/looks/AccentKey.h"
 #include "ui/looks/BrandInk.h"
 #include "ui/looks/Fonts.h"
+#include "ui/looks/Mirroring.h"
 #include "ui/looks/Palette.h"
 #include "ui/looks/PaletteText.h"
 
@@ -121,6 +122,8 @@ void GreetingTitle::resizeEvent(QResizeEvent* event)
     m_narrow->setVisible(shown == Form::narrow);
     if (shown == Form::narrow)
         m_narrow->setGeometry(rect());
+    else
+        m_wide->setGeometry(visualRect(*this, rect(), QRect(QPoint(0, 0), m_wide->size())));
 }
 
 } // namespace quillon::ui

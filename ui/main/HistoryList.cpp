@@ -17,6 +17,7 @@
 #include "ui/looks/CardShape.h"
 #include "ui/looks/Fonts.h"
 #include "ui/looks/KeyTextLabel.h"
+#include "ui/looks/Mirroring.h"
 #include "ui/looks/PaletteText.h"
 #include "ui/main/HomeFormat.h"
 #include "ui/main/HomeRules.h"
@@ -289,8 +290,11 @@ HistoryRow::HistoryRow(const HistoryItem& item, bool last, std::function<void()>
     setAccessibleName(item.speech.isEmpty() ? L(QStringLiteral("main.home.noSpeech"))
                                             : previewOf(item.speech));
     auto* row = new QHBoxLayout(this);
-    row->setContentsMargins(kPaddingX, kPaddingY, kPaddingX + previewTrailing(item.shots.size()),
-                            kPaddingY + (last ? 0 : 1));
+    setDirectedMargins(*row, *this,
+                       {.leading = kPaddingX,
+                        .top = kPaddingY,
+                        .trailing = kPaddingX + previewTrailing(item.shots.size()),
+                        .bottom = kPaddingY + (last ? 0 : 1)});
     row->setSpacing(kSpacing);
 
     auto* left = new QWidget(this);
@@ -333,16 +337,14 @@ HistoryRow::HistoryRow(const HistoryItem& item, bool last, std::function<void()>
         m_thumbs->setFixedSize(kThumb.width() + (shown - 1) * (kThumb.width() - kThumbOverlap),
                                kThumb.height());
         // The first lies on top: the later ones are made first.
-        for (int n = shown - 1; n >= 0; --n) {
-            auto* thumb = new ShotThumb(item.shots[n], kThumb, ShotThumb::Mode::fill, m_thumbs);
-            thumb->move(n * (kThumb.width() - kThumbOverlap), 0);
-        }
+        for (int n = shown - 1; n >= 0; --n)
+            new ShotThumb(item.shots[n], kThumb, ShotThumb::Mode::fill, m_thumbs);
     }
 
     m_strip = new QWidget(this);
     m_strip->setObjectName(QStringLiteral("history.hoverStrip"));
     auto* strip = new QHBoxLayout(m_strip);
-    strip->setContentsMargins(36, 0, 16, 0);
+    setDirectedMargins(*strip, *m_strip, {.leading = 36, .trailing = 16});
     strip->setSpacing(6);
     if (const QString meta = metaParts(item, MetaPoints::leftOut).join(QStringLiteral(" · "));
         !meta.isEmpty())
@@ -414,10 +416,22 @@ void HistoryRow::resizeEvent(QResizeEvent* event)
 void HistoryRow::placeOverlays()
 {
     const int body = height() - (m_last ? 0 : 1);
-    if (m_thumbs)
-        m_thumbs->move(width() - kPaddingX - m_thumbs->width(), kPaddingY);
+    if (m_thumbs) {
+        m_thumbs->setGeometry(visualRect(
+            *this, rect(),
+            QRect(QPoint(width() - kPaddingX - m_thumbs->width(), kPaddingY), m_thumbs->size())));
+        // The first at the leading end, each later one further on under the one before.
+        const QList<ShotThumb*> thumbs = m_thumbs->findChildren<ShotThumb*>();
+        for (qsizetype made = 0; made < thumbs.size(); ++made) {
+            const qsizetype n = thumbs.size() - 1 - made;
+            thumbs[made]->setGeometry(
+                visualRect(*m_thumbs, m_thumbs->rect(),
+                           QRect(QPoint(int(n) * (kThumb.width() - kThumbOverlap), 0), kThumb)));
+        }
+    }
     const int stripWidth = m_strip->sizeHint().width();
-    m_strip->setGeometry(width() - stripWidth, 0, stripWidth, body);
+    m_strip->setGeometry(
+        visualRect(*this, rect(), QRect(width() - stripWidth, 0, stripWidth, body)));
 }
 
 void HistoryRow::paintEvent(QPaintEvent*)
@@ -428,7 +442,10 @@ void HistoryRow::paintEvent(QPaintEvent*)
         painter.fillRect(QRect(0, 0, width(), body), palette::kHover.in(*this));
         // The text fades into the hover colour before the buttons.
         const QRect strip = m_strip->geometry();
-        QLinearGradient fade(strip.topLeft(), strip.topRight());
+        // From the strip's leading edge.
+        const bool rightToLeft = layoutDirection() == Qt::RightToLeft;
+        QLinearGradient fade(rightToLeft ? strip.topRight() : strip.topLeft(),
+                             rightToLeft ? strip.topLeft() : strip.topRight());
         QColor clear = palette::kHover.in(*this);
         clear.setAlphaF(0);
         fade.setColorAt(0, clear);
@@ -438,8 +455,9 @@ void HistoryRow::paintEvent(QPaintEvent*)
     }
     if (!m_last) {
         constexpr int kDividerLeading = kPaddingX + kTimeColumn + kSpacing;
-        painter.fillRect(QRect(kDividerLeading, body, width() - kDividerLeading, 1),
-                         palette::kLine.in(*this));
+        painter.fillRect(
+            visualRect(*this, rect(), QRect(kDividerLeading, body, width() - kDividerLeading, 1)),
+            palette::kLine.in(*this));
     }
 }
 
@@ -455,7 +473,7 @@ HistoryColumn::HistoryColumn(std::function<std::vector<HistoryItem>()> items,
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
     auto* header = new QHBoxLayout;
-    header->setContentsMargins(2, 0, 0, 6);
+    setDirectedMargins(*header, *this, {.leading = 2, .bottom = 6});
     header->setSpacing(10);
     auto* title = new PaletteText(L(QStringLiteral("main.home.history")),
                                   {.size = 17, .weight = QFont::DemiBold, .letterSpacing = -0.2});
@@ -541,7 +559,7 @@ void HistoryColumn::refresh()
     buildRows(kRowsPerBatch);
     auto* note = new PaletteText(L(QStringLiteral("main.home.retention"), {retentionDays()}),
                                  {.size = 11.5, .colour = palette::kInkTertiary}, this);
-    note->setContentsMargins(4, 14, 0, 0);
+    setDirectedMargins(*note, {.leading = 4, .top = 14});
     m_list->addWidget(note);
 }
 

@@ -12,9 +12,11 @@
 #include "ui/looks/CardShape.h"
 #include "ui/looks/Fonts.h"
 #include "ui/looks/Icons.h"
+#include "ui/looks/Mirroring.h"
 #include "ui/looks/Motion.h"
 #include "ui/looks/Palette.h"
 #include "ui/looks/PaletteText.h"
+#include "ui/looks/Reveal.h"
 #include "ui/main/GreetingTitle.h"
 #include "ui/main/HeroScreen.h"
 #include "ui/main/HomeFormat.h"
@@ -38,6 +40,7 @@ constexpr double kCardRadius = 16;
 constexpr double kBandRadius = 10;
 constexpr double kGreetingDot = 7;
 constexpr double kHealthDot = 6;
+constexpr std::chrono::milliseconds kConflictRowFade{150};
 
 // The key the user dictates with: the talk key while it can work, else the toggle shortcut.
 struct TitleKey
@@ -84,7 +87,9 @@ QWidget* healthRow(const QString& message, const std::vector<QWidget*>& buttons,
     layout->addWidget(new BrandDot(kHealthDot, row));
     auto* text = new PaletteText(message, {.size = 13, .lines = TextStyle::Lines::wrapped}, row);
     text->setAccessibleName(message);
-    layout->addWidget(text, 1);
+    // As tall as its lines and centred on the row like the dot and the buttons; the lines
+    // themselves start at the text's top and leading edge.
+    layout->addWidget(text, 1, Qt::AlignVCenter);
     layout->addSpacing(12);
     for (QWidget* button : buttons)
         layout->addWidget(button);
@@ -188,11 +193,18 @@ HealthCard::HealthCard(const input::HealthReport& report, const HealthFixes& fix
                                      std::move(openShortcuts)));
         QWidget* dismiss = closeButton(
             [key] { platform::settings()->setString(kDismissedKeyNoticeKey, key); }, this);
-        // The row goes with the click; the next build of the page keeps it away.
-        QObject::connect(static_cast<QAbstractButton*>(dismiss), &QAbstractButton::clicked, this,
-                         [this] { hide(); });
         buttons.push_back(dismiss);
-        layout->addWidget(healthRow(conflictMessage(conflicts), buttons, this));
+        // The row fades out with the click, and the next build of the page keeps it away; the
+        // other rows stay. A card with no other row goes with it, its room below included.
+        const bool onlyRow = layout->count() == 0;
+        m_conflictRow = healthRow(conflictMessage(conflicts), buttons, this);
+        layout->addWidget(m_conflictRow);
+        QWidget& goes = onlyRow ? static_cast<QWidget&>(*this) : *m_conflictRow;
+        auto* leaving = new Reveal(goes,
+                                   {.in = kConflictRowFade, .room = Reveal::HiddenRoom::freed},
+                                   Reveal::State::shown);
+        QObject::connect(static_cast<QAbstractButton*>(dismiss), &QAbstractButton::clicked,
+                         leaving, [leaving] { leaving->set(Reveal::State::hidden); });
     }
     m_empty = layout->count() == 0;
     if (m_empty)
@@ -464,7 +476,7 @@ PointHero::PointHero(std::function<void()> tryIt, QWidget* parent)
 {
     setMinimumHeight(kMinimumHeight + kBottomSpacing);
     auto* row = new QHBoxLayout(this);
-    row->setContentsMargins(26, 0, 30, kBottomSpacing);
+    setDirectedMargins(*row, *this, {.leading = 26, .trailing = 30, .bottom = kBottomSpacing});
     row->setSpacing(24);
 
     auto* column = new QVBoxLayout;
@@ -524,7 +536,9 @@ void PointHero::resizeEvent(QResizeEvent* event)
 {
     QWidget::resizeEvent(event);
     constexpr int kClosePadding = 10;
-    m_close->move(width() - kClosePadding - m_close->width(), kClosePadding);
+    m_close->setGeometry(visualRect(
+        *this, rect(),
+        QRect(QPoint(width() - kClosePadding - m_close->width(), kClosePadding), m_close->size())));
 }
 
 void PointHero::paintEvent(QPaintEvent*)

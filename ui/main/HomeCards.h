@@ -40,9 +40,12 @@ public:
     HealthCard(const input::HealthReport& report, const HealthFixes& fixes,
                std::function<void()> openShortcuts, QWidget* parent = nullptr);
     bool empty() const { return m_empty; }
+    // The row of the shortcuts that collide, none while there is none or it was dismissed.
+    QWidget* conflictRow() const { return m_conflictRow; }
 
 private:
     bool m_empty = true;
+    QWidget* m_conflictRow = nullptr;
 };
 
 // The dark card that introduces pointing while talking; closed for good by its close button

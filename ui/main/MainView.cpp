@@ -6,16 +6,19 @@
 #include "services/L.h"
 #include "services/UILanguage.h"
 #include "support/Updater.h"
+#include "ui/components/KeptFocus.h"
 #include "ui/components/PageLayout.h"
 #include "ui/components/WidgetRetirement.h"
 #include "ui/dictionary/DictionaryPage.h"
 #include "ui/feedback/FeedbackWindow.h"
 #include "ui/insights/InsightsPage.h"
 #include "ui/looks/CardShape.h"
+#include "ui/looks/Mirroring.h"
 #include "ui/looks/PaletteText.h"
 #include "ui/main/AccountBar.h"
 #include "ui/main/HealthIssues.h"
 #include "ui/main/HomePage.h"
+#include "ui/main/MainWindow.h"
 #include "ui/main/Sidebar.h"
 #include "ui/main/StylePage.h"
 #include "ui/settings/AboutPage.h"
@@ -32,6 +35,7 @@
 #include <QHBoxLayout>
 #include <QPainter>
 #include <QPainterPath>
+#include <QResizeEvent>
 #include <QStyle>
 #include <QVBoxLayout>
 
@@ -148,6 +152,7 @@ SettingsTab::SettingsTab(Icon icon, const QString& title, bool selected, QWidget
     setAccessibleName(title);
     setFixedHeight(kHeight);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    setClickKeys(ClickKeys::spaceAndReturn);
 }
 
 void SettingsTab::paintEvent(QPaintEvent*)
@@ -165,34 +170,53 @@ void SettingsTab::paintEvent(QPaintEvent*)
                    m_icon, text(), m_selected, hoverAmount());
 }
 
-SettingsContainer::SettingsContainer(MainNav& nav, QWidget* parent)
+SettingsContainer::SettingsContainer(MainNav& nav, NavWidth width, QWidget* parent)
     : QWidget(parent)
     , m_nav(nav)
+    , m_navWidth(width)
+    , m_column(new QWidget(this))
 {
     setObjectName(QStringLiteral("settings"));
     m_row = new QHBoxLayout(this);
     m_row->setContentsMargins(0, 0, 0, 0);
     m_row->setSpacing(0);
-    auto* column = new QWidget(this);
-    column->setFixedWidth(kColumnWidth);
-    m_tabs = new QVBoxLayout(column);
-    m_tabs->setContentsMargins(kColumnInset, kColumnTop, kColumnInset, 0);
+    m_tabs = new QVBoxLayout(m_column);
     m_tabs->setSpacing(kTabSpacing);
-    m_row->addWidget(column);
+    m_row->addWidget(m_column);
     connect(&m_nav, &MainNav::pageChanged, this, [this] { showPage(); });
+    setNavWidth(width);
     showPage();
+}
+
+void SettingsContainer::setNavWidth(NavWidth width)
+{
+    m_navWidth = width;
+    const bool compact = width == NavWidth::compact;
+    const int inset =
+        compact ? (kCompactColumnWidth - SettingsTab::kCompactWidth) / 2 : kColumnInset;
+    m_column->setFixedWidth(compact ? kCompactColumnWidth : kColumnWidth);
+    m_tabs->setContentsMargins(inset, kColumnTop, inset, 0);
+    for (int i = 0; i < m_tabs->count(); ++i) {
+        QWidget* shown = m_tabs->itemAt(i)->widget();
+        if (auto* tab = dynamic_cast<SettingsTab*>(shown))
+            tab->setToolTip(compact ? tab->text() : QString());
+        else if (shown)
+            shown->setVisible(!compact); // the heading
+    }
+    update();
 }
 
 void SettingsContainer::showPage()
 {
     if (!isSettingsTab(m_nav.page()))
         return; // the card replaces the container
+    const KeptFocus focus(*this);
     // A tab's click leads here: the tabs and the page go once the click has been handled.
     retireLayoutItems(*m_tabs);
     auto* heading =
         new PaletteText(L(QStringLiteral("main.sidebar.settings")),
                         {.size = 12, .weight = QFont::DemiBold, .colour = palette::kInkTertiary});
-    heading->setContentsMargins(10, 0, 0, 0);
+    setDirectedMargins(*heading, {.leading = 10});
     m_tabs->addWidget(heading);
     m_tabs->addSpacing(8);
     for (MainPage tab : settingsTabs()) {
@@ -201,19 +225,20 @@ void SettingsContainer::showPage()
         m_tabs->addWidget(button);
     }
     m_tabs->addStretch();
+    setNavWidth(m_navWidth);
     retireWidget(m_page);
     m_page = makeSettingsPage(m_nav.page(), m_nav, this);
     setPageInset(*m_page, kSettingsPageInset);
     m_row->addWidget(m_page, 1);
+    focus.restoreLater();
 }
 
 void SettingsContainer::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
     // The line between the tabs' column and the page, on the column's side in either direction.
-    const QRect line(kColumnWidth - 1, 0, 1, height());
-    painter.fillRect(QStyle::visualRect(layoutDirection(), rect(), line),
-                     palette::kLine.in(*this));
+    const QRect line(m_column->width() - 1, 0, 1, height());
+    painter.fillRect(QStyle::visualRect(layoutDirection(), rect(), line), palette::kLine.in(*this));
 }
 
 MainView::MainView(MainNav& nav, Prefs& prefs, QWidget* parent)
@@ -230,7 +255,8 @@ MainView::MainView(MainNav& nav, Prefs& prefs, QWidget* parent)
     auto* cardLayout = new QVBoxLayout(m_card);
     cardLayout->setContentsMargins(0, 0, 0, 0);
     auto* cardHolder = new QVBoxLayout;
-    cardHolder->setContentsMargins(0, kCardInset, kCardInset, kCardInset);
+    setDirectedMargins(*cardHolder, *this,
+                       {.top = kCardInset, .trailing = kCardInset, .bottom = kCardInset});
     cardHolder->addWidget(m_card);
     m_row->addLayout(cardHolder, 1);
     connect(&m_nav, &MainNav::pageChanged, this, [this] { showContent(); });
@@ -247,7 +273,7 @@ void MainView::showContent()
         return;
     m_contentIdentity = identity;
     retireWidget(m_content);
-    m_content = isSettingsTab(page) ? new SettingsContainer(m_nav, m_card)
+    m_content = isSettingsTab(page) ? new SettingsContainer(m_nav, m_navWidth, m_card)
                                     : makeMainPage(page, m_nav, m_card);
     m_card->layout()->addWidget(m_content);
     static_cast<PageCard*>(m_card)->raiseBar();
@@ -261,11 +287,27 @@ void MainView::rebuild()
     if (language == m_language)
         return;
     m_language = language;
+    const KeptFocus focus(*this);
     retireWidget(m_sidebar);
     m_sidebar = new Sidebar(m_nav, this);
+    m_sidebar->setNavWidth(m_navWidth);
     m_row->insertWidget(0, m_sidebar);
     m_contentIdentity.reset();
     showContent();
+    focus.restoreLater();
+}
+
+void MainView::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    const NavWidth width =
+        event->size().width() < MainWindow::kMinimumWidth ? NavWidth::compact : NavWidth::full;
+    if (width == m_navWidth)
+        return;
+    m_navWidth = width;
+    m_sidebar->setNavWidth(m_navWidth);
+    if (auto* settings = dynamic_cast<SettingsContainer*>(m_content))
+        settings->setNavWidth(m_navWidth);
 }
 
 void MainView::paintEvent(QPaintEvent*)

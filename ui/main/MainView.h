@@ -5,6 +5,7 @@
 // between settings tabs keeps the container and replaces only the page in it.
 
 #include "ui/components/Buttons.h"
+#include "ui/looks/CardShape.h"
 #include "ui/main/MainPage.h"
 
 #include <QWidget>
@@ -22,6 +23,8 @@ class SettingsTab : public PaintedButton
 {
 public:
     static constexpr int kHeight = 32;
+    // The width of a tab that shows its icon alone.
+    static constexpr int kCompactWidth = 40;
     static constexpr int kPadding = 10;
     static constexpr int kSpacing = 9;
     static constexpr double kIconSize = 16;
@@ -45,11 +48,14 @@ class SettingsContainer : public QWidget
 {
 public:
     static constexpr int kColumnWidth = 216;
+    static constexpr int kCompactColumnWidth = 52;
     static constexpr int kColumnInset = 12;
     static constexpr int kColumnTop = 52;
     static constexpr int kTabSpacing = 2;
 
-    explicit SettingsContainer(MainNav& nav, QWidget* parent = nullptr);
+    SettingsContainer(MainNav& nav, NavWidth width, QWidget* parent = nullptr);
+    // The tabs' column at its full width, or at the width of the tabs' icons.
+    void setNavWidth(NavWidth width);
     // The page of the tab shown now.
     QWidget* page() const { return m_page; }
 
@@ -60,6 +66,8 @@ private:
     void showPage();
 
     MainNav& m_nav;
+    NavWidth m_navWidth;
+    QWidget* m_column;
     QVBoxLayout* m_tabs;
     QHBoxLayout* m_row;
     QWidget* m_page = nullptr;
@@ -72,12 +80,16 @@ public:
     static constexpr double kCardRadius = 14;
 
     MainView(MainNav& nav, Prefs& prefs, QWidget* parent = nullptr);
+    // The sidebar and the settings tabs narrow to their icons below the window's designed
+    // minimum width.
+    NavWidth navWidth() const { return m_navWidth; }
     Sidebar* sidebar() const { return m_sidebar; }
     // What the card shows now: the settings container or a page.
     QWidget* content() const { return m_content; }
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
     void showContent();
@@ -91,6 +103,7 @@ private:
     QWidget* m_content = nullptr;
     std::optional<QString> m_contentIdentity;
     QString m_language;
+    NavWidth m_navWidth = NavWidth::full;
 };
 
 // The page a settings tab shows; the tabs not built yet show their title alone.

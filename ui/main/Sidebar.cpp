@@ -4,6 +4,7 @@
 #include "ui/components/PageLayout.h"
 #include "ui/feedback/FeedbackWindow.h"
 #include "ui/looks/CardShape.h"
+#include "ui/looks/Mirroring.h"
 #include "ui/looks/PaletteText.h"
 #include "ui/main/TestBuildKeysTag.h"
 #include "ui/updates/UpdateViews.h"
@@ -24,24 +25,27 @@ const QUrl kHelpAddress(QStringLiteral("https://quillon.app"));
 
 constexpr double kLogoSpacingRatio = 0.37;
 constexpr double kLogoKerning = -0.4;
+constexpr int kLinksInset = 6;
+constexpr int kLogoInset = 14;
 
-QWidget* logo(QWidget* parent)
+QWidget* logo(QWidget* parent, PaletteText*& name)
 {
     auto* row = new QWidget(parent);
     auto* layout = new QHBoxLayout(row);
-    layout->setContentsMargins(14, 0, 0, 0);
+    setDirectedMargins(*layout, *row, {.leading = kLogoInset});
     layout->setSpacing(qRound(Sidebar::kLogoSize * kLogoSpacingRatio));
     auto* mark = new BrandMark(Sidebar::kLogoHeight, row);
     if (mark->empty())
         mark->hide();
     layout->addWidget(mark);
     // The product's name is shown as written, in every language.
-    layout->addWidget(new PaletteText(QStringLiteral("Quillon"),
-                                      {.size = Sidebar::kLogoSize,
-                                       .weight = QFont::DemiBold,
-                                       .letterSpacing = kLogoKerning,
-                                       .colour = palette::kInk},
-                                      row));
+    name = new PaletteText(QStringLiteral("Quillon"),
+                           {.size = Sidebar::kLogoSize,
+                            .weight = QFont::DemiBold,
+                            .letterSpacing = kLogoKerning,
+                            .colour = palette::kInk},
+                           row);
+    layout->addWidget(name);
     layout->addStretch();
     return row;
 }
@@ -69,6 +73,7 @@ SideButton::SideButton(Icon icon, const QString& title, QWidget* parent)
     setAccessibleName(title);
     setFixedHeight(kHeight);
     setCursor(Qt::PointingHandCursor);
+    setClickKeys(ClickKeys::spaceAndReturn);
 }
 
 void SideButton::setSelected(bool selected)
@@ -108,7 +113,8 @@ Sidebar::Sidebar(MainNav& nav, QWidget* parent)
     layout->setContentsMargins(kInset, 0, kInset, kBottom);
     layout->setSpacing(kSpacing);
     layout->addSpacing(kLogoTop);
-    layout->addWidget(logo(this));
+    m_logo = logo(this, m_name);
+    layout->addWidget(m_logo);
     layout->addSpacing(kLogoBelow);
     for (MainPage page :
          {MainPage::home, MainPage::insights, MainPage::style, MainPage::dictionary}) {
@@ -118,28 +124,58 @@ Sidebar::Sidebar(MainNav& nav, QWidget* parent)
         m_pages.emplace_back(page, button);
     }
     layout->addStretch();
-    m_keysTag = new TestBuildKeysTag(this);
-    layout->addWidget(m_keysTag);
-    layout->addWidget(new UpdateBanner(support::Updater::shared(), this));
+    m_notes = new QWidget(this);
+    auto* notes = new QVBoxLayout(m_notes);
+    notes->setContentsMargins(0, 0, 0, 0);
+    notes->setSpacing(kSpacing);
+    m_keysTag = new TestBuildKeysTag(m_notes);
+    notes->addWidget(m_keysTag);
+    notes->addWidget(new UpdateBanner(support::Updater::shared(), m_notes));
+    layout->addWidget(m_notes);
     m_settings = new SideButton(Icon::settings, L(QStringLiteral("main.sidebar.settings")), this);
     connect(m_settings, &QAbstractButton::clicked, this,
             [this] { m_nav.setPage(m_nav.lastSettings()); });
     layout->addWidget(m_settings);
 
-    auto* links = new QHBoxLayout;
-    links->setContentsMargins(6, 0, 0, 0);
-    links->setSpacing(2);
-    links->addWidget(link(Icon::community, L(QStringLiteral("main.sidebar.communityHelp")),
-                          kCommunityAddress, this));
-    m_feedback = sideIcon(Icon::feedback, L(QStringLiteral("main.sidebar.feedback")),
-                          [] { FeedbackWindow::shared().show(); }, this);
-    links->addWidget(m_feedback);
-    links->addWidget(link(Icon::help, L(QStringLiteral("main.sidebar.help")), kHelpAddress, this));
-    links->addStretch();
-    layout->addLayout(links);
+    m_links = new QHBoxLayout;
+    setDirectedMargins(*m_links, *this, {.leading = kLinksInset});
+    m_links->setSpacing(2);
+    m_links->addWidget(link(Icon::community, L(QStringLiteral("main.sidebar.communityHelp")),
+                            kCommunityAddress, this));
+    m_feedback = sideIcon(
+        Icon::feedback, L(QStringLiteral("main.sidebar.feedback")),
+        [] { FeedbackWindow::shared().show(); }, this);
+    m_links->addWidget(m_feedback);
+    m_links->addWidget(
+        link(Icon::help, L(QStringLiteral("main.sidebar.help")), kHelpAddress, this));
+    m_links->addStretch();
+    layout->addLayout(m_links);
 
     connect(&m_nav, &MainNav::pageChanged, this, [this] { showSelection(); });
     showSelection();
+}
+
+void Sidebar::setNavWidth(NavWidth width)
+{
+    if (width == m_navWidth)
+        return;
+    m_navWidth = width;
+    const bool compact = width == NavWidth::compact;
+    setFixedWidth(compact ? kCompactWidth : kWidth);
+    // The mark alone, from the column's start.
+    setDirectedMargins(*m_logo->layout(), *m_logo, {.leading = compact ? 0 : kLogoInset});
+    m_name->setVisible(!compact);
+    m_notes->setVisible(!compact);
+    // The icon buttons one above the other, centred in the column.
+    const int linksInset =
+        compact ? (kCompactWidth - 2 * kInset - IconButton::kSide) / 2 : kLinksInset;
+    m_links->setDirection(compact ? QBoxLayout::TopToBottom : QBoxLayout::LeftToRight);
+    setDirectedMargins(*m_links, *this, {.leading = linksInset});
+    std::vector<SideButton*> buttons{m_settings};
+    for (const auto& [page, button] : m_pages)
+        buttons.push_back(button);
+    for (SideButton* button : buttons)
+        button->setToolTip(compact ? button->text() : QString());
 }
 
 SideButton* Sidebar::buttonFor(MainPage page) const

@@ -2,15 +2,21 @@
 // The fixed column at the leading side of the main window: the logo, one button per main page, a
 // gap, the test build's keys tag and the update banner, the settings button (back to the
 // settings tab seen last) and the small links and the feedback button at the bottom. It
-// navigates by setting the window's page.
+// navigates by setting the window's page. In a window cut narrower than its designed minimum it
+// narrows to a column of icons (NavWidth::compact): the titles show as tool tips, the logo as its
+// mark, the links one above the other, and the keys tag and the update banner stay out.
 
 #include "ui/components/Buttons.h"
+#include "ui/looks/CardShape.h"
 #include "ui/main/MainPage.h"
 
 #include <QWidget>
 
+class QBoxLayout;
+
 namespace quillon::ui {
 
+class PaletteText;
 class TestBuildKeysTag;
 
 // A page button: icon and title on a rounded fill while selected or hovered.
@@ -44,6 +50,7 @@ class Sidebar : public QWidget
 {
 public:
     static constexpr int kWidth = 232;
+    static constexpr int kCompactWidth = 64;
     static constexpr int kSpacing = 6;
     static constexpr int kInset = 12;
     static constexpr int kBottom = 14;
@@ -53,6 +60,8 @@ public:
     static constexpr double kLogoSize = 21;
 
     explicit Sidebar(MainNav& nav, QWidget* parent = nullptr);
+    void setNavWidth(NavWidth width);
+    NavWidth navWidth() const { return m_navWidth; }
     SideButton* buttonFor(MainPage page) const;
     SideButton* settingsButton() const { return m_settings; }
     IconButton* feedbackButton() const { return m_feedback; }
@@ -62,10 +71,15 @@ private:
     void showSelection();
 
     MainNav& m_nav;
+    NavWidth m_navWidth = NavWidth::full;
     std::vector<std::pair<MainPage, SideButton*>> m_pages;
     SideButton* m_settings;
     IconButton* m_feedback;
     TestBuildKeysTag* m_keysTag;
+    QWidget* m_logo;
+    PaletteText* m_name; // the product's name beside the logo's mark
+    QWidget* m_notes;    // the keys tag and the update banner
+    QBoxLayout* m_links;
 };
 
 } // namespace quillon::ui

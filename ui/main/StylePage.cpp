@@ -13,6 +13,7 @@
 #include "ui/components/TextFields.h"
 #include "ui/looks/FittedFont.h"
 #include "ui/looks/Fonts.h"
+#include "ui/looks/Mirroring.h"
 #include "ui/looks/PaletteText.h"
 #include "ui/main/MainPage.h"
 #include "ui/settings/Prefs.h"
@@ -206,7 +207,7 @@ QWidget* StylePage::usedInLine()
 {
     auto* line = new QWidget;
     auto* row = new QHBoxLayout(line);
-    row->setContentsMargins(kLeading, 0, 0, 0);
+    setDirectedMargins(*row, *line, {.leading = kLeading});
     row->setSpacing(kUsedInSpacing);
     const TextStyle style{.size = kUsedInSize, .colour = palette::kInkSecondary};
     QString text;
@@ -249,7 +250,7 @@ QWidget* StylePage::noteBlock()
     column->setSpacing(6);
     auto* title = new PaletteText(L(QStringLiteral("tone.note.title")),
                                   {.size = kNoteTitleSize, .weight = QFont::Medium});
-    title->setContentsMargins(kLeading, 0, 0, 0);
+    setDirectedMargins(*title, {.leading = kLeading});
     column->addWidget(title);
     m_note = new InkTextField({.placeholder = L(QStringLiteral("tone.note.placeholder")),
                                .size = 13,
@@ -334,7 +335,7 @@ void StylePage::build(QVBoxLayout& content)
     if (polishOff()) {
         auto* hint = new QWidget;
         auto* lines = new QVBoxLayout(hint);
-        lines->setContentsMargins(kLeading, 0, 0, 0);
+        setDirectedMargins(*lines, *hint, {.leading = kLeading});
         lines->setSpacing(4);
         lines->addWidget(new PaletteText(L(QStringLiteral("tone.polishOff")),
                                          {.size = kNoteHintSize,

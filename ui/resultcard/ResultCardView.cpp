@@ -196,6 +196,9 @@ ResultCardView::ResultCardView(std::shared_ptr<ResultDraft> draft, ResultCardHos
     }
     m_rows->installEventFilter(this);
 
+    // The history lists what the session file says: an edit shows there as soon as it is saved.
+    connect(m_draft.get(), &ResultDraft::saved, m_draft.get(),
+            [] { history::History::shared().reload(); });
     connect(m_draft.get(), &ResultDraft::unitsChanged, this, [this] {
         m_rows->rebuild();
         updateHeader();

@@ -238,9 +238,11 @@ void ResultDraft::save()
     const QString text = markdown();
     // File errors are swallowed: the card has nowhere to show them, the draft keeps its units and
     // the pasteboard still gets the edited result.
-    if (keepOriginal(m_folder))
-        writeAtomically(m_folder + u'/' + SessionFiles::kSession, text.toUtf8());
+    const bool written = keepOriginal(m_folder) &&
+                         writeAtomically(m_folder + u'/' + SessionFiles::kSession, text.toUtf8());
     refreshPasteboard(text);
+    if (written)
+        emit saved();
 }
 
 void ResultDraft::refreshPasteboard(const QString& text)

@@ -94,6 +94,8 @@ public:
 signals:
     void unitsChanged();
     void touchedChanged();
+    // "session.md" was written with the units.
+    void saved();
 
 private:
     struct PasteboardRefresh;

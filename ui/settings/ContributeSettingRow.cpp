@@ -14,7 +14,7 @@ namespace quillon::ui {
 
 bool contributionOn()
 {
-    return Contribute::consentChoice().value_or(Contribute::serverDefaultOn());
+    return Contribute::consentChoice() == true;
 }
 
 ContributeSettingRow::ContributeSettingRow(Prefs& prefs, const QString& source, Divider divider,

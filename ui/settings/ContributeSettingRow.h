@@ -1,10 +1,10 @@
 #pragma once
 // The row through which the user gives or withdraws consent to contribute recordings: the
-// title, the sentence that explains it with its link to the details, and the switch. The switch shows the explicit choice,
-// else the server's default; changing it stores the user's choice with the row's source. Without
-// a contributor account it cannot be used. With a notice source, the first time the row is
-// really seen while contribution is on by the server's default alone, it records the notice as
-// seen under that kind.
+// title, the sentence that explains it with its link to the details, and the switch. The switch
+// is on only after the user's yes, whatever the server's default; changing it stores the user's
+// choice with the row's source. Without a contributor account it cannot be used. With a notice
+// source, the first time the row is really seen while the server's default is on and the user
+// has not chosen, it records the notice as seen under that kind.
 
 #include "ui/settings/NoticeSightWatch.h"
 
@@ -18,7 +18,8 @@ class ImproveSentence;
 class InkToggle;
 class Prefs;
 
-// Contribution is on: an explicit yes, or no choice while the server's default is on.
+// Contribution is on: the user said yes. Nothing is contributed before that, so a server's
+// default "on" never shows as on.
 bool contributionOn();
 
 class ContributeSettingRow : public QWidget

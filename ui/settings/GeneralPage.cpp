@@ -5,6 +5,7 @@
 #include "services/UILanguage.h"
 #include "ui/components/Buttons.h"
 #include "ui/components/PageLayout.h"
+#include "ui/components/ScreenFit.h"
 #include "ui/components/StandardFields.h"
 #include "ui/looks/Fonts.h"
 #include "ui/looks/Icons.h"
@@ -136,6 +137,8 @@ SpokenLanguagesSheet::SpokenLanguagesSheet(Prefs& prefs, QWidget* parent)
     setWindowTitle(L(QStringLiteral("menu.spokenLanguages")));
     setModal(true);
     setFixedSize(kWidth, kHeight);
+    // On a small screen at a large scale the sheet is cut to the screen; its list scrolls.
+    new ScreenFit(*this);
     followOwnerAppearance(*this);
 
     auto* column = new QVBoxLayout(this);

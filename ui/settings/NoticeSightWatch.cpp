@@ -34,8 +34,8 @@ bool NoticeSightWatch::eventFilter(QObject* watched, QEvent* event)
 
 void NoticeSightWatch::check()
 {
-    // Only contribution on by a server's default alone needs the notice; nothing else asks the
-    // desktop whether the row is seen.
+    // Only a server's default "on" without the user's choice needs the notice; nothing else asks
+    // the desktop whether the row is seen.
     if (!m_row.isVisible() || Contribute::consentChoice() || !Contribute::serverDefaultOn()) {
         m_timer.stop();
         return;

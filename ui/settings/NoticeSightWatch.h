@@ -1,6 +1,6 @@
 #pragma once
-// Watches a contribution row for the first time it is really seen while contribution is on by
-// the server's default alone, and records the notice as seen under the row's kind: when the row
+// Watches a contribution row for the first time it is really seen while the server's default is
+// on and the user has not chosen, and records the notice as seen under the row's kind: when the row
 // is shown, and every half second while it stays shown, since X11 tells no one when the windows
 // in front of it move away. An explicit choice already answered the notice, so nothing is
 // watched then. Main thread.

@@ -9,6 +9,7 @@
 #include "services/L.h"
 #include "ui/components/Buttons.h"
 #include "ui/components/PageLayout.h"
+#include "ui/looks/Mirroring.h"
 #include "ui/looks/PaletteText.h"
 #include "ui/settings/PointerTryArea.h"
 #include "ui/settings/Prefs.h"
@@ -294,7 +295,7 @@ void PointerPage::buildPointingGroup(QVBoxLayout& content)
 
     auto* swatches = new QWidget;
     auto* row = new QHBoxLayout(swatches);
-    row->setContentsMargins(0, 0, kSwatchTrailing, 0);
+    setDirectedMargins(*row, *swatches, {.trailing = kSwatchTrailing});
     row->setSpacing(kSwatchSpacing);
     const PointerColor current = PointerColor::current();
     for (const PointerColor::Value each : PointerColor::kAllCases) {

@@ -41,6 +41,8 @@ RecordingNotices recordingNotices(const RecordingNoticeInputs& inputs)
     if (report.keysNotice)
         notices.talk.push_back({*report.keysNotice, std::nullopt});
     if (inputs.talkKeyOn) {
+        // The keys work without the desktop's accessibility; what goes is the check of where
+        // the text lands, and the notice's button turns it on.
         if (!report.ax)
             notices.talk.push_back({L(QStringLiteral("main.rec.fnNeedsAX")), std::nullopt,
                                     RecordingNotice::Fix::accessibility});

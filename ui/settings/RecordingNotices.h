@@ -1,7 +1,8 @@
 #pragma once
 // Which warning lines the recording page shows under its key rows, worked out from the health
-// report, the shortcut capture and the stored keys: a refused recording under its field, the
-// talk key's missing access (with a button that asks for it), a conflict with another application
+// report, the shortcut capture and the stored keys: a refused recording under its field, what the
+// talk key and the mouse button go without while the desktop's accessibility is off (with a
+// button that turns it on), a conflict with another application
 // (with a button that asks a running one to quit), and the paste-last key that another program
 // holds.
 

@@ -1,5 +1,6 @@
 #include "ui/settings/SettingsPage.h"
 
+#include "ui/components/KeptFocus.h"
 #include "ui/components/PageLayout.h"
 #include "ui/components/WidgetRetirement.h"
 #include "ui/settings/Prefs.h"
@@ -31,8 +32,10 @@ SettingsPage::SettingsPage(const QString& title, const std::optional<QString>& s
 
 void SettingsPage::refresh()
 {
+    const KeptFocus focus(*m_content);
     retireLayoutItems(*m_layout);
     build(*m_layout);
+    focus.restoreLater();
 }
 
 } // namespace quillon::ui

@@ -1,7 +1,8 @@
 #pragma once
 // The frame of a settings page: its scrolling column under the title, and content that the page
 // builds again from the stored settings whenever the settings observer announces a change, so
-// every control shows what is stored. The scroll position survives a rebuild.
+// every control shows what is stored. The scroll position and the keyboard focus survive a
+// rebuild.
 
 #include <QWidget>
 

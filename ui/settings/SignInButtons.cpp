@@ -2,10 +2,14 @@
 
 #include "platform/Paths.h"
 #include "services/L.h"
+#include "ui/looks/FittedFont.h"
 #include "ui/looks/Fonts.h"
+#include "ui/looks/Mirroring.h"
 #include "ui/looks/Palette.h"
 
+#include <QEnterEvent>
 #include <QImageReader>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
 #include <QStyle>
@@ -52,9 +56,9 @@ void drawMark(QPainter& painter, ProviderButton::Mark mark, const QRectF& frame,
             const QSizeF fitted = QSizeF(image->size()).scaled(frame.size(), Qt::KeepAspectRatio);
             painter.save();
             painter.setRenderHint(QPainter::SmoothPixmapTransform);
-            painter.drawImage(QRectF(frame.center() - QPointF(fitted.width(), fitted.height()) / 2,
-                                     fitted),
-                              *image);
+            painter.drawImage(
+                QRectF(frame.center() - QPointF(fitted.width(), fitted.height()) / 2, fitted),
+                *image);
             painter.restore();
         }
         return;
@@ -76,7 +80,7 @@ void drawMark(QPainter& painter, ProviderButton::Mark mark, const QRectF& frame,
 } // namespace
 
 ProviderButton::ProviderButton(const QString& title, Mark mark, QSize size, QWidget* parent)
-    : Hovered(parent)
+    : QAbstractButton(parent)
     , m_mark(mark)
     , m_size(size)
 {
@@ -84,41 +88,101 @@ ProviderButton::ProviderButton(const QString& title, Mark mark, QSize size, QWid
     setAccessibleName(title);
     setFixedSize(size);
     setCursor(Qt::PointingHandCursor);
+    // The tint follows the pointer across the capsule's edge, not only the widget's.
+    setMouseTracking(true);
+}
+
+QPainterPath ProviderButton::capsule() const
+{
+    const QRectF box = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
+    QPainterPath shape;
+    shape.addRoundedRect(box, box.height() / 2, box.height() / 2);
+    return shape;
+}
+
+double ProviderButton::titleRoom() const
+{
+    return width() - 2 * kInset - kIconFrame - kContentSpacing;
+}
+
+QFont ProviderButton::titleFont() const
+{
+    return fittedFont(systemFont(kTitleSize, QFont::Medium), text(), titleRoom(), kLeastTitleScale);
+}
+
+bool ProviderButton::hitButton(const QPoint& position) const
+{
+    return capsule().contains(QPointF(position) + QPointF(0.5, 0.5));
+}
+
+void ProviderButton::setHovered(bool hovered)
+{
+    if (hovered == m_hovered)
+        return;
+    m_hovered = hovered;
+    update();
+}
+
+void ProviderButton::enterEvent(QEnterEvent* event)
+{
+    setHovered(hitButton(event->position().toPoint()));
+    QAbstractButton::enterEvent(event);
+}
+
+void ProviderButton::mouseMoveEvent(QMouseEvent* event)
+{
+    setHovered(hitButton(event->position().toPoint()));
+    QAbstractButton::mouseMoveEvent(event);
+}
+
+void ProviderButton::leaveEvent(QEvent* event)
+{
+    setHovered(false);
+    QAbstractButton::leaveEvent(event);
+}
+
+void ProviderButton::showEvent(QShowEvent* event)
+{
+    // Shown anew, it is tinted only once the pointer is seen over it.
+    m_hovered = false;
+    QAbstractButton::showEvent(event);
 }
 
 void ProviderButton::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
+    paintInDirectionOf(painter, *this);
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setOpacity(isDown() ? kPressedOpacity : 1.0);
     const Appearance appearance = appearanceOf(*this);
-    const QRectF box = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
-    QPainterPath capsule;
-    capsule.addRoundedRect(box, box.height() / 2, box.height() / 2);
-    painter.fillPath(capsule, kFill.resolve(appearance));
+    const QPainterPath shape = capsule();
+    painter.fillPath(shape, kFill.resolve(appearance));
     const QColor ink = kInk.resolve(appearance);
-    if (hovered()) {
+    if (m_hovered) {
         QColor tint = ink;
         tint.setAlphaF(float(kHoverTint));
-        painter.fillPath(capsule, tint);
+        painter.fillPath(shape, tint);
     }
     painter.setPen(QPen(kOutline.resolve(appearance), 1));
-    painter.drawPath(capsule);
+    painter.drawPath(shape);
 
-    QFont font = systemFont(kTitleSize, QFont::Medium);
-    const double room = width() - 2 * kInset - kIconFrame - kContentSpacing;
-    if (QFontMetricsF(font).horizontalAdvance(text()) > room)
-        font.setPixelSize(qMax(1, qRound(kTitleSize * 0.8)));
-    const QFontMetricsF metrics(font);
-    const QString shown = metrics.elidedText(text(), Qt::ElideRight, room);
-    const double content = kIconFrame + kContentSpacing + metrics.horizontalAdvance(shown);
-    const double left = (width() - content) / 2;
-    drawMark(painter, m_mark, QRectF(left, (height() - kIconFrame) / 2, kIconFrame, kIconFrame),
+    const QFont font = titleFont();
+    const double room = titleRoom();
+    const QString shown = fittedText(font, text(), room);
+    const double content =
+        kIconFrame + kContentSpacing + QFontMetricsF(font).horizontalAdvance(shown);
+    // The mark and then the title, from the leading edge of the content centred in the button.
+    const double start = (width() - content) / 2;
+    const QRectF whole(rect());
+    drawMark(painter, m_mark,
+             visualRect(*this, whole,
+                        QRectF(start, (height() - kIconFrame) / 2, kIconFrame, kIconFrame)),
              ink);
     painter.setFont(font);
     painter.setPen(ink);
-    painter.drawText(QRectF(left + kIconFrame + kContentSpacing, 0, room, height()),
-                     Qt::AlignVCenter | Qt::AlignLeft, shown);
+    painter.drawText(
+        visualRect(*this, whole, QRectF(start + kIconFrame + kContentSpacing, 0, room, height())),
+        visualAlignment(*this, Qt::AlignVCenter | Qt::AlignLeading), shown);
 }
 
 SignInButtons::SignInButtons(QSize buttonSize, Arrangement arrangement,

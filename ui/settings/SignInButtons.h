@@ -1,20 +1,23 @@
 #pragma once
 // The two buttons a signed-out user starts the browser sign-in with: a Google account or an
 // e-mail address. White capsules with a grey outline (near-black in a dark window), a faint tint
-// under the pointer; they only call the actions their owner gives.
+// under the pointer; they only call the actions their owner gives. A button is its capsule: the
+// pointer over a corner outside it neither tints nor clicks it.
 
-#include "ui/components/Hovered.h"
 #include <QAbstractButton>
+#include <QPainterPath>
 #include <QWidget>
 
 #include <functional>
 
 namespace quillon::ui {
 
-class ProviderButton : public Hovered<QAbstractButton>
+class ProviderButton : public QAbstractButton
 {
 public:
     static constexpr double kTitleSize = 14;
+    // A title too long for the button shrinks to this share of its size before it is cut.
+    static constexpr double kLeastTitleScale = 0.8;
     static constexpr double kIconFrame = 18;
     static constexpr double kPressedOpacity = 0.85;
     static constexpr double kHoverTint = 0.08;
@@ -22,13 +25,27 @@ public:
     enum class Mark { google, envelope };
     ProviderButton(const QString& title, Mark mark, QSize size, QWidget* parent = nullptr);
     QSize sizeHint() const override { return m_size; }
+    // The pointer is over the capsule.
+    bool hovered() const { return m_hovered; }
+    // The title's font at the button's width.
+    QFont titleFont() const;
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    bool hitButton(const QPoint& position) const override;
+    void enterEvent(QEnterEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void leaveEvent(QEvent* event) override;
+    void showEvent(QShowEvent* event) override;
 
 private:
+    QPainterPath capsule() const;
+    double titleRoom() const;
+    void setHovered(bool hovered);
+
     Mark m_mark;
     QSize m_size;
+    bool m_hovered = false;
 };
 
 class SignInButtons : public QWidget

@@ -13,6 +13,7 @@
 #include "ui/components/Buttons.h"
 #include "ui/components/ChoiceControls.h"
 #include "ui/components/PageLayout.h"
+#include "ui/looks/Mirroring.h"
 #include "ui/looks/PaletteText.h"
 #include "ui/main/MainPage.h"
 #include "ui/settings/Prefs.h"
@@ -262,7 +263,7 @@ void TranscriptionPage::build(QVBoxLayout& content)
     auto* note = new PaletteText(
         L(QStringLiteral("main.tr.rawKept")),
         {.size = kNoteSize, .colour = palette::kInkSecondary, .lines = TextStyle::Lines::wrapped});
-    note->setContentsMargins(kNoteLeading, 0, 0, 0);
+    setDirectedMargins(*note, {.leading = kNoteLeading});
     content.addWidget(note);
     content.addSpacing(kNoteBelow);
 

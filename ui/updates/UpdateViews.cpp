@@ -3,8 +3,10 @@
 #include "services/L.h"
 #include "ui/looks/FittedFont.h"
 #include "ui/looks/Fonts.h"
+#include "ui/looks/Mirroring.h"
 #include "ui/looks/Palette.h"
 
+#include <QFontMetricsF>
 #include <QPainter>
 #include <QPainterPath>
 
@@ -98,7 +100,10 @@ void UpdateBanner::paintEvent(QPaintEvent*)
     painter.setBrush((lit ? palette::kHover : palette::kCard).in(*this));
     painter.drawRoundedRect(box, kRadius, kRadius);
 
-    const QRectF icon(box.left() + kSidePadding, box.top(), kIconWidth, box.height());
+    // The indicator and then the lines, from the leading edge.
+    const QRectF whole(rect());
+    const QRectF icon = visualRect(
+        *this, whole, QRectF(box.left() + kSidePadding, box.top(), kIconWidth, box.height()));
     if (const std::optional<QColor> dot = dotColour()) {
         painter.setPen(Qt::NoPen);
         painter.setBrush(*dot);
@@ -115,8 +120,9 @@ void UpdateBanner::paintEvent(QPaintEvent*)
     }
 
     const QStringList shown = lines();
-    double x = icon.right() + kSpacing;
+    const double x = box.left() + kSidePadding + kIconWidth + kSpacing;
     const double width = box.right() - kSidePadding - x;
+    paintInDirectionOf(painter, *this);
     double y = box.top() + kVerticalPadding;
     for (qsizetype i = 0; i < shown.size(); ++i) {
         const bool first = i == 0;
@@ -133,7 +139,11 @@ void UpdateBanner::paintEvent(QPaintEvent*)
         const QFont fitted = fittedFont(font, shown[i], width, kLineShrink);
         painter.setFont(fitted);
         painter.setPen(colour);
-        painter.drawText(QPointF(x, y + metrics.ascent()), fittedText(fitted, shown[i], width));
+        const double top = y + metrics.ascent() - QFontMetricsF(fitted).ascent();
+        painter.drawText(visualRect(*this, whole, QRectF(x, top, width, metrics.height())),
+                         visualAlignment(*this, Qt::AlignLeading | Qt::AlignTop) |
+                             Qt::TextSingleLine,
+                         fittedText(fitted, shown[i], width));
         y += metrics.height() + kLineGap;
     }
 }

@@ -7,6 +7,8 @@
 
 #include "app/PillAdapter.h"
 #include "core/Files.h"
+#include "history/History.h"
+#include "platform/Appearance.h"
 #include "platform/Displays.h"
 #include "services/SessionFiles.h"
 #include "ui/resultcard/ResultCardRows.h"
@@ -125,6 +127,82 @@ QImage screenShown()
         return {};
     return platform::displays().capture(display->id,
                                         {.leaveOutOwnFloatingWindows = false, .showCursor = false});
+}
+
+// The card is the shown dictation's: what the user changes in it is what the history's rows show
+// and its search finds, at once.
+TEST_F(ResultCardDesktop, AnEditInTheCardShowsInTheHistoryAtOnce)
+{
+    ASSERT_NE(m_display, nullptr);
+    QLineEdit field;
+    ASSERT_TRUE(showActiveField(field));
+    m_standIns.postProcessing->text = QStringLiteral("The first paragraph.");
+    m_standIns.paste->decision.frontPID = kStandInFrontPid + 1; // the focus moved: no paste
+    startRecording();
+    m_controller->stopRequest();
+    run(1);
+    history::History& history = history::History::shared();
+    const auto listedSpeech = [&]() -> QString {
+        for (const HistoryItem& item : history.items())
+            if (item.dir == onlySession())
+                return item.speech;
+        return {};
+    };
+    history.reload();
+    ASSERT_TRUE(waitUntil([&] { return listedSpeech() == u"The first paragraph."; }))
+        << "listed: " << listedSpeech().toStdString();
+
+    ResultCardPresenter& presenter = m_pillPort->resultCard();
+    ASSERT_NE(presenter.card(), nullptr);
+    ui::EditablePanel* panel = presenter.panel();
+    ASSERT_TRUE(
+        waitUntil([&] { return panel->isVisible() && panel->windowHandle()->isExposed(); }));
+    auto& card = *static_cast<ui::ResultCardView*>(presenter.card()->widget());
+    const QUuid id = presenter.card()->draft().units().front().id;
+    auto* row = dynamic_cast<ui::SpeechRow*>(card.rows()->row(id));
+    ASSERT_NE(row, nullptr);
+    clickAt(row->mapToGlobal(row->rect().center()));
+    ASSERT_TRUE(waitUntil([&] { return row->editor() && row->editor()->hasFocus(); }));
+    QProcess::execute("xdotool", {"key", "--clearmodifiers", "End"});
+    QProcess::execute("xdotool", {"type", "--delay", "20", " Amended"});
+    ASSERT_TRUE(waitUntil([&] { return row->editor()->toPlainText().endsWith("Amended"); }));
+    run(0.4);
+    EXPECT_TRUE(waitUntil([&] { return listedSpeech() == u"The first paragraph. Amended"; }))
+        << "the history still lists: " << listedSpeech().toStdString();
+}
+
+// In the desktop's dark scheme the card opens dark, as the program's other windows do.
+TEST_F(ResultCardDesktop, OnADarkDesktopTheCardOpensDark)
+{
+    ASSERT_NE(m_display, nullptr);
+    ASSERT_TRUE(quillon::testing::runOutside(
+        QStringLiteral("gsettings"), {QStringLiteral("set"), QStringLiteral("org.gnome.desktop.interface"),
+                                      QStringLiteral("color-scheme"), QStringLiteral("prefer-dark")}));
+    ASSERT_TRUE(waitUntil([] {
+        return platform::appearance().preferredColourScheme() == platform::ColourScheme::dark;
+    }));
+    QLineEdit field;
+    ASSERT_TRUE(showActiveField(field));
+    m_standIns.postProcessing->text = QStringLiteral("The first paragraph.");
+    m_standIns.paste->decision.frontPID = kStandInFrontPid + 1; // the focus moved: no paste
+    startRecording();
+    m_controller->stopRequest();
+    run(1);
+    ResultCardPresenter& presenter = m_pillPort->resultCard();
+    ASSERT_NE(presenter.card(), nullptr);
+    ui::EditablePanel* panel = presenter.panel();
+    ASSERT_TRUE(
+        waitUntil([&] { return panel->isVisible() && panel->windowHandle()->isExposed(); }));
+    const int margin = ui::ResultCardView::kPadding;
+    const QPoint body = panel->geometry().topLeft() +
+                        QPoint(margin + ui::ResultCardView::kWidth / 2, margin + 4);
+    constexpr int kDarkest = 90;
+    QColor seen;
+    EXPECT_TRUE(waitUntil([&] {
+        const QImage shown = screenShown();
+        seen = shown.isNull() ? QColor() : shown.pixelColor(body);
+        return seen.isValid() && seen.lightness() < kDarkest;
+    })) << "the card's body is " << qPrintable(seen.name());
 }
 
 // The desktop's sessions run no compositing manager: the card's clear margin and the soft part of

@@ -4,10 +4,11 @@
 // the test user's own mimeapps.list as a user sets a browser) and the browser's callback, handed
 // to a second start, signs the first in; the permission pages follow the harness's microphone
 // and the desktop's accessibility switch, and the languages page's chips change the spoken
-// languages. The talk key signed out brings the sign-in back, a muted microphone is refused, and
-// a quit with the window open reopens it at its page. What the window shows is read over AT-SPI,
-// with the desktop's accessibility switched on before the program starts, as a user with
-// assistive technology has it.
+// languages. The same callback handed to the desktop's portal, as a browser does where one runs,
+// signs the program in too. The talk key signed out brings the sign-in back, a muted microphone
+// is refused, and a quit with the window open reopens it at its page. What the window shows is
+// read over AT-SPI, with the desktop's accessibility switched on before the program starts, as a
+// user with assistive technology has it.
 #include "onboarding/LanguageStep.h"
 #include "platform/linux/AtspiAccessibility.h"
 #include "services/L.h"
@@ -18,7 +19,9 @@
 #include "tests/support/MockBackend.h"
 
 #include <QDBusConnection>
+#include <QDBusConnectionInterface>
 #include <QDBusMessage>
+#include <QDBusMetaType>
 #include <QDBusVariant>
 #include <QFile>
 #include <QJsonArray>
@@ -35,6 +38,7 @@ using namespace quillon;
 using namespace quillon::testing::desktop;
 
 const QString kOpenedAddresses = QStringLiteral("opened-addresses");
+const QString kPortal = QStringLiteral("org.freedesktop.portal.Desktop");
 
 // Presses and releases the right Control key, the default talk key, through XTest.
 void tapTalkKey()
@@ -149,6 +153,42 @@ protected:
         EXPECT_TRUE(process.waitForFinished(kExitLimitMs));
     }
 
+    // From the welcome page to the sign-in with Google in the browser: the address the login
+    // page sends the browser back to.
+    QString callbackOfTheSignIn(const QProcess& quillon)
+    {
+        [&] {
+            ASSERT_TRUE(waitForTitle(quillon, L("onb.welcome.title")))
+                << "a first start signed out opens the welcome page; shown: "
+                << shownTitles(quillon).toStdString();
+            ASSERT_NO_FATAL_FAILURE(click(quillon, L("onb.start")));
+            ASSERT_TRUE(waitForTitle(quillon, L("onb.signin.title")));
+            ASSERT_NO_FATAL_FAILURE(click(quillon, L("onb.signin.google")));
+            ASSERT_TRUE(waitFor([&] { return !openedAddresses().isEmpty(); }, kStartLimitMs))
+                << "the browser was not asked to open the login page; mimeapps.list: "
+                << tool("cat", {m_home.filePath(".config/mimeapps.list")}).toStdString()
+                << "; shown " << shownTitles(quillon).toStdString();
+        }();
+        if (::testing::Test::HasFatalFailure())
+            return {};
+        const QUrl login(openedAddresses().first());
+        EXPECT_EQ(login.toString(QUrl::RemoveQuery), m_backend.baseAddress() + "/login/");
+        EXPECT_TRUE(login.query().contains("state=")) << login.toString().toStdString();
+        EXPECT_TRUE(login.query().contains("method=google"));
+
+        // The browser follows the login page to the program's address.
+        const QString headers =
+            tool("curl", {"-s", "--noproxy", "*", "-D", "-", "-o", "/dev/null", login.toString()});
+        const QString callback =
+            QRegularExpression(R"(^location:\s*(\S+))",
+                               QRegularExpression::CaseInsensitiveOption |
+                                   QRegularExpression::MultilineOption)
+                .match(headers)
+                .captured(1);
+        EXPECT_TRUE(callback.startsWith("quillon://auth?")) << headers.toStdString();
+        return callback;
+    }
+
     quillon::testing::MockBackend m_backend;
     platform::AtspiAccessibility m_atspi;
 
@@ -184,31 +224,8 @@ TEST_F(OnboardingDesktop, AFreshUserSignsInThroughTheBrowserAndReachesTheLanguag
 {
     QProcess quillon;
     ASSERT_NO_FATAL_FAILURE(start(quillon));
-    ASSERT_TRUE(waitForTitle(quillon, L("onb.welcome.title")))
-        << "a first start signed out opens the welcome page; shown: "
-        << shownTitles(quillon).toStdString();
-
-    ASSERT_NO_FATAL_FAILURE(click(quillon, L("onb.start")));
-    ASSERT_TRUE(waitForTitle(quillon, L("onb.signin.title")));
-    ASSERT_NO_FATAL_FAILURE(click(quillon, L("onb.signin.google")));
-    ASSERT_TRUE(waitFor([&] { return !openedAddresses().isEmpty(); }, kStartLimitMs))
-        << "the browser was not asked to open the login page; mimeapps.list: "
-        << tool("cat", {m_home.filePath(".config/mimeapps.list")}).toStdString() << "; shown "
-        << shownTitles(quillon).toStdString();
-    const QUrl login(openedAddresses().first());
-    EXPECT_EQ(login.toString(QUrl::RemoveQuery), m_backend.baseAddress() + "/login/");
-    EXPECT_TRUE(login.query().contains("state=")) << login.toString().toStdString();
-    EXPECT_TRUE(login.query().contains("method=google"));
-
-    // The browser follows the login page to the program's address.
-    const QString headers =
-        tool("curl", {"-s", "--noproxy", "*", "-D", "-", "-o", "/dev/null", login.toString()});
-    const QString callback =
-        QRegularExpression(R"(^location:\s*(\S+))", QRegularExpression::CaseInsensitiveOption |
-                                                        QRegularExpression::MultilineOption)
-            .match(headers)
-            .captured(1);
-    ASSERT_TRUE(callback.startsWith("quillon://auth?")) << headers.toStdString();
+    const QString callback = callbackOfTheSignIn(quillon);
+    ASSERT_FALSE(HasFailure());
     QProcess handOver;
     ASSERT_NO_FATAL_FAILURE(start(handOver, {callback}));
     ASSERT_TRUE(handOver.waitForFinished(kExitLimitMs));
@@ -238,6 +255,43 @@ TEST_F(OnboardingDesktop, AFreshUserSignsInThroughTheBrowserAndReachesTheLanguag
     EXPECT_TRUE(waitFor([&] { return storedSettings().value("onboardingStep").toInt() == 6; },
                         kStartLimitMs))
         << "Continue leads on to the practice";
+    quit(quillon);
+}
+
+TEST_F(OnboardingDesktop, TheBrowsersCallbackThroughTheDesktopsPortalSignsTheProgramIn)
+{
+    // The programs the session bus starts get the user's home, as a login gives them; the portal,
+    // started on demand, then looks for handlers where the program registers its own.
+    ASSERT_FALSE(QDBusConnection::sessionBus().interface()->isServiceRegistered(kPortal))
+        << "the portal already runs with the harness's folders";
+    const QDir home(m_home.path());
+    qDBusRegisterMetaType<QMap<QString, QString>>();
+    QDBusMessage update = QDBusMessage::createMethodCall(
+        "org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus",
+        "UpdateActivationEnvironment");
+    update << QVariant::fromValue(QMap<QString, QString>{
+        {"HOME", home.path()},
+        {"XDG_DATA_HOME", home.filePath(".local/share")},
+        {"XDG_CONFIG_HOME", home.filePath(".config")},
+        {"XDG_CACHE_HOME", home.filePath(".cache")}});
+    const QDBusMessage updated = QDBusConnection::sessionBus().call(update);
+    ASSERT_NE(updated.type(), QDBusMessage::ErrorMessage) << updated.errorMessage().toStdString();
+
+    QProcess quillon;
+    ASSERT_NO_FATAL_FAILURE(start(quillon));
+    const QString callback = callbackOfTheSignIn(quillon);
+    ASSERT_FALSE(HasFailure());
+
+    // A browser hands an address of another scheme to the portal (Chromium does, where one
+    // runs), which starts the handler it finds without asking when there is only one.
+    QDBusMessage open = QDBusMessage::createMethodCall(
+        kPortal, "/org/freedesktop/portal/desktop", "org.freedesktop.portal.OpenURI", "OpenURI");
+    open << QString() << callback << QVariantMap{};
+    const QDBusMessage opened = QDBusConnection::sessionBus().call(open, QDBus::Block, 25000);
+    ASSERT_NE(opened.type(), QDBusMessage::ErrorMessage) << opened.errorMessage().toStdString();
+    EXPECT_TRUE(waitForTitle(quillon, L("onb.signin.done")))
+        << "the callback never reached the program; shown: " << shownTitles(quillon).toStdString()
+        << "; windows: " << tool("xdotool", {"search", "--onlyvisible", "--name", "."}).toStdString();
     quit(quillon);
 }
 

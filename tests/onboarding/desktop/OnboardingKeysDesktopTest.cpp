@@ -5,6 +5,7 @@
 // sign-in button asks the controller for the browser, which records the address here instead);
 // the interface-language picker keeps the focus while Down walks the languages, though every
 // choice builds the page anew in the new language, and a chip keeps it when Space toggles it.
+#include "onboarding/ImproveRow.h"
 #include "onboarding/LanguageStep.h"
 #include "onboarding/Onboarding.h"
 #include "onboarding/OnboardingBlocks.h"
@@ -16,7 +17,9 @@
 #include "services/UILanguage.h"
 #include "tests/account/AccountTestSupport.h"
 #include "tests/support/EventLoopWaits.h"
+#include "ui/components/Buttons.h"
 #include "ui/components/Popover.h"
+#include "ui/settings/Prefs.h"
 #include "ui/settings/SignInButtons.h"
 
 #include <QApplication>
@@ -302,6 +305,28 @@ TEST_F(OnboardingKeys, EscapeClosesTheDetailsPopup)
     ASSERT_NO_FATAL_FAILURE(type({XK_Escape}));
     EXPECT_TRUE(waitUntil([&] { return !popup.isVisible(); }, 2000)) << "Escape closes it";
     EXPECT_TRUE(waitUntil([&] { return window->isActiveWindow(); }, 2000));
+}
+
+// The contribution sentence's "What is shared" link, reached by Tab, opens the details at Space.
+TEST_F(OnboardingKeys, SpaceOnTheFocusedDetailsLinkOpensTheDetails)
+{
+    OnboardingModel model{OnboardingModel::Hooks{}};
+    ui::Prefs prefs;
+    QWidget window;
+    auto* row = new ImproveRow(model, prefs, &window);
+    row->setFixedWidth(360);
+    window.resize(400, 120);
+    window.show();
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window, kDeadlineMs));
+    row->toggle()->setFocus(Qt::TabFocusReason);
+    ASSERT_NO_FATAL_FAILURE(type({XK_Tab}));
+    ASSERT_TRUE(waitUntil([&] { return row->sentence()->hasFocus(); }))
+        << "Tab from the switch reaches the link";
+    ASSERT_NO_FATAL_FAILURE(type({XK_space}));
+    EXPECT_TRUE(waitUntil([&] { return row->details() != nullptr; }, 2000));
+    if (row->details())
+        row->details()->hide();
 }
 
 } // namespace

@@ -9,8 +9,11 @@
 #include "tests/support/EventLoopWaits.h"
 #include "tests/support/ScreenPixels.h"
 
+#include <QApplication>
 #include <QGuiApplication>
 #include <QPalette>
+#include <QProcess>
+#include <QRegularExpression>
 #include <QScreen>
 #include <QWidget>
 
@@ -123,6 +126,51 @@ TEST_P(SnapOverlayDesktop, TheHighlightAndItsLabelFollowTheDockOnTheScreen)
                           << showsTheWindowBehind(shown, labelBox(PillDock::bottom))
                           << ", solid border on the left target: "
                           << showsASolidBorder(shown, leftTarget);
+    overlay.hide();
+}
+
+// A window's frame in the X server's pixels, as xwininfo reads it from the server (the root
+// window's when none is given); empty when it cannot be read.
+QRect pixelFrame(const QWidget* window)
+{
+    QProcess info;
+    info.start(QStringLiteral("xwininfo"),
+               window ? QStringList{QStringLiteral("-id"), QString::number(window->winId())}
+                      : QStringList{QStringLiteral("-root")});
+    if (!info.waitForFinished(testing::kDeadlineMs) || info.exitCode() != 0)
+        return {};
+    const QString told = QString::fromUtf8(info.readAllStandardOutput());
+    const auto number = [&](const QString& label) {
+        const QRegularExpressionMatch found =
+            QRegularExpression(label + QStringLiteral(":\\s*(-?\\d+)")).match(told);
+        return found.hasMatch() ? found.captured(1).toInt() : 0;
+    };
+    return {number(QStringLiteral("Absolute upper-left X")),
+            number(QStringLiteral("Absolute upper-left Y")), number(QStringLiteral("Width")),
+            number(QStringLiteral("Height"))};
+}
+
+// Over the screen's whole free area, at every scale, the overlay's window covers no pixel
+// beyond the screen (Qt rounds a window's position and size to pixels apart: 1366 pixels at a
+// scale of 1.5 are 911 points, which it makes 1367 pixels).
+TEST_P(SnapOverlayDesktop, TheOverlayLiesWithinTheScreensPixels)
+{
+    SnapOverlay overlay;
+    overlay.show(m_area, PillDock::bottom);
+    ASSERT_TRUE(testing::waitUntil([&] { return overlay.isVisible(); }));
+    const QWidget* window = nullptr;
+    for (QWidget* each : QApplication::topLevelWidgets())
+        if (each->isVisible() && each->windowTitle() == u"Quillon snap")
+            window = each;
+    ASSERT_NE(window, nullptr);
+    const QSize screen = pixelFrame(nullptr).size();
+    ASSERT_FALSE(screen.isEmpty());
+    QRect frame;
+    EXPECT_TRUE(testing::waitUntil([&] {
+        frame = pixelFrame(window);
+        return !frame.isEmpty() && QRect(QPoint(), screen).contains(frame);
+    })) << "the overlay takes " << frame.width() << "x" << frame.height() << "+" << frame.x()
+        << "+" << frame.y() << " of a screen of " << screen.width() << "x" << screen.height();
     overlay.hide();
 }
 

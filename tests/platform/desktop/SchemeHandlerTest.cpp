@@ -74,7 +74,7 @@ TEST(SchemeHandler, TheRunningProgramBecomesTheHandlerAndFollowsItsMove)
     EXPECT_FALSE(QFile::exists(first + ".opened"));
 }
 
-TEST(SchemeHandler, TheDefaultIsSetInTheListsDefaultsGroupWhateverElseItHolds)
+TEST(SchemeHandler, TheEntryIsTheDefaultAndFirstOfTheAssociationsWhateverElseTheListHolds)
 {
     const struct
     {
@@ -82,23 +82,31 @@ TEST(SchemeHandler, TheDefaultIsSetInTheListsDefaultsGroupWhateverElseItHolds)
         QByteArray list;
         QByteArray expected;
     } cases[] = {
-        {"no list", "", "[Default Applications]\nx-scheme-handler/quillon=quillon.desktop\n"},
+        {"no list", "",
+         "[Default Applications]\nx-scheme-handler/quillon=quillon.desktop\n"
+         "[Added Associations]\nx-scheme-handler/quillon=quillon.desktop;\n"},
         {"another handler",
          "[Default Applications]\nx-scheme-handler/quillon=other.desktop\ntext/plain=ed.desktop\n",
          "[Default Applications]\nx-scheme-handler/quillon=quillon.desktop\n"
-         "text/plain=ed.desktop\n"},
-        {"only other groups",
+         "text/plain=ed.desktop\n"
+         "[Added Associations]\nx-scheme-handler/quillon=quillon.desktop;\n"},
+        {"another association kept after ours",
          "[Added Associations]\nx-scheme-handler/quillon=other.desktop;\n",
-         "[Added Associations]\nx-scheme-handler/quillon=other.desktop;\n"
+         "[Added Associations]\nx-scheme-handler/quillon=quillon.desktop;other.desktop;\n"
          "[Default Applications]\nx-scheme-handler/quillon=quillon.desktop\n"},
-        {"the defaults after another group",
+        {"already associated, not twice",
+         "[Added Associations]\nx-scheme-handler/quillon=other.desktop;quillon.desktop\n",
+         "[Added Associations]\nx-scheme-handler/quillon=quillon.desktop;other.desktop;\n"
+         "[Default Applications]\nx-scheme-handler/quillon=quillon.desktop\n"},
+        {"both groups with other types",
          "[Added Associations]\na/b=x.desktop;\n[Default Applications]\ntext/plain=ed.desktop\n",
-         "[Added Associations]\na/b=x.desktop;\n[Default Applications]\n"
-         "x-scheme-handler/quillon=quillon.desktop\ntext/plain=ed.desktop\n"},
+         "[Added Associations]\nx-scheme-handler/quillon=quillon.desktop;\na/b=x.desktop;\n"
+         "[Default Applications]\nx-scheme-handler/quillon=quillon.desktop\n"
+         "text/plain=ed.desktop\n"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        EXPECT_EQ(withDefaultApplication(c.list, "x-scheme-handler/quillon", "quillon.desktop")
+        EXPECT_EQ(withSchemeHandler(c.list, "x-scheme-handler/quillon", "quillon.desktop")
                       .toStdString(),
                   c.expected.toStdString());
     }

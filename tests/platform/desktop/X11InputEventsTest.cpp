@@ -1,7 +1,8 @@
 // The X11 event source on a real (headless) X server: XTest presses from another connection
 // reach the taps, claimed keys and buttons never reach a fixture window, hot keys fire, a grab
 // dies with the process that held it, the program's own keystrokes are told apart, and a Control
-// held on the keyboard stays held across the program's own paste chord.
+// held on the keyboard stays held across the program's own paste chord, and a talk key held with
+// the server's autorepeat on is one press.
 #include "platform/linux/X11InputEvents.h"
 #include "platform/linux/X11Displays.h"
 
@@ -15,6 +16,7 @@
 #include <QTest>
 #include <QWidget>
 
+#include <X11/XKBlib.h>
 #include <X11/Xlib.h>
 #include <X11/extensions/XTest.h>
 
@@ -26,6 +28,7 @@ namespace {
 
 constexpr unsigned kRightControl = 105;
 constexpr unsigned kF8 = 74;
+constexpr std::uint16_t kCanonicalF8 = 100;
 constexpr unsigned kKeyA = 38;
 constexpr unsigned kLeftControl = 37;
 constexpr unsigned kKeyV = 55;
@@ -160,6 +163,46 @@ TEST_F(X11InputEventsTest, TalkKeyReachesTheTapAndClaimedKeysMissTheFocusedWindo
     m_typist.key(kF8, true);
     m_typist.key(kF8, false);
     EXPECT_TRUE(waitUntil([&] { return m_fixture.typed(Qt::Key_F8); }));
+}
+
+TEST_F(X11InputEventsTest, AClaimedKeyHeldWithAutorepeatOnIsOnePress)
+{
+    X11InputEvents desktop;
+    std::vector<KeyEvent> seen;
+    const auto tap = desktop.installKeyTap([&](const KeyEvent& event) {
+        if (event.keyCode == kCanonicalF8)
+            seen.push_back(event);
+        return TapVerdict::swallow;
+    });
+    ASSERT_TRUE(tap);
+    desktop.setKeyClaims(*tap, {{.keyCode = kCanonicalF8, .modifiers = 0}});
+
+    // The server repeats a held key as a user's does, sooner and faster to keep the test short.
+    Display* server = XOpenDisplay(nullptr);
+    ASSERT_TRUE(server);
+    XAutoRepeatOn(server);
+    XkbSetAutoRepeatRate(server, XkbUseCoreKbd, 150, 20);
+    XSync(server, False);
+
+    m_typist.key(kF8, true);
+    // However the repeats come, many key events follow the first press while the key is held.
+    ASSERT_TRUE(waitUntil([&] { return seen.size() >= 10; })) << seen.size();
+    m_typist.key(kF8, false);
+    ASSERT_TRUE(waitUntil([&] {
+        return !seen.empty() && seen.back().type == KeyEvent::Type::keyUp;
+    }));
+    XCloseDisplay(server);
+
+    const auto releases = std::count_if(seen.begin(), seen.end(), [](const KeyEvent& event) {
+        return event.type == KeyEvent::Type::keyUp;
+    });
+    const auto freshPresses = std::count_if(seen.begin(), seen.end(), [](const KeyEvent& event) {
+        return event.type == KeyEvent::Type::keyDown && !event.isRepeat;
+    });
+    EXPECT_EQ(releases, 1) << "only the key's own release";
+    EXPECT_EQ(freshPresses, 1) << "the repeats are marked as repeats";
+    EXPECT_EQ(seen.front().type, KeyEvent::Type::keyDown);
+    EXPECT_FALSE(seen.front().isRepeat);
 }
 
 TEST_F(X11InputEventsTest, HotKeyFiresAndAGrabDiesWithItsProcess)

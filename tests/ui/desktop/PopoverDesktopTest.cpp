@@ -103,6 +103,29 @@ TEST_P(PopoverDesktop, OpensWhollyOnTheScreenAndItsArrowStripShowsTheWindowBehin
                                               .name());
 }
 
+// A panel taller than the screen (the contribution details at a scale of 2 on a small screen)
+// opens on the anchor's side with more room, cut to that room, and still points at the anchor.
+TEST_P(PopoverDesktop, APanelTallerThanTheScreenIsCutToItsSideAndPointsAtTheAnchor)
+{
+    const QRect room = QGuiApplication::primaryScreen()->availableGeometry();
+    auto* content = new QLabel(QStringLiteral("What is shared"));
+    content->setFixedSize(kContentSize.width(), room.height() + 40);
+    Popover popover(content, Popover::ArrowEdge::top,
+                    {.fill = palette::kCard, .border = palette::kLine});
+    popover.showAt(m_anchor, kGap);
+    ASSERT_TRUE(testing::waitUntil([&] { return popover.windowHandle()->isExposed(); }));
+
+    const QRect panel = popover.frameGeometry();
+    EXPECT_TRUE(room.contains(panel)) << "panel at " << panel.x() << "," << panel.y() << " "
+                                      << panel.width() << "x" << panel.height() << " on "
+                                      << room.width() << "x" << room.height();
+    const QRect anchor = m_anchor.frameGeometry();
+    const QPoint tip = popover.arrowTip();
+    EXPECT_EQ(tip.x(), anchor.center().x());
+    EXPECT_EQ(anchor.top() - tip.y() - 1, kGap) << "the arrow points at the anchor from above";
+    EXPECT_EQ(content->height() + Popover::kArrowHeight, panel.height());
+}
+
 INSTANTIATE_TEST_SUITE_P(Compositing, PopoverDesktop, testing::eachCompositing(),
                          testing::compositingName);
 

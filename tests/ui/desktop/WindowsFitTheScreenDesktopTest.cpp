@@ -7,15 +7,23 @@
 #include "core/BuiltOnUse.h"
 #include "input/HealthMonitor.h"
 #include "input/MicDevices.h"
+#include "services/L.h"
 #include "tests/services/ServicesTestSupport.h"
 #include "tests/support/EventLoopWaits.h"
 #include "ui/feedback/FeedbackView.h"
 #include "ui/feedback/FeedbackWindow.h"
+#include "ui/looks/PaletteText.h"
 #include "ui/main/MainWindow.h"
+#include "ui/settings/GeneralPage.h"
 #include "ui/settings/Prefs.h"
 
+#include <QAbstractButton>
+#include <QComboBox>
 #include <QGuiApplication>
+#include <QRegularExpression>
 #include <QScreen>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QWidget>
 #include <QWindow>
 
@@ -74,6 +82,88 @@ TEST_F(WindowsFitTheScreen, TheMainWindow)
     ASSERT_NE(window, nullptr);
     expectFits(*window, {MainWindow::kWidth, MainWindow::kHeight},
                {MainWindow::kMinimumWidth, MainWindow::kMinimumHeight});
+}
+
+// The part of the window, across, in which the widget can be seen: every widget holding it
+// clips it to its own rectangle.
+std::pair<int, int> seenAcross(const QWidget& widget)
+{
+    const QWidget* window = widget.window();
+    int left = 0;
+    int right = window->width();
+    for (const QWidget* holder = widget.parentWidget(); holder && holder != window;
+         holder = holder->parentWidget()) {
+        const int x = holder->mapTo(window, QPoint()).x();
+        left = std::max(left, x);
+        right = std::min(right, x + holder->width());
+    }
+    return {left, right};
+}
+
+int longestWord(const PaletteText& text)
+{
+    const QFontMetrics metrics(text.shownFont());
+    int longest = 0;
+    for (const QString& word : text.text().split(QRegularExpression(QStringLiteral("\\s+")),
+                                                 Qt::SkipEmptyParts))
+        longest = std::max(longest, metrics.horizontalAdvance(word));
+    return longest;
+}
+
+// However narrow the screen leaves the window, its pages stand whole across it: every title and
+// row label at least as wide as its longest word and every text and control within what holds
+// it, with nothing to scroll sideways.
+TEST_F(WindowsFitTheScreen, TheMainWindowsPagesStandWholeAcrossIt)
+{
+    MainWindow owner;
+    owner.show(MainPage::home);
+    QWidget* window = owner.window();
+    ASSERT_NE(window, nullptr);
+    ASSERT_TRUE(framedOnTheScreen(*window));
+    for (MainPage page : {MainPage::home, MainPage::general, MainPage::recording,
+                          MainPage::privacy, MainPage::about}) {
+        SCOPED_TRACE(rawValue(page).toStdString());
+        owner.nav().setPage(page);
+        testing::runEventLoopFor(300);
+        for (QScrollArea* scroll : window->findChildren<QScrollArea*>()) {
+            if (scroll->isVisible()) {
+                EXPECT_EQ(scroll->horizontalScrollBar()->maximum(), 0)
+                    << "a sideways scroll of " << scroll->horizontalScrollBar()->maximum();
+            }
+        }
+        for (QWidget* shown : window->findChildren<QWidget*>()) {
+            const auto* text = dynamic_cast<const PaletteText*>(shown);
+            const bool control =
+                qobject_cast<QAbstractButton*>(shown) || qobject_cast<QComboBox*>(shown);
+            if (!shown->isVisible() || (!text && !control))
+                continue;
+            const std::string name =
+                text ? text->text().toStdString() : shown->accessibleName().toStdString();
+            const auto [left, right] = seenAcross(*shown);
+            const int x = shown->mapTo(window, QPoint()).x();
+            EXPECT_GE(x, left) << name << " is cut at its start";
+            EXPECT_LE(x + shown->width(), right) << name << " is cut at its end";
+            if (text) {
+                EXPECT_GE(text->width(), longestWord(*text)) << name << " is squeezed";
+            }
+        }
+    }
+}
+
+TEST_F(WindowsFitTheScreen, TheSpokenLanguagesSheet)
+{
+    SpokenLanguagesSheet sheet(m_prefs);
+    sheet.show();
+    const QSize designed(SpokenLanguagesSheet::kWidth, SpokenLanguagesSheet::kHeight);
+    expectFits(sheet, designed, designed);
+    // Its list scrolls; the done button stays whole in the sheet.
+    QAbstractButton* done = nullptr;
+    for (QAbstractButton* button : sheet.findChildren<QAbstractButton*>())
+        if (button->text() == L(QStringLiteral("vocab.done")))
+            done = button;
+    ASSERT_NE(done, nullptr);
+    EXPECT_TRUE(sheet.rect().contains(QRect(done->mapTo(&sheet, QPoint()), done->size())));
+    sheet.close();
 }
 
 TEST_F(WindowsFitTheScreen, TheFeedbackWindow)

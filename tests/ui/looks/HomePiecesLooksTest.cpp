@@ -1,6 +1,7 @@
 // The home page's small marks on their pixels, in light and dark: the key cap's brand face over
 // its darker side with white text that stands out, the brand dots of the greeting and the health
-// rows, and the statistics row's dividers kept off the row's edges.
+// rows, a health row's text centred on its row, and the statistics row's dividers kept off the
+// row's edges.
 #include "input/HealthMonitor.h"
 #include "services/L.h"
 #include "tests/services/ServicesTestSupport.h"
@@ -10,6 +11,7 @@
 #include "ui/looks/AccentKey.h"
 #include "ui/looks/BrandDot.h"
 #include "ui/looks/Palette.h"
+#include "ui/looks/PaletteText.h"
 #include "ui/main/HomeCards.h"
 #include "ui/main/StatsRow.h"
 
@@ -129,6 +131,52 @@ TEST_F(HomePiecesLooks, EachHealthRowShowsItsDotBeforeItsText)
         const QPoint centre = dot->mapTo(card, QPoint(3, 3));
         EXPECT_EQ(shown.pixel(centre), opaque(palette::brand()));
         EXPECT_LT(centre.x(), card->width() / 4) << "at the row's start";
+    }
+}
+
+// A health row's text is as tall as its lines and centred on the row with the dot and the
+// buttons, its lines starting at the text's leading edge: a one-line message beside the taller
+// buttons of the conflict row is not drawn at the row's top.
+TEST_F(HomePiecesLooks, AHealthRowsTextIsCentredOnTheRowWithItsDot)
+{
+    for (const Appearance appearance : kAppearances) {
+        SCOPED_TRACE(named(appearance));
+        input::HealthReport report;
+        report.talkConflict = QStringLiteral("taken");
+        auto* card = new HealthCard(report, {}, [] {});
+        card->setFixedWidth(600);
+        OnCard shown(card, appearance, {640, 200});
+        QWidget* row = card->conflictRow();
+        ASSERT_TRUE(row);
+        PaletteText* text = nullptr;
+        BrandDot* dot = nullptr;
+        for (QWidget* child : row->findChildren<QWidget*>()) {
+            if (auto* found = dynamic_cast<PaletteText*>(child))
+                text = found;
+            if (auto* found = dynamic_cast<BrandDot*>(child))
+                dot = found;
+        }
+        ASSERT_TRUE(text && dot);
+        // The band's own colour, left of the dot; ink is what stands out from it.
+        const QRgb band = shown.image.pixel(row->mapTo(&shown.window, QPoint(6, row->height() / 2)));
+        const QPoint from = row->mapTo(&shown.window, QPoint(dot->geometry().right() + 2, 0));
+        const int right = row->mapTo(&shown.window, text->geometry().topRight()).x();
+        int top = -1;
+        int bottom = -1;
+        int left = -1;
+        for (int y = from.y(); y < from.y() + row->height(); ++y)
+            for (int x = from.x(); x <= right; ++x)
+                if (test::contrast(shown.image.pixel(x, y) & RGB_MASK, band & RGB_MASK) > 1.8) {
+                    top = top < 0 ? y : top;
+                    bottom = y;
+                    left = left < 0 ? x : std::min(left, x);
+                }
+        ASSERT_GE(top, 0) << "no text drawn";
+        const double inkCentre = (top + bottom) / 2.0;
+        const double dotCentre = dot->mapTo(&shown.window, QPointF(3, 3).toPoint()).y();
+        EXPECT_NEAR(inkCentre, dotCentre, 2.5) << "the text sits on the row's middle, as the dot";
+        EXPECT_LE(left - text->mapTo(&shown.window, QPoint(0, 0)).x(), 2)
+            << "the line starts at the text's leading edge";
     }
 }
 

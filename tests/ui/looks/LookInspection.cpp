@@ -37,14 +37,6 @@ const QChar kEllipsis(0x2026);
 // whose track shows their state.
 const char* const kGraphicTypes[] = {"BarTrack", "ShareBar", "InkToggle"};
 
-QString typeName(const QWidget& widget)
-{
-    int status = 0;
-    std::unique_ptr<char, void (*)(void*)> demangled(
-        abi::__cxa_demangle(typeid(widget).name(), nullptr, nullptr, &status), std::free);
-    return QString::fromLatin1(status == 0 ? demangled.get() : typeid(widget).name());
-}
-
 bool isGraphic(const QWidget& widget)
 {
     const QString name = typeName(widget);
@@ -193,6 +185,14 @@ InkOnBackground textInk(const QImage& image, const QRect& rect, const PaintedTex
 
 } // namespace
 
+QString typeName(const QWidget& widget)
+{
+    int status = 0;
+    std::unique_ptr<char, void (*)(void*)> demangled(
+        abi::__cxa_demangle(typeid(widget).name(), nullptr, nullptr, &status), std::free);
+    return QString::fromLatin1(status == 0 ? demangled.get() : typeid(widget).name());
+}
+
 LookRender renderLook(QWidget& window)
 {
     for (int round = 0; round < kSettleRounds; ++round)
@@ -204,6 +204,7 @@ LookRender renderLook(QWidget& window)
     PaintRecorder recorder(window.size());
     window.render(&recorder);
     render.texts = recorder.texts();
+    render.marks = recorder.marks();
     return render;
 }
 

@@ -26,6 +26,7 @@ struct LookRender
 {
     QImage image;
     std::vector<PaintedText> texts;
+    std::vector<PaintedMark> marks;
 };
 
 struct Finding
@@ -34,6 +35,8 @@ struct Finding
     QRect where;
 };
 
+// The widget's class as the code names it, namespaces included.
+QString typeName(const QWidget& widget);
 // Lays the shown window out, lets its first frames settle and renders it twice: into an image
 // and onto the recorder.
 LookRender renderLook(QWidget& window);

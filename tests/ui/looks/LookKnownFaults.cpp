@@ -16,6 +16,18 @@ struct KnownFault
 
 const char* const kBrand = "the brand colour is below 4.5:1 against white either way round";
 const char* const kAvatarLetter = "the chat demo's avatar letter, white on its blue";
+const char* const kSymbolStrokes =
+    "an icon's own strokes: a symbol is drawn the same in either direction, only its place mirrors";
+const char* const kPicture =
+    "a drawing of a left-to-right desktop, its parts placed by hand: not mirrored yet";
+const char* const kCaret =
+    "an empty line edit's caret starts where the keyboard's direction does (Qt's rule): at the "
+    "left with a left-to-right keyboard, whatever the interface's direction";
+const char* const kBubble =
+    "the practice chat's bubbles are a few pixels narrower right to left and one of their lines "
+    "is drawn in two: why is not found yet";
+const char* const kTileFigure =
+    "an insights tile's figure is a few pixels narrower right to left: why is not found yet";
 
 constexpr KnownFault kKnownFaults[] = {
     {"cards", "", "on #ff4b2b)", kBrand},
@@ -51,6 +63,45 @@ constexpr KnownFault kKnownFaults[] = {
     // empty; the line's run starts that space's width past the label while its letters stay in.
     {"onboarding-dictate", "ar", "\"اضغط مع الاستمرار على\" runs past its box",
      "a right-to-left line's run includes its trailing space"},
+    {"account", "pseudo", "\"Çóñtíñúé wíth Góóglé",
+     "a sign-in button's title shrinks to 80 % of its size at most and is then cut: a text 40 % "
+     "longer than the English one is cut"},
+    // Right to left, against the English form mirrored.
+    {"", "he-en", "a mark of quillon::ui::SideButton is not", kSymbolStrokes},
+    {"", "he-en", "a mark of quillon::ui::SettingsTab is not", kSymbolStrokes},
+    {"", "he-en", "\"Kubernetes\" of QLineEdit",
+     "typed text starts where its own direction puts it: an English word at the left"},
+    {"fields", "he-en", "a mark of quillon::ui::PaletteText is not", kCaret},
+    {"feedback", "he-en", "a mark of quillon::ui::PaletteText is not", kCaret},
+    {"home", "he-en", "of quillon::ui::HeroScreen", kPicture},
+    {"home", "he-en", "a mark of quillon::ui::Sidebar is not",
+     "the sidebar's backdrop is painted by the window behind it, in another order"},
+    {"insights", "he-en",
+     "PaletteText is not mirrored: at x 176 to 247 in its quillon::ui::InsightTile", kTileFigure},
+    {"insights", "he-en", "PaletteText is not mirrored: at x 702 to 788 in its QWidget",
+     kTileFigure},
+    {"pointer", "he-en", "a mark of quillon::ui::PointerTryArea", kPicture},
+    {"onboarding-learn", "he-en", "a mark of quillon::ui::PointerTryArea", kPicture},
+    {"cards", "he-en", "of quillon::ui::ShareCardView",
+     "a share card is an image of one fixed layout; its corner text is placed by hand"},
+    {"cards", "he-en", "a mark of quillon::ui::SharePreview",
+     "the share preview places its controls' marks by hand from the left"},
+    {"onboarding-*", "he-en", "of quillon::onboarding::WelcomeVisual", kPicture},
+    {"onboarding-*", "he-en", "of quillon::onboarding::SwitchVisual", kPicture},
+    {"onboarding-*", "he-en", "of quillon::onboarding::MeterVisual", kPicture},
+    {"onboarding-*", "he-en", "of quillon::onboarding::DialogVisual", kPicture},
+    {"onboarding-*", "he-en", "of quillon::onboarding::GlobeVisual", kPicture},
+    {"onboarding-*", "he-en", "of quillon::onboarding::(anonymous namespace)::ChipFlow", kPicture},
+    {"onboarding-*", "he-en", "of quillon::onboarding::(anonymous namespace)::QuoteText", kPicture},
+    {"onboarding-learn", "he-en", "a mark of quillon::onboarding::InkLabel",
+     "the pointing practice's chips are painted from the left"},
+    {"onboarding-dictate", "he-en", "onboarding::InkLabel is not mirrored", kBubble},
+    {"onboarding-dictate", "he-en", "lines of text, not", kBubble},
+    {"onboarding-dictate", "he-en", "a mark of quillon::ui::KeyTextLabel is not", kCaret},
+    {"onboarding-tryIt", "he-en", "quillon::ui::TintPanel is not mirrored",
+     "the try-it page's pricing picture is placed by hand from the left"},
+    {"onboarding-tryIt", "he-en", "\"$9\" of quillon::onboarding::InkLabel",
+     "the try-it page's pricing picture is placed by hand from the left"},
 };
 
 bool namesSurface(const char* pattern, const QString& surface)

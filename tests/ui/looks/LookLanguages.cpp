@@ -1,5 +1,6 @@
 #include "tests/ui/looks/LookLanguages.h"
 
+#include "services/UILanguage.h"
 #include "ui/looks/InterfaceFont.h"
 
 #include <QApplication>
@@ -16,6 +17,8 @@ namespace quillon::test {
 namespace {
 
 const QString kEnglish = QStringLiteral("en");
+const QString kHebrew = QStringLiteral("he");
+const QChar kRightToLeftMark(0x200F);
 
 QString sourceTable(const QString& language)
 {
@@ -88,21 +91,33 @@ QString pseudoText(const QString& text)
 }
 
 InterfaceLanguage::InterfaceLanguage(const QString& language)
-    : m_rightToLeft(language == QStringLiteral("ar"))
+    : m_rightToLeft(layoutDirectionOf(language == kMirroredEnglish ? kHebrew : language) ==
+                    Qt::RightToLeft)
 {
-    StringTable table = loadStrings(language == kPseudoLanguage ? kEnglish : language);
+    const bool english = language == kPseudoLanguage || language == kMirroredEnglish;
+    StringTable table = loadStrings(english ? kEnglish : language);
     if (language == kPseudoLanguage) {
-        QJsonObject lengthened;
-        for (auto it = table.begin(); it != table.end(); ++it) {
+        for (auto it = table.begin(); it != table.end(); ++it)
             it.value() = pseudoText(it.value());
-            lengthened.insert(it.key(), it.value());
-        }
-        QFile file(QDir(m_pseudoFolder.path()).filePath(kEnglish + QStringLiteral(".json")));
-        if (file.open(QIODevice::WriteOnly))
-            file.write(QJsonDocument(lengthened).toJson());
-        m_hooks.folders = QStringList{m_pseudoFolder.path()};
     }
-    m_hooks.preferredLanguages = QStringList{language == kPseudoLanguage ? kEnglish : language};
+    // Each text begins with a right-to-left mark, as a Hebrew one begins with a Hebrew letter:
+    // a view that takes its direction from the text's own takes the Hebrew one's.
+    if (language == kMirroredEnglish) {
+        for (auto it = table.begin(); it != table.end(); ++it)
+            it.value().prepend(kRightToLeftMark);
+    }
+    // The table the language is read from, written where the tables are looked for first.
+    const QString shownAs = language == kMirroredEnglish ? kHebrew : kEnglish;
+    if (english) {
+        QJsonObject written;
+        for (auto it = table.begin(); it != table.end(); ++it)
+            written.insert(it.key(), it.value());
+        QFile file(QDir(m_tableFolder.path()).filePath(shownAs + QStringLiteral(".json")));
+        if (file.open(QIODevice::WriteOnly))
+            file.write(QJsonDocument(written).toJson());
+        m_hooks.folders = QStringList{m_tableFolder.path()};
+    }
+    m_hooks.preferredLanguages = QStringList{english ? shownAs : language};
     for (const QString& text : table)
         m_texts.insert(text);
     m_applicationFont = QApplication::font();

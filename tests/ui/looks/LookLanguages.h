@@ -18,6 +18,10 @@ namespace quillon::test {
 
 // The code that stands for the pseudo-language in test names.
 inline const QString kPseudoLanguage = QStringLiteral("pseudo");
+// The code of Hebrew with the English texts, each read right to left: the interface laid out
+// right to left, its every text as wide as in English, so that each box of a page is the English
+// one's mirrored.
+inline const QString kMirroredEnglish = QStringLiteral("he-en");
 // The share every text grows by in the pseudo-language.
 inline constexpr double kPseudoLengthening = 0.4;
 
@@ -41,7 +45,7 @@ public:
     bool rightToLeft() const { return m_rightToLeft; }
 
 private:
-    QTemporaryDir m_pseudoFolder;
+    QTemporaryDir m_tableFolder;
     LocalisationHooks m_hooks;
     std::set<QString> m_texts;
     bool m_rightToLeft = false;

@@ -1,6 +1,7 @@
 // Every page, sheet, card and preview as a user sees it, in light and dark, at the window's usual
 // and smallest size, in each interface language: every text stands out from its background,
-// every chart mark from its card, and no text is cut. A failing case keeps its images in the
+// every chart mark from its card, and no text is cut; and each laid out right to left is its
+// left-to-right form mirrored. A failing case keeps its images in the
 // folder its message names.
 
 #include "account/Account.h"
@@ -9,6 +10,7 @@
 #include "core/IsoDate.h"
 #include "core/ScopedInstance.h"
 #include "core/ScopedOverride.h"
+#include "diagnostics/interface/MainPreview.h"
 #include "history/History.h"
 #include "history/UsageLog.h"
 #include "input/HealthMonitor.h"
@@ -21,12 +23,15 @@
 #include "tests/ui/looks/LookKnownFaults.h"
 #include "tests/ui/looks/LookLanguages.h"
 #include "tests/ui/looks/LookSurfaces.h"
+#include "tests/ui/looks/MirrorInspection.h"
+#include "ui/looks/InterfaceDirection.h"
 #include "ui/looks/Palette.h"
 #include "ui/main/MainPage.h"
 #include "ui/main/MainWindow.h"
 #include "ui/settings/Prefs.h"
 
 #include <QFileInfo>
+#include <QGuiApplication>
 #include <QVBoxLayout>
 #include <chrono>
 #include <iostream>
@@ -90,20 +95,13 @@ std::vector<history::UsageEntry> week()
             dictation("d@1", 60 * 50, "Firefox", "firefox.desktop", true)};
 }
 
-class Looks : public test::SandboxTest, public ::testing::WithParamInterface<LookCase>
+// What every surface reads: a sandboxed home with a user's week of dictations, the account, the
+// desktop and the settings, in an interface language.
+class LookScene : public test::SandboxTest
 {
 protected:
-    void SetUp() override
+    void setUpScene(const QString& language)
     {
-        const auto& [surface, appearance, size, language] = GetParam();
-        if (size == WindowSize::smallest && test::hasFixedSize(surface))
-            GTEST_SKIP() << "a window of one size: its usual case checks it";
-        if (const std::optional<QString> table = test::tableFile(language);
-            table && !QFileInfo::exists(*table)) {
-            if (kTranslationsRequired)
-                FAIL() << "no table " << table->toStdString();
-            GTEST_SKIP() << "no table " << table->toStdString() << " yet";
-        }
         m_language.emplace(language);
         ASSERT_TRUE(history::writeUsageLog(history::usageLogPath(), week()));
         history::History::Dependencies dependencies;
@@ -111,6 +109,26 @@ protected:
         m_history = std::make_unique<history::History>(dependencies);
         m_historyInPlace.emplace(*m_history);
         m_history->reload();
+    }
+
+    // The surface in a window of the size, shown, in the appearance and the language's direction.
+    std::unique_ptr<QWidget> shownSurface(const QString& surface, ui::MainNav& nav,
+                                          ui::Appearance appearance, WindowSize size)
+    {
+        auto window = std::make_unique<QWidget>();
+        if (m_language->rightToLeft())
+            window->setLayoutDirection(Qt::RightToLeft);
+        auto* layout = new QVBoxLayout(window.get());
+        layout->setContentsMargins(0, 0, 0, 0);
+        std::unique_ptr<QWidget> shown = test::makeSurface(surface, nav);
+        if (!shown)
+            return nullptr;
+        layout->addWidget(shown.release());
+        ui::applyAppearance(*window, appearance);
+        window->setMinimumSize(0, 0);
+        window->resize(pixels(size));
+        window->show();
+        return window;
     }
 
     std::optional<test::InterfaceLanguage> m_language;
@@ -129,22 +147,31 @@ protected:
     std::optional<ScopedOverride<history::History>> m_historyInPlace;
 };
 
+class Looks : public LookScene, public ::testing::WithParamInterface<LookCase>
+{
+protected:
+    void SetUp() override
+    {
+        const auto& [surface, appearance, size, language] = GetParam();
+        if (size == WindowSize::smallest && test::hasFixedSize(surface))
+            GTEST_SKIP() << "a window of one size: its usual case checks it";
+        if (const std::optional<QString> table = test::tableFile(language);
+            table && !QFileInfo::exists(*table)) {
+            if (kTranslationsRequired)
+                FAIL() << "no table " << table->toStdString();
+            GTEST_SKIP() << "no table " << table->toStdString() << " yet";
+        }
+        setUpScene(language);
+    }
+};
+
 TEST_P(Looks, EveryTextAndMarkStandsOutAndNoTextIsCut)
 {
     const auto& [surface, appearance, size, language] = GetParam();
     ui::MainNav nav;
-    QWidget window;
-    if (m_language->rightToLeft())
-        window.setLayoutDirection(Qt::RightToLeft);
-    auto* layout = new QVBoxLayout(&window);
-    layout->setContentsMargins(0, 0, 0, 0);
-    std::unique_ptr<QWidget> shown = test::makeSurface(surface, nav);
+    const std::unique_ptr<QWidget> shown = shownSurface(surface, nav, appearance, size);
     ASSERT_TRUE(shown);
-    layout->addWidget(shown.release());
-    ui::applyAppearance(window, appearance);
-    window.setMinimumSize(0, 0);
-    window.resize(pixels(size));
-    window.show();
+    QWidget& window = *shown;
 
     const test::LookRender render = test::renderLook(window);
     std::vector<test::Finding> findings = test::textFindings(window, render, m_language->texts());
@@ -171,5 +198,88 @@ INSTANTIATE_TEST_SUITE_P(
                        ::testing::Values(WindowSize::usual, WindowSize::smallest),
                        ::testing::ValuesIn(test::lookLanguages())),
     caseName);
+
+} // namespace
+
+namespace {
+
+// Every page and sheet laid out right to left, with the English texts so that each box keeps its
+// English size, is its English form mirrored: each widget at the mirror image of its place, each
+// line of text and each painted mark at the mirror image of theirs.
+class MirroredLooks : public LookScene, public ::testing::WithParamInterface<QString>
+{
+protected:
+    void SetUp() override { setUpScene(QStringLiteral("en")); }
+
+    // The surface's geometry in the language now in place, in its direction.
+    test::WindowGeometry geometry(test::LookRender& render)
+    {
+        ui::MainNav nav;
+        const std::unique_ptr<QWidget> shown =
+            shownSurface(GetParam(), nav, ui::Appearance::light, WindowSize::usual);
+        if (!shown)
+            return {};
+        render = test::renderLook(*shown);
+        return test::geometryOf(*shown, render);
+    }
+
+    // The application's direction, as the program sets it for its language, for the case.
+    struct ApplicationDirection
+    {
+        explicit ApplicationDirection(const QString& language)
+        {
+            ui::applyInterfaceDirection(language);
+        }
+        ~ApplicationDirection() { QGuiApplication::setLayoutDirection(Qt::LeftToRight); }
+    };
+};
+
+TEST_P(MirroredLooks, EveryPageInHebrewIsItsEnglishFormMirrored)
+{
+    test::LookRender english;
+    const test::WindowGeometry original = geometry(english);
+    ASSERT_FALSE(original.widgets.empty());
+    m_language.reset();
+    m_language.emplace(test::kMirroredEnglish);
+    ASSERT_TRUE(m_language->rightToLeft());
+    const ApplicationDirection direction(currentUILanguage());
+    test::LookRender hebrew;
+    const test::WindowGeometry mirrored = geometry(hebrew);
+    std::vector<test::Finding> findings = test::mirrorFindings(original, mirrored);
+    std::erase_if(findings, [&](const test::Finding& finding) {
+        const std::optional<QString> why =
+            test::knownFault(GetParam(), test::kMirroredEnglish, finding.what);
+        if (why)
+            std::cout << "known: " << finding.what.toStdString() << ": " << why->toStdString()
+                      << '\n';
+        return why.has_value();
+    });
+    if (!findings.empty())
+        test::failWithFindings(GetParam() + QStringLiteral("_mirrored"), hebrew, findings);
+}
+
+INSTANTIATE_TEST_SUITE_P(Everywhere, MirroredLooks, ::testing::ValuesIn(test::lookSurfaces()),
+                         [](const ::testing::TestParamInfo<QString>& info) {
+                             return QString(info.param).replace(u'-', u'_').toStdString();
+                         });
+
+} // namespace
+
+namespace {
+
+// The galleries the preview command shows whole in a window of its default size: each fits it.
+TEST(Galleries, EachHoldsAtItsPreviewsDefaultSize)
+{
+    const QSize preview = diagnostics::MainPreviewRequest::kDefaultSize.toSize();
+    for (const char* name : {"fields", "icons"}) {
+        SCOPED_TRACE(name);
+        ui::MainNav nav;
+        const std::unique_ptr<QWidget> gallery = test::makeSurface(QString::fromLatin1(name), nav);
+        ASSERT_TRUE(gallery);
+        const QSize wanted = gallery->sizeHint().expandedTo(gallery->minimumSizeHint());
+        EXPECT_LE(wanted.width(), preview.width());
+        EXPECT_LE(wanted.height(), preview.height());
+    }
+}
 
 } // namespace

@@ -3,6 +3,7 @@
 #include <QFontMetricsF>
 #include <QPaintEngine>
 #include <QPainter>
+#include <QPolygonF>
 #include <QTextItem>
 
 namespace quillon::test {
@@ -33,14 +34,27 @@ public:
             m_transform = state.transform();
     }
     Type type() const override { return User; }
-    void drawPixmap(const QRectF&, const QPixmap&, const QRectF&) override {}
-    void drawPolygon(const QPointF*, int, PolygonDrawMode) override {}
-    void drawPath(const QPainterPath&) override {}
-    void drawRects(const QRectF*, int) override {}
-    void drawLines(const QLineF*, int) override {}
-    void drawEllipse(const QRectF&) override {}
-    void drawImage(const QRectF&, const QImage&, const QRectF&, Qt::ImageConversionFlags) override
+    void drawPixmap(const QRectF& rect, const QPixmap&, const QRectF&) override { mark(rect); }
+    void drawPolygon(const QPointF* points, int count, PolygonDrawMode) override
     {
+        mark(QPolygonF(QList<QPointF>(points, points + count)).boundingRect());
+    }
+    void drawPath(const QPainterPath& path) override { mark(path.boundingRect()); }
+    void drawRects(const QRectF* rects, int count) override
+    {
+        for (int i = 0; i < count; ++i)
+            mark(rects[i]);
+    }
+    void drawLines(const QLineF* lines, int count) override
+    {
+        for (int i = 0; i < count; ++i)
+            mark(QRectF(lines[i].p1(), lines[i].p2()).normalized());
+    }
+    void drawEllipse(const QRectF& rect) override { mark(rect); }
+    void drawImage(const QRectF& rect, const QImage&, const QRectF&,
+                   Qt::ImageConversionFlags) override
+    {
+        mark(rect);
     }
 
     void drawTextItem(const QPointF& origin, const QTextItem& item) override
@@ -66,11 +80,15 @@ public:
     }
 
     const std::vector<PaintedText>& texts() const { return m_texts; }
+    const std::vector<PaintedMark>& marks() const { return m_marks; }
 
 private:
+    void mark(const QRectF& rect) { m_marks.push_back({m_transform.mapRect(rect)}); }
+
     QSize m_size;
     QTransform m_transform;
     std::vector<PaintedText> m_texts;
+    std::vector<PaintedMark> m_marks;
 };
 
 PaintRecorder::PaintRecorder(QSize size)
@@ -89,6 +107,11 @@ QPaintEngine* PaintRecorder::paintEngine() const
 const std::vector<PaintedText>& PaintRecorder::texts() const
 {
     return m_engine->texts();
+}
+
+const std::vector<PaintedMark>& PaintRecorder::marks() const
+{
+    return m_engine->marks();
 }
 
 int PaintRecorder::metric(PaintDeviceMetric metric) const

@@ -1,6 +1,7 @@
 #pragma once
 // A paint device that draws nothing and keeps what was painted on it: every run of text with its
-// rectangle, colour and the clip it was drawn in, in device pixels. Rendering a widget tree onto
+// rectangle, colour and the clip it was drawn in, and the box of every other mark (shapes, lines,
+// images), in device pixels. Rendering a widget tree onto
 // it once beside rendering it into an image tells where each text of the image lies and what box
 // it had.
 
@@ -30,6 +31,12 @@ struct PaintedText
     bool bold = false;
 };
 
+// A shape, line or image, by the box it was drawn in, its pen left out.
+struct PaintedMark
+{
+    QRectF rect;
+};
+
 class PaintRecorder : public QPaintDevice
 {
 public:
@@ -38,6 +45,8 @@ public:
 
     QPaintEngine* paintEngine() const override;
     const std::vector<PaintedText>& texts() const;
+    // In the order they were painted.
+    const std::vector<PaintedMark>& marks() const;
 
 protected:
     int metric(PaintDeviceMetric metric) const override;
