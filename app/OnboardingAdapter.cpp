@@ -3,9 +3,11 @@
 #include "app/AccountAdapter.h"
 #include "input/HealthMonitor.h"
 #include "onboarding/DesktopPermissions.h"
+#include "onboarding/ImproveDetails.h"
 #include "onboarding/Onboarding.h"
 #include "ui/main/HealthIssues.h"
 #include "ui/main/MainWindow.h"
+#include "ui/settings/ImproveSentence.h"
 #include "ui/settings/TranscriptionPage.h"
 
 #include <QMessageBox>
@@ -119,6 +121,10 @@ void OnboardingAdapter::installPageHooks(const std::shared_ptr<OnboardingAdapter
     hooks.showGuide = [weak = std::weak_ptr(adapter)] {
         if (const auto adapter = weak.lock())
             adapter->onboarding().show();
+    };
+    // The contribution's details, shown by the home page's banner and the settings row.
+    ui::improveDetailsHooks().make = [] {
+        return new onboarding::ImproveDetails(onboarding::ImproveDetails::Scroll::yes);
     };
     ui::cloudNoticeHooks().promptSignIn = [weak = std::weak_ptr(adapter)] {
         if (const auto adapter = weak.lock())

@@ -2,6 +2,7 @@
 
 #include "ui/looks/KeyTextLabel.h"
 
+#include "onboarding/ChatPieces.h"
 #include "onboarding/ListeningBars.h"
 #include "onboarding/OnboardingBlocks.h"
 #include "onboarding/OnboardingModel.h"
@@ -17,7 +18,6 @@
 #include <QHBoxLayout>
 #include <QPainter>
 #include <QPainterPath>
-#include <QPushButton>
 #include <QStyle>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -34,7 +34,6 @@ constexpr double kCardRadius = 14;
 constexpr int kHeaderHeight = 46;
 constexpr int kComposerHeight = 64;
 constexpr double kComposerRadius = 12;
-constexpr int kAvatarSize = 26;
 constexpr int kFarEdge = 40;
 constexpr int kMessagesInset = 14;
 constexpr int kBubbleLines = 3;
@@ -247,13 +246,7 @@ QWidget* DictateVisual::buildHeader()
     row->setContentsMargins(14, 0, 14, 0);
     row->setSpacing(9);
     const QString name = L("onb.dict.chatName");
-    auto* avatar = makeText(name.left(1), 11.5, QFont::DemiBold, Qt::white);
-    avatar->setFixedSize(kAvatarSize, kAvatarSize);
-    avatar->setAlignment(Qt::AlignCenter);
-    avatar->setStyleSheet(QStringLiteral(
-        "QLabel { border-radius: 13px; background: qlineargradient(x1:0, y1:0, x2:0, y2:1, "
-        "stop:0 #6B9EFA, stop:1 #5278E6); }"));
-    row->addWidget(avatar);
+    row->addWidget(new ChatAvatar(name, header));
     row->addWidget(makeText(name, 13, QFont::DemiBold, palette::kInk));
     row->addStretch();
     return header;
@@ -282,9 +275,7 @@ QWidget* DictateVisual::buildComposer()
     m_overlay->move(0, kOverlayTop);
     m_field->viewport()->installEventFilter(this);
     m_bars = new ListeningBars(m_field->viewport());
-    m_send = new QPushButton(QStringLiteral("↑"));
-    m_send->setAccessibleName(L("onb.dict.send"));
-    m_send->setFixedSize(kAvatarSize, kAvatarSize);
+    m_send = new SendButton;
     QObject::connect(m_send, &QAbstractButton::clicked, m_send, [this] { m_model.sendPractice(); });
     row->addWidget(m_send, 0, Qt::AlignBottom);
     outer->addWidget(composer);

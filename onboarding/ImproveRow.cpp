@@ -27,31 +27,6 @@ const QString kSource = QStringLiteral("row");
 
 } // namespace
 
-QString unbreakableLinkText(const QString& text)
-{
-    // A word joiner between every two characters, and a no-break space before the arrow. Qt
-    // still breaks a line after a space that a word joiner follows: the text's own spaces are
-    // no-break spaces too.
-    constexpr QChar kWordJoiner(0x2060);
-    constexpr QChar kNoBreakSpace(0x00A0);
-    QString joined;
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        // Never inside a surrogate pair: it is one character.
-        if (i > 0 && !text.at(i).isLowSurrogate())
-            joined += kWordJoiner;
-        joined += text.at(i) == u' ' ? kNoBreakSpace : text.at(i);
-    }
-    return joined + kNoBreakSpace + QStringLiteral("→");
-}
-
-QString improveSentence(const QString& rowText)
-{
-    return rowText.toHtmlEscaped() + QStringLiteral(" <a href=\"%1\">%2</a>")
-                                         .arg(QLatin1String(kImproveDetailsAddress),
-                                              unbreakableLinkText(L("onb.improve.more"))
-                                                  .toHtmlEscaped());
-}
-
 ImproveRow::ImproveRow(OnboardingModel& model, ui::Prefs& prefs, QWidget* parent)
     : QWidget(parent)
     , m_model(model)

@@ -7,6 +7,7 @@
 // "row").
 
 #include "onboarding/OnboardingBlocks.h"
+#include "ui/settings/ImproveSentence.h"
 
 #include <QWidget>
 
@@ -23,19 +24,15 @@ namespace quillon::onboarding {
 
 class OnboardingModel;
 
-// The row's sentence: the row text, then "onb.improve.more" linked to the details address and
-// an arrow, as rich text. The link never breaks across lines.
-QString improveSentence(const QString& rowText);
-// The link's text: the text kept whole by word joiners, a no-break space and the arrow.
-QString unbreakableLinkText(const QString& text);
-// The address of the sentence's link.
-inline constexpr auto kImproveDetailsAddress = "quillon-help-improve:details";
+using ui::improveSentence;
+using ui::kImproveDetailsAddress;
+using ui::unbreakableLinkText;
 
 class ImproveRow : public QWidget
 {
 public:
     static constexpr int kSpacing = 10;
-    static constexpr QSize kDetailsSize{400, 440};
+    static constexpr QSize kDetailsSize = ui::kImproveDetailsSize;
 
     ImproveRow(OnboardingModel& model, ui::Prefs& prefs, QWidget* parent = nullptr);
     ~ImproveRow() override;

@@ -2,6 +2,7 @@
 
 #include "onboarding/OnboardingBlocks.h"
 #include "onboarding/OnboardingPalette.h"
+#include "onboarding/TaskChip.h"
 #include "platform/Defaults.h"
 #include "pointing/PointerColor.h"
 #include "pointing/PointingTracker.h"
@@ -26,14 +27,11 @@ namespace {
 constexpr int kInset = 14;
 constexpr int kChipsBelow = 8;
 constexpr int kChipSpacing = 6;
-constexpr double kChipPointSize = 11;
+constexpr double kChipPointSize = TaskChip::kTextSize;
 // Chips too wide for one row shrink together, to this share of their size at most, before the
 // last ones wrap.
 constexpr double kChipShrink = 0.75;
 constexpr double kChipShrinkStep = 0.25;
-constexpr int kChipPaddingX = 7;
-constexpr int kChipPaddingY = 3;
-constexpr int kChipBorder = 1;
 constexpr int kShortestSelection = 2;
 // A new task's content fades in at the pace of the tip beside it.
 constexpr std::chrono::milliseconds kTaskFade{250};
@@ -82,7 +80,7 @@ constexpr Chip kChips[] = {
 class ChipFlow : public QWidget
 {
 public:
-    void add(QLabel* chip)
+    void add(TaskChip* chip)
     {
         chip->setParent(this);
         m_chips.push_back(chip);
@@ -93,7 +91,7 @@ public:
     QSize sizeHint() const override
     {
         int width = 0;
-        for (const QLabel* chip : m_chips)
+        for (const TaskChip* chip : m_chips)
             width += chip->sizeHint().width() + (width > 0 ? kChipSpacing : 0);
         return {width, heightForWidth(width)};
     }
@@ -117,7 +115,7 @@ private:
         std::vector<QRect> shown;
         QPoint at;
         int rowHeight = 0;
-        for (const QLabel* chip : m_chips) {
+        for (const TaskChip* chip : m_chips) {
             const QSize size = chip->sizeHint();
             if (at.x() > 0 && at.x() + size.width() > width) {
                 at = QPoint(0, at.y() + rowHeight + kChipSpacing);
@@ -143,7 +141,7 @@ private:
             m_chips[i]->setGeometry(QStyle::visualRect(layoutDirection(), rect(), shown[i]));
     }
 
-    std::vector<QLabel*> m_chips;
+    std::vector<TaskChip*> m_chips;
 };
 
 QPlainTextEdit* makeSampleText(const QString& text)
@@ -176,8 +174,7 @@ LearnPointVisual::LearnPointVisual(OnboardingModel& model, QWidget* parent)
     column->setSpacing(0);
     auto* chips = new ChipFlow;
     for (const Chip& chip : kChips) {
-        QLabel* label = makeText(L(chip.key), kChipPointSize, QFont::DemiBold, palette::kInk);
-        label->setWordWrap(false);
+        auto* label = new TaskChip(L(chip.key));
         chips->add(label);
         m_chips.push_back(label);
     }
@@ -253,33 +250,29 @@ void LearnPointVisual::refresh()
 {
     const LearnTask task = m_model.learnTask();
     for (std::size_t i = 0; i < m_chips.size(); ++i)
-        m_chips[i]->setText((chipState(i) == ChipState::done ? QStringLiteral("✓ ")
-                                                              : QStringLiteral("○ ")) +
-                            L(kChips[i].key));
+        m_chips[i]->setState(chipState(i));
     fitChips();
     m_area->setDots(task == LearnTask::point);
     if (m_shownTask != task || m_shownHint != m_model.learnPressedHint())
         rebuildContent();
 }
 
-LearnPointVisual::ChipState LearnPointVisual::chipState(std::size_t chip) const
+TaskChip::State LearnPointVisual::chipState(std::size_t chip) const
 {
     const int index = int(kChips[chip].task);
     const int task = int(m_model.learnTask());
     if (index < task || (index == task && m_model.learnJustDone()))
-        return ChipState::done;
-    return index == task ? ChipState::current : ChipState::ahead;
+        return TaskChip::State::done;
+    return index == task ? TaskChip::State::current : TaskChip::State::upcoming;
 }
 
 void LearnPointVisual::fitChips()
 {
     const int available = width() - 2 * kInset;
-    QFont font = m_chips.front()->font();
     const auto fitsAt = [&](double size) {
-        font = ui::resized(font, size);
         int row = kChipSpacing * int(m_chips.size() - 1);
-        for (QLabel* chip : m_chips) {
-            chip->setFont(font);
+        for (TaskChip* chip : m_chips) {
+            chip->setTextSize(size);
             row += chip->sizeHint().width();
         }
         return row <= available;
@@ -291,32 +284,6 @@ void LearnPointVisual::fitChips()
     // Chips that wrap anyway keep their full size.
     if (!fits)
         fitsAt(kChipPointSize);
-    styleChips();
-}
-
-void LearnPointVisual::styleChips()
-{
-    for (std::size_t i = 0; i < m_chips.size(); ++i) {
-        const ChipState state = chipState(i);
-        QLabel* chip = m_chips[i];
-        const ui::DynamicColor ink = state == ChipState::current ? palette::kPaper
-                                     : state == ChipState::done  ? palette::kInk
-                                                                 : palette::kInkMuted;
-        // A capsule at whatever size the chips were given.
-        const int radius = (chip->fontMetrics().height() + 2 * (kChipPaddingY + kChipBorder)) / 2;
-        chip->setStyleSheet(
-            QStringLiteral("QLabel { color: %1; background: %2; border: %3px solid %4;"
-                           " border-radius: %5px; padding: %6px %7px; }")
-                .arg(ink.in(*this).name(),
-                     (state == ChipState::current ? palette::kInk : palette::kCard)
-                         .in(*this)
-                         .name())
-                .arg(kChipBorder)
-                .arg(palette::kLine.in(*this).name())
-                .arg(radius)
-                .arg(kChipPaddingY)
-                .arg(kChipPaddingX));
-    }
 }
 
 void LearnPointVisual::resizeEvent(QResizeEvent* event)
@@ -324,13 +291,6 @@ void LearnPointVisual::resizeEvent(QResizeEvent* event)
     QWidget::resizeEvent(event);
     fitChips();
     showSensitivity(double(m_sensitivity->value()) / kSensitivitySteps);
-}
-
-void LearnPointVisual::changeEvent(QEvent* event)
-{
-    QWidget::changeEvent(event);
-    if (event->type() == QEvent::PaletteChange)
-        styleChips();
 }
 
 void LearnPointVisual::rebuildContent()

@@ -5,6 +5,7 @@
 // so the area keeps its pointer, trail and note through every change. Main thread only.
 
 #include "onboarding/OnboardingModel.h"
+#include "onboarding/TaskChip.h"
 
 #include <QWidget>
 
@@ -41,20 +42,18 @@ public:
     // How the task's content came in: fading in over a quarter of a second when the task changed,
     // at once when the page was built or only the pressed hint came or went.
     ui::Reveal* contentReveal() const { return m_contentReveal; }
+    // The task chips: point, click, select.
+    const std::vector<TaskChip*>& chips() const { return m_chips; }
     // "Double-clicked · practice" and the like, as the area's badge shows it.
     static QString selectionNote(const LearnSeen& seen);
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
-    void changeEvent(QEvent* event) override;
 
 private:
-    enum class ChipState { done, current, ahead };
-    ChipState chipState(std::size_t chip) const;
+    TaskChip::State chipState(std::size_t chip) const;
     // The chips' common size: the largest down to their floor that keeps them on one row.
     void fitChips();
-    // The chips' colours in the appearance they are shown in: again whenever it changes.
-    void styleChips();
     void rebuildContent();
     void handleSelection(const QString& selected);
     void showNote(const LearnSeen& seen);
@@ -62,7 +61,7 @@ private:
     void showSensitivity(double sensitivity);
 
     OnboardingModel& m_model;
-    std::vector<QLabel*> m_chips;
+    std::vector<TaskChip*> m_chips;
     ui::PointerTryArea* m_area;
     QSlider* m_sensitivity = nullptr;
     QLabel* m_caption = nullptr;

@@ -6,6 +6,7 @@
 #include "services/L.h"
 #include "ui/components/BusyIndicator.h"
 #include "ui/looks/CardShape.h"
+#include "ui/looks/CheckCircle.h"
 #include "ui/looks/Fonts.h"
 #include "ui/looks/Mirroring.h"
 #include "ui/main/AccountBar.h"
@@ -27,6 +28,10 @@ constexpr int kCardSpacing = 16;
 constexpr double kAvatar = 64;
 constexpr double kCardRadius = 16;
 constexpr QSize kBusyIndicator{48, 6};
+// The signed-in line: the check circle at the text's size, a point lower, then the account.
+constexpr int kSignedInSpacing = 9;
+constexpr double kSignedInCheck = 15;
+constexpr int kSignedInCheckBelow = 1;
 
 } // namespace
 
@@ -84,10 +89,16 @@ void addSignInStep(QVBoxLayout& column, const SignInFacts& facts, const SignInAc
     addStepText(column, L(state == SignInState::signedIn ? "onb.signin.done" : "onb.signin.title"),
                 L("onb.signin.body"));
     switch (state) {
-    case SignInState::signedIn:
-        column.addWidget(makeText(QStringLiteral("✓ ") + signedInLine(facts), 14, QFont::Medium,
-                                  palette::kInk));
+    case SignInState::signedIn: {
+        auto* row = new QHBoxLayout;
+        row->setSpacing(kSignedInSpacing);
+        row->addWidget(new ui::CheckCircle(kSignedInCheck, palette::kGranted, kSignedInCheckBelow),
+                       0, Qt::AlignTop);
+        row->addWidget(makeText(signedInLine(facts), 14, QFont::Medium, palette::kInk), 1,
+                       Qt::AlignTop);
+        column.addLayout(row);
         break;
+    }
     case SignInState::finishing: {
         auto* row = new QHBoxLayout;
         row->setSpacing(8);
@@ -198,8 +209,9 @@ void SignInCard::paintEvent(QPaintEvent*)
         painter.setPen(Qt::NoPen);
         painter.setBrush(palette::kCard.in(*this));
         painter.drawEllipse(badge);
-        painter.setBrush(palette::kGranted.in(*this));
-        painter.drawEllipse(badge.adjusted(2, 2, -2, -2));
+        // The check is cut out of the green: the card's disc shows through it.
+        painter.fillPath(ui::checkCircleShape(badge.adjusted(2, 2, -2, -2)),
+                         palette::kGranted.in(*this));
     }
 
     const double statusTop = avatar.bottom() + kCardSpacing;

@@ -17,12 +17,14 @@
 #include "onboarding/PracticeField.h"
 #include "onboarding/SignInStep.h"
 #include "onboarding/TalkKeyRow.h"
+#include "onboarding/TaskChip.h"
 #include "onboarding/TryHereTag.h"
 #include "services/L.h"
 #include "tests/account/AccountTestSupport.h"
 #include "tests/support/VirtualAnimationClock.h"
 #include "tests/ui/ReducedMotion.h"
 #include "ui/components/ShortcutField.h"
+#include "ui/looks/CheckCircle.h"
 #include "ui/looks/Fonts.h"
 #include "ui/looks/KeyTextLabel.h"
 #include "ui/looks/Reveal.h"
@@ -514,6 +516,37 @@ TEST(SignInCardLooks, TheBadgesDotIsGreenOnceSignedIn)
     EXPECT_EQ(dotPixels(signedOut, palette::kGranted), 0);
 }
 
+// Signed in, the avatar's badge is a green check circle whose check lets the card through, and
+// the step's line begins with the same check circle.
+TEST(SignInCardLooks, TheSignedInChecksAreCheckCircles)
+{
+    const SignInFacts signedIn{.signedIn = true, .email = QStringLiteral("ada@example.com")};
+    SignInCard card(signedIn);
+    const QImage shot = card.grab().toImage();
+    const auto near = [](const QColor& seen, const QColor& wanted) {
+        return std::abs(seen.red() - wanted.red()) + std::abs(seen.green() - wanted.green()) +
+                   std::abs(seen.blue() - wanted.blue()) <
+               30;
+    };
+    // The badge's circle: 18 across at the avatar's bottom trailing corner.
+    const QPointF badge((card.width() - 64) / 2.0 + 64 - 16, 28 + 64 - 16);
+    EXPECT_TRUE(near(shot.pixelColor((badge + QPointF(9, 2.7)).toPoint()),
+                     palette::kGranted.in(card)));
+    EXPECT_TRUE(near(shot.pixelColor((badge + QPointF(0.58 * 18, 0.515 * 18)).toPoint()),
+                     palette::kCard.in(card)))
+        << "the check is cut out of the green";
+
+    QWidget step;
+    auto* column = new QVBoxLayout(&step);
+    addSignInStep(*column, signedIn, SignInActions{});
+    int circles = 0;
+    for (QWidget* widget : step.findChildren<QWidget*>())
+        circles += dynamic_cast<ui::CheckCircle*>(widget) ? 1 : 0;
+    EXPECT_EQ(circles, 1);
+    for (QWidget* text : textsIn(step))
+        EXPECT_FALSE(textOf(*text).startsWith(QStringLiteral("✓"))) << "no check drawn as text";
+}
+
 TEST(SignInStepStates, WhatTheStepShowsFollowsTheAccount)
 {
     struct Case
@@ -822,9 +855,9 @@ TEST_F(OnboardingScene, APageMadeInOneAppearanceTakesTheColoursOfTheOther)
          colourOf(palette::kPanel)},
         {"the pointing page's current task chip", Step::learn, asItIs,
          [](QWidget& window) -> QWidget* {
-             for (QLabel* label : window.findChildren<QLabel*>()) {
-                 if (label->text().endsWith(L("onb.learn.chipPoint")))
-                     return label;
+             for (QWidget* chip : widgetsIn<TaskChip>(&window)) {
+                 if (chip->accessibleName() == L("onb.learn.chipPoint"))
+                     return chip;
              }
              return nullptr;
          },

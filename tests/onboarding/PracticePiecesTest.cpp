@@ -1,10 +1,12 @@
 // The pieces of the practice pages: the wiggling pointer of the no-hold callout, whose trail and
 // rest follow the 2 s cycle and whose preview time fixes every frame, the bars of a listening
 // practice field, and the try page's press badge in virtual time.
+#include "onboarding/ChatPieces.h"
 #include "onboarding/DemoShot.h"
 #include "onboarding/ListeningBars.h"
 #include "onboarding/OnboardingPalette.h"
 #include "onboarding/PagePress.h"
+#include "onboarding/TaskChip.h"
 #include "onboarding/TryPageVisual.h"
 #include "onboarding/WiggleDemo.h"
 
@@ -13,6 +15,7 @@
 #include "platform/MemoryDefaults.h"
 #include "pointing/PointerColor.h"
 #include "tests/support/VirtualAnimationClock.h"
+#include "ui/looks/Motion.h"
 #include "ui/looks/Reveal.h"
 
 #include <QImage>
@@ -25,6 +28,90 @@ using namespace quillon;
 using namespace quillon::onboarding;
 
 namespace {
+
+bool near(const QColor& seen, const QColor& wanted, int by = 3)
+{
+    return std::abs(seen.red() - wanted.red()) <= by &&
+           std::abs(seen.green() - wanted.green()) <= by &&
+           std::abs(seen.blue() - wanted.blue()) <= by;
+}
+
+// The chat's avatar carries its online dot on the bottom trailing corner, a point out of it; the
+// send button is a 26-point disc, inked while there is something to send.
+TEST(ChatPieces, TheAvatarsOnlineDotAndTheSendButtonsDisc)
+{
+    for (const Qt::LayoutDirection direction : {Qt::LeftToRight, Qt::RightToLeft}) {
+        SCOPED_TRACE(direction);
+        ChatAvatar avatar(QStringLiteral("Maya"));
+        avatar.setLayoutDirection(direction);
+        const QRectF disc = avatar.disc();
+        const QRectF dot = avatar.dot();
+        EXPECT_EQ(disc.size(), QSizeF(26, 26));
+        EXPECT_EQ(dot.size(), QSizeF(8, 8));
+        EXPECT_EQ(dot.bottom(), disc.bottom() + 1);
+        if (direction == Qt::LeftToRight)
+            EXPECT_EQ(dot.right(), disc.right() + 1);
+        else
+            EXPECT_EQ(dot.left(), disc.left() - 1);
+        const QImage drawn = avatar.grab().toImage();
+        EXPECT_TRUE(near(drawn.pixelColor(dot.center().toPoint()), palette::kGreen.in(avatar)));
+        EXPECT_TRUE(near(drawn.pixelColor(int(dot.left()) + 4, int(dot.top())),
+                         palette::kCard.in(avatar), 40))
+            << "ringed in the card's colour";
+    }
+    SendButton send;
+    EXPECT_EQ(send.size(), QSize(26, 26));
+    for (const bool enabled : {true, false}) {
+        send.setEnabled(enabled);
+        const QImage drawn = send.grab().toImage();
+        EXPECT_TRUE(near(drawn.pixelColor(5, 13),
+                         (enabled ? palette::kInk : palette::kLine).in(send)));
+        EXPECT_TRUE(near(drawn.pixelColor(13, 13), palette::kPaper.in(send), 60)) << "the arrow";
+    }
+}
+
+// A task chip in each state: the ring drawn as a ring, a done task's green disc with its white
+// check, the current task's inked capsule, and the tasks to come at 0.55.
+TEST(TaskChip, EachStateHasItsRingCapsuleAndOpacity)
+{
+    TaskChip chip(QStringLiteral("Point"));
+    const QColor ink = palette::kInk.in(chip);
+    const QColor card = palette::kCard.in(chip);
+    const QColor green = palette::kGreen.in(chip);
+    const struct
+    {
+        TaskChip::State state;
+        QColor capsule;
+        double opacity;
+    } cases[] = {{TaskChip::State::done, card, 1},
+                 {TaskChip::State::current, ink, 1},
+                 {TaskChip::State::upcoming, card, 0.55}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(int(c.state));
+        chip.setState(c.state);
+        chip.resize(chip.sizeHint());
+        EXPECT_EQ(chip.height(), 24);
+        const QImage drawn = chip.grab().toImage().convertToFormat(QImage::Format_ARGB32);
+        // What lies behind: the corner, outside the capsule.
+        const QColor behind = drawn.pixelColor(0, 0);
+        const QColor capsule = ui::blend(behind, c.capsule, c.opacity);
+        // Between the label's end and the capsule's rounded end.
+        const QColor fill = drawn.pixelColor(chip.width() - 8, 12);
+        EXPECT_TRUE(near(fill, capsule)) << fill.name().toStdString();
+        // The indicator, 14 across and 9 in from the leading end, left of its check.
+        const QColor inside = drawn.pixelColor(11, 9);
+        if (c.state == TaskChip::State::done) {
+            EXPECT_TRUE(near(inside, green)) << "a filled green disc";
+            int white = 0;
+            for (int y = 5; y < 19; ++y)
+                for (int x = 9; x < 23; ++x)
+                    white += near(drawn.pixelColor(x, y), Qt::white, 30) ? 1 : 0;
+            EXPECT_GT(white, 4) << "its white check";
+        } else {
+            EXPECT_TRUE(near(inside, capsule)) << "a ring, the capsule inside it";
+        }
+    }
+}
 
 TEST(WiggleDemo, ThePointerShakesForOnePointThreeSecondsThenRestsAndTheTrailFollows)
 {

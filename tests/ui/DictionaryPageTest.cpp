@@ -10,6 +10,10 @@
 #include "services/L.h"
 #include "tests/services/ServicesTestSupport.h"
 #include "tests/support/ScopedEnvironment.h"
+#include "tests/support/VirtualAnimationClock.h"
+#include "tests/ui/ReducedMotion.h"
+#include "ui/looks/Palette.h"
+#include "ui/looks/Reveal.h"
 #include "ui/components/Buttons.h"
 #include "ui/components/StandardFields.h"
 #include "ui/dictionary/NoCopyTextEditor.h"
@@ -20,6 +24,7 @@
 #include "vocabulary/VocabularyStore.h"
 
 #include <QApplication>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -238,6 +243,66 @@ TEST_F(DictionaryTab, AddingTrimsCutsAndKeepsTheStoredFormOfARepeat)
     page.addTerms();
     EXPECT_EQ(page.addField()->text(), "   ");
     EXPECT_EQ(lists().terms.size(), 3);
+}
+
+// The add field: a faint plus while it holds no term; an inked disc and the "Add" button with
+// its enter glyph while it does; either button adds.
+TEST_F(DictionaryTab, TheAddFieldOffersAddOnlyWhileItHoldsATerm)
+{
+    const quillon::testing::ReducedMotion reduced;
+    DictionaryPage page(m_prefs);
+    page.resize(700, 600);
+    page.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&page));
+    DictionaryAddField& field = *page.addField();
+    QAbstractButton& plus = *field.plusButton();
+    QAbstractButton& add = *field.addButton();
+    EXPECT_EQ(plus.size(), QSize(22, 22));
+    // Inside the disc and clear of the plus's arms.
+    const auto disc = [&] { return plus.grab().toImage().pixelColor(6, 6); };
+    const QColor ink = palette::kInk.in(plus);
+    const struct
+    {
+        const char* text;
+        bool canAdd;
+    } cases[] = {{"", false}, {"Figma", true}, {" \t ", false}, {" Linear ", true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        field.setText(QString::fromUtf8(c.text));
+        EXPECT_EQ(field.canAdd(), c.canAdd);
+        EXPECT_EQ(add.isVisible(), c.canAdd) << "\"Add\" only while the field holds a term";
+        EXPECT_EQ(plus.isEnabled(), c.canAdd);
+        EXPECT_EQ(disc() == ink, c.canAdd) << disc().name().toStdString();
+    }
+    InkButton plain(L("main.dict.add"), InkButton::Size::small);
+    EXPECT_EQ(add.sizeHint().width(), plain.sizeHint().width() + 11 + 6) << "the enter glyph";
+
+    add.click();
+    settle();
+    EXPECT_EQ(lists().terms, QStringList{"Linear"});
+    EXPECT_TRUE(page.addField()->text().isEmpty()) << "the page's field, built again";
+    page.addField()->setText("Figma");
+    QTest::mouseClick(page.addField()->plusButton(), Qt::LeftButton);
+    settle();
+    EXPECT_EQ(lists().terms, (QStringList{"Linear", "Figma"})) << "the plus adds too";
+}
+
+// The "Add" button grows in from 92 % as it fades in, over 0.15 s.
+TEST_F(DictionaryTab, TheAddButtonGrowsInAsTheFirstLetterIsTyped)
+{
+    DictionaryPage page(m_prefs);
+    page.resize(700, 600);
+    page.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&page));
+    quillon::testing::VirtualAnimationClock clock;
+    DictionaryAddField& field = *page.addField();
+    field.setText("F");
+    const Reveal& reveal = field.addReveal();
+    clock.play({{0, 0}, {75, 0.875}, {150, 1}}, [&](const auto& frame) {
+        SCOPED_TRACE(frame.atMs);
+        EXPECT_NEAR(reveal.amount(), frame.amount, 0.02);
+        EXPECT_NEAR(reveal.scale(), 0.92 + 0.08 * frame.amount, 0.002);
+    });
 }
 
 TEST_F(DictionaryTab, RemovingALearnedTermKeepsLearningFromAddingItAgain)

@@ -17,12 +17,14 @@
 #include "ui/components/Buttons.h"
 #include "ui/components/PagedText.h"
 #include "ui/looks/PaletteText.h"
+#include "ui/main/HistoryList.h"
 #include "ui/main/RecordingPlayer.h"
 #include "ui/resultcard/Retranscribe.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QLabel>
+#include <QMenu>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QScrollArea>
@@ -300,6 +302,27 @@ TEST_F(HistoryDetailSheet, ThePlayerShowsOnlyForAVideoAndStartsAnewEachTime)
     video->click();
     ASSERT_TRUE(played.player());
     EXPECT_EQ(played.playID(), first + 1) << "shown again, the video starts from the beginning";
+}
+
+// The more menu offers to play the video only while it does not play already.
+TEST_F(HistoryDetailSheet, TheMoreMenuOffersPlayVideoOnlyWhileNothingPlays)
+{
+    HistoryDetail sheet(recording("Hello.\n", "Hello.\n", true), HistoryDetail::Video::shown);
+    auto* more = sheet.findChild<MoreMenu*>();
+    ASSERT_TRUE(more);
+    QAction* play = nullptr;
+    for (QAction* action : more->findChild<QMenu*>()->actions())
+        if (action->text() == L(QStringLiteral("main.action.playVideo")))
+            play = action;
+    ASSERT_TRUE(play);
+    EXPECT_FALSE(play->isVisible()) << "the video plays";
+    SoftButton* video = button<SoftButton>(sheet, "main.action.hideVideo");
+    ASSERT_TRUE(video);
+    video->click();
+    EXPECT_TRUE(play->isVisible());
+    play->trigger();
+    EXPECT_TRUE(sheet.player());
+    EXPECT_FALSE(play->isVisible());
 }
 
 TEST_F(HistoryDetailSheet, CopySaysCopiedOnlyWhenSomethingWasCopied)

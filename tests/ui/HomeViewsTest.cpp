@@ -8,13 +8,17 @@
 #include "platform/Paths.h"
 #include "services/L.h"
 #include "tests/services/ServicesTestSupport.h"
+#include "input/Shortcuts.h"
 #include "ui/components/StandardFields.h"
+#include "ui/looks/KeyTextLabel.h"
+#include "ui/looks/Palette.h"
 #include "ui/main/HeroScreen.h"
 #include "ui/main/HistoryList.h"
 #include "ui/main/HomeCards.h"
 #include "ui/main/HomeRules.h"
 
 #include <QApplication>
+#include <QTest>
 #include <QDir>
 #include <QFile>
 #include <QScrollArea>
@@ -132,6 +136,44 @@ TEST_F(HistoryViews, TheColumnListsWhatTheSearchFindsAndSaysSoWhenNothing)
     column.searchField()->closeOnEscape();
     EXPECT_EQ(column.searchField()->text(), QString()) << "closing the search clears it";
     EXPECT_EQ(column.rows().size(), 2u);
+}
+
+// Without recordings the column shows a card: the brand mark over a centred sentence that names
+// the key to dictate with as a cap.
+TEST_F(HistoryViews, AnEmptyHistoryIsACardWithTheKeyAsACap)
+{
+    HistoryColumn column([] { return std::vector<HistoryItem>{}; }, [] { return true; },
+                         [](const HistoryItem&, bool) {});
+    column.resize(700, 600);
+    column.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&column));
+    auto* card = column.findChild<QWidget*>("history.empty");
+    ASSERT_TRUE(card);
+    const QImage drawn = card->grab().toImage();
+    const auto near = [](const QColor& seen, const QColor& wanted) {
+        return std::abs(seen.red() - wanted.red()) <= 3 &&
+               std::abs(seen.green() - wanted.green()) <= 3 &&
+               std::abs(seen.blue() - wanted.blue()) <= 3;
+    };
+    EXPECT_TRUE(near(drawn.pixelColor(30, 30), palette::kCard.in(*card))) << "filled as a card";
+    EXPECT_TRUE(near(drawn.pixelColor(card->width() / 2, 0), palette::kLine.in(*card)))
+        << "bordered with the line";
+    auto* sentence = card->findChild<KeyTextLabel*>();
+    ASSERT_TRUE(sentence);
+    EXPECT_TRUE(sentence->keys().contains(input::shortcuts().talk().displayText()) ||
+                sentence->keys().contains(input::shortcuts().toggle().displayText()));
+    // Centred: as much clear room to the left of the ink as to its right.
+    const QImage text = sentence->grab().toImage();
+    const QColor clear = text.pixelColor(0, 0);
+    int left = text.width(), right = -1;
+    for (int y = 0; y < text.height(); ++y)
+        for (int x = 0; x < text.width(); ++x)
+            if (text.pixelColor(x, y) != clear) {
+                left = std::min(left, x);
+                right = std::max(right, x);
+            }
+    ASSERT_GE(right, left);
+    EXPECT_NEAR(left, text.width() - 1 - right, 3);
 }
 
 // A long history builds its rows as the page scrolls towards them, a day's card across batches

@@ -14,6 +14,8 @@
 #include "tests/ui/ShortcutDesk.h"
 #include "ui/components/Buttons.h"
 #include "ui/components/PageLayout.h"
+#include "ui/looks/KeyText.h"
+#include "ui/looks/KeyTextLabel.h"
 #include "ui/looks/Palette.h"
 #include "ui/looks/PaletteText.h"
 #include "ui/settings/PointerTryArea.h"
@@ -192,6 +194,17 @@ TEST_F(PointerTab, AHoldKeyInTheTalkShortcutShowsTheConflict)
     ASSERT_EQ(shown->notices().size(), 1u);
     EXPECT_EQ(shown->notices().front()->message(),
               L("ptrmode.keyConflict", {QStringLiteral("⌥"), optionSpace.displayText()}));
+    // The talk shortcut it names stands as a key cap: the caps are the program's own shortcuts.
+    const input::Shortcut talkBefore = input::shortcuts().talk();
+    input::shortcuts().setCurrent(input::ShortcutKind::talk, optionSpace);
+    const KeyTextLabel* text = shown->notices().front()->text();
+    ASSERT_TRUE(text);
+    EXPECT_TRUE(text->keys().contains(optionSpace.displayText()));
+    EXPECT_EQ(text->text(), shown->notices().front()->message());
+    const auto capped = keytext::parts(text->text(), text->keys());
+    EXPECT_TRUE(std::any_of(capped.begin(), capped.end(),
+                            [](const keytext::Part& part) { return part.isKey; }));
+    input::shortcuts().setCurrent(input::ShortcutKind::talk, talkBefore);
 }
 
 TEST_F(PointerTab, TheSensitivityShowsAtItsEndsAndIsStoredWhereTheSliderStops)

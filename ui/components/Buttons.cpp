@@ -134,7 +134,8 @@ void PaintedButton::drawLabel(QPainter& painter, const QRectF& rect, const QFont
     const QRectF square = visualRect(*this, whole,
                                      QRectF(iconLeft, rect.center().y() - m_labelIcon->size / 2,
                                             m_labelIcon->size, m_labelIcon->size));
-    const QColor iconColour = m_labelIcon->colour ? m_labelIcon->colour->in(*this) : colour;
+    QColor iconColour = m_labelIcon->colour ? m_labelIcon->colour->in(*this) : colour;
+    iconColour.setAlphaF(iconColour.alphaF() * float(m_labelIcon->opacity));
     drawIcon(painter, m_labelIcon->icon, square, iconColour, {.weight = m_labelIcon->weight},
              appearanceOf(*this));
 }

@@ -26,6 +26,7 @@ struct LabelIcon
     double spacing;
     Side side = Side::leading;
     std::optional<DynamicColor> colour;
+    double opacity = 1;
 };
 
 // What the ink, soft and icon buttons share: the press and hover states and their fades, and

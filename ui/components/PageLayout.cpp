@@ -321,7 +321,7 @@ SettingRow::SettingRow(const QString& title, const std::optional<QString>& detai
     row->setContentsMargins(kHorizontalPadding, kVerticalPadding, kHorizontalPadding,
                             kVerticalPadding);
     row->setSpacing(kSpacing);
-    auto* texts = new QVBoxLayout;
+    auto* texts = m_texts = new QVBoxLayout;
     texts->setSpacing(kTextSpacing);
     // A title wraps rather than run under a wide control.
     texts->addWidget(
@@ -354,6 +354,11 @@ SettingRow::SettingRow(const QString& title, const std::optional<QString>& detai
         line->addWidget(m_hairline);
         column->addLayout(line);
     }
+}
+
+void SettingRow::addDetail(QWidget* detail)
+{
+    m_texts->addWidget(detail);
 }
 
 GroupLabel::GroupLabel(const QString& text, QWidget* parent)

@@ -110,8 +110,11 @@ public:
                QWidget* control, QWidget* parent = nullptr);
     PaletteText* detail() const { return m_detail; }
     QWidget* hairline() const { return m_hairline; }
+    // A detail of its own making under the title, for one that is more than a text.
+    void addDetail(QWidget* detail);
 
 private:
+    QVBoxLayout* m_texts;
     PaletteText* m_detail = nullptr;
     QWidget* m_hairline = nullptr;
 };

@@ -8,7 +8,6 @@
 #include "ui/components/ChoiceControls.h"
 #include "ui/components/PageLayout.h"
 #include "ui/components/StandardFields.h"
-#include "ui/components/WindowReader.h"
 #include "ui/dictionary/NoCopyTextEditor.h"
 #include "ui/dictionary/VocabImportDialog.h"
 #include "ui/looks/CardShape.h"
@@ -417,11 +416,6 @@ void DictionaryPage::buildList(QVBoxLayout& content, const QStringList& terms)
     connect(m_add, &InkTextField::textChanged, this,
             [this](const QString& text) { m_newTerm = text; });
     connect(m_add, &InkTextField::submitted, this, [this] { addTerms(); });
-    auto* addButton = new InkButton(L(QStringLiteral("main.dict.add")), InkButton::Size::small);
-    // A button inside the field's chrome: the arrow, not the chrome's I-beam.
-    setHoverPointer(*addButton, HoverPointer::arrow);
-    connect(addButton, &QAbstractButton::clicked, this, [this] { addTerms(); });
-    m_add->setTrailing(addButton);
     content.addWidget(m_add);
     content.addSpacing(kGap);
     if (std::exchange(m_focusAdd, false))

@@ -65,6 +65,19 @@ void KeyTextLabel::setKeys(QStringList keys)
     update();
 }
 
+void KeyTextLabel::setLineSpacing(double spacing)
+{
+    m_lineSpacing = spacing;
+    updateGeometry();
+    update();
+}
+
+void KeyTextLabel::setLines(Lines lines)
+{
+    m_lines = lines;
+    update();
+}
+
 QStringList KeyTextLabel::keys() const
 {
     return m_keys ? *m_keys : keytext::shortcutKeys(input::shortcuts());
@@ -74,7 +87,8 @@ double KeyTextLabel::lineHeight() const
 {
     // A cap may stand taller than the font's line.
     return std::max(QFontMetricsF(font()).lineSpacing(),
-                    double(keytext::capMetrics(m_size).height + keytext::baselineDrop(m_size)));
+                    double(keytext::capMetrics(m_size).height + keytext::baselineDrop(m_size))) +
+           m_lineSpacing;
 }
 
 int KeyTextLabel::lineCount(int width) const
@@ -128,7 +142,11 @@ void KeyTextLabel::paintEvent(QPaintEvent*)
     // Line by line from the top, each centred in its line's height.
     const double line = lineHeight();
     for (std::size_t i = 0; i < lines.size(); ++i) {
-        const QRectF band(area.left(), area.top() + line * double(i), area.width(), line);
+        QRectF band(area.left(), area.top() + line * double(i), area.width(), line);
+        if (m_lines == Lines::centred) {
+            const double width = keytext::lineWidth(lines[i], font(), style, m_size);
+            band.adjust((band.width() - width) / 2, 0, -(band.width() - width) / 2, 0);
+        }
         keytext::drawComposedLines(painter, band, {lines[i]}, style, m_size);
     }
 }

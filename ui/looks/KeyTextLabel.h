@@ -28,6 +28,11 @@ public:
     void setInk(DynamicColor ink);
     DynamicColor ink() const { return m_ink; }
     void setKeys(QStringList keys);
+    // Room added between two lines, in points.
+    void setLineSpacing(double spacing);
+    // Each line centred across the label, instead of from its leading edge.
+    enum class Lines { leading, centred };
+    void setLines(Lines lines);
     // The key names drawn as caps.
     QStringList keys() const;
     // The lines the sentence takes at the width.
@@ -49,6 +54,8 @@ private:
     double m_size;
     DynamicColor m_ink;
     Caps m_caps;
+    double m_lineSpacing = 0;
+    Lines m_lines = Lines::leading;
     std::optional<QStringList> m_keys;
 };
 

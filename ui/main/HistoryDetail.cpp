@@ -309,13 +309,14 @@ void HistoryDetail::buildFooter(QVBoxLayout* layout)
     footer->addStretch();
     footer->addSpacing(8);
 
-    footer->addWidget(new MoreMenu(
+    m_more = new MoreMenu(
         m_item,
         [this] {
             if (!m_playing)
                 togglePlaying();
         },
-        [this] { reject(); }, this));
+        [this] { reject(); }, this);
+    footer->addWidget(m_more);
     auto* done = new SoftButton(L(QStringLiteral("main.detail.done")));
     connect(done, &QAbstractButton::clicked, this, &QDialog::reject);
     footer->addWidget(done);
@@ -325,6 +326,7 @@ void HistoryDetail::buildFooter(QVBoxLayout* layout)
 
 void HistoryDetail::updateFooter()
 {
+    m_more->setPlayOffered(!m_playing);
     if (m_video)
         m_video->setText(L(m_playing ? QStringLiteral("main.action.hideVideo")
                                      : QStringLiteral("main.action.playVideo")));

@@ -22,6 +22,7 @@ namespace quillon::ui {
 
 class IconButton;
 class InkButton;
+class MoreMenu;
 class PaletteText;
 class RecordingPlayer;
 class SoftButton;
@@ -92,6 +93,7 @@ private:
     RecordingPlayer* m_player = nullptr;
     InkButton* m_copy = nullptr;
     SoftButton* m_video = nullptr;
+    MoreMenu* m_more = nullptr;
     SoftButton* m_retranscribe = nullptr;
     QLabel* m_error = nullptr;
 };

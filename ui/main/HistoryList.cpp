@@ -16,6 +16,7 @@
 #include "ui/components/ThumbCache.h"
 #include "ui/looks/CardShape.h"
 #include "ui/looks/Fonts.h"
+#include "ui/looks/KeyTextLabel.h"
 #include "ui/looks/Mirroring.h"
 #include "ui/looks/PaletteText.h"
 #include "ui/main/HomeFormat.h"
@@ -24,6 +25,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QGraphicsOpacityEffect>
 #include <QHBoxLayout>
 #include <QLineEdit>
 #include <QMenu>
@@ -89,6 +91,12 @@ QString placeLabel(const HistoryItem& item)
     return {};
 }
 
+constexpr double kEmptyRadius = 14;
+constexpr int kEmptyPadding = 56;
+constexpr double kEmptyMarkOpacity = 0.85;
+constexpr double kEmptyTextSize = 13.5;
+constexpr double kEmptyLineSpacing = 3;
+
 QString countText(qint64 count, const char* one, const char* many)
 {
     return L(QString::fromLatin1(count == 1 ? one : many), {static_cast<long long>(count)});
@@ -101,27 +109,32 @@ QString dictationKey()
                                          : input::shortcuts().toggle().displayText();
 }
 
+// What the column shows without recordings: the brand mark (or, searching, the search glyph) and
+// a sentence that names the key to dictate with as a cap, on a card.
 QWidget* emptyHistory(bool searching, QWidget* parent)
 {
-    auto* box = new QWidget(parent);
+    auto* box = new Card(kEmptyRadius, parent);
     box->setObjectName(QStringLiteral("history.empty"));
     auto* layout = new QVBoxLayout(box);
-    layout->setContentsMargins(0, 56, 0, 56);
+    layout->setContentsMargins(0, kEmptyPadding, 0, kEmptyPadding);
     layout->setSpacing(12);
-    if (searching)
+    if (searching) {
         layout->addWidget(new IconView(Icon::search, 24, palette::kInkTertiary), 0,
                           Qt::AlignHCenter);
-    else
-        layout->addWidget(new BrandMark(26), 0, Qt::AlignHCenter);
-    auto* text = new PaletteText(searching ? L(QStringLiteral("main.home.noMatch"))
-                                           : L(QStringLiteral("main.home.empty"), {dictationKey()}),
-                                 {.size = 13.5,
-                                  .lineSpacing = 3,
-                                  .colour = palette::kInkSecondary,
-                                  .lines = TextStyle::Lines::wrapped},
-                                 box);
-    text->setAccessibleName(text->text());
-    layout->addWidget(text, 0, Qt::AlignHCenter);
+    } else {
+        auto* mark = new BrandMark(26);
+        auto* faded = new QGraphicsOpacityEffect(mark);
+        faded->setOpacity(kEmptyMarkOpacity);
+        mark->setGraphicsEffect(faded);
+        layout->addWidget(mark, 0, Qt::AlignHCenter);
+    }
+    auto* text = new KeyTextLabel(searching ? L(QStringLiteral("main.home.noMatch"))
+                                            : L(QStringLiteral("main.home.empty"), {dictationKey()}),
+                                  kEmptyTextSize, QFont::Normal, palette::kInkSecondary,
+                                  KeyTextLabel::Caps::appearance, box);
+    text->setLineSpacing(kEmptyLineSpacing);
+    text->setLines(KeyTextLabel::Lines::centred);
+    layout->addWidget(text);
     return box;
 }
 
@@ -245,9 +258,10 @@ MoreMenu::MoreMenu(const HistoryItem& item, std::function<void()> play,
             [item] { copyPlainText(item.speech); });
     connect(menu->addAction(L(QStringLiteral("main.action.copyPath"))), &QAction::triggered, this,
             [item] { copyPlainText(sessionFilePath(item)); });
-    if (item.hasVideo && play)
-        connect(menu->addAction(L(QStringLiteral("main.action.playVideo"))), &QAction::triggered,
-                this, std::move(play));
+    if (item.hasVideo && play) {
+        m_play = menu->addAction(L(QStringLiteral("main.action.playVideo")));
+        connect(m_play, &QAction::triggered, this, std::move(play));
+    }
     menu->addSeparator();
     connect(menu->addAction(L(QStringLiteral("main.action.delete"))), &QAction::triggered, this,
             [this, item, deleted = std::move(deleted)] {
@@ -256,6 +270,12 @@ MoreMenu::MoreMenu(const HistoryItem& item, std::function<void()> play,
             });
     connect(this, &QAbstractButton::clicked, this,
             [this, menu] { menu->popup(mapToGlobal(QPoint(0, height()))); });
+}
+
+void MoreMenu::setPlayOffered(bool offered)
+{
+    if (m_play)
+        m_play->setVisible(offered);
 }
 
 HistoryRow::HistoryRow(const HistoryItem& item, bool last, std::function<void()> open,

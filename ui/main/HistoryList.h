@@ -8,6 +8,7 @@
 #include "ui/components/Buttons.h"
 #include "ui/main/HomeRules.h"
 
+#include <QAction>
 #include <QPointer>
 #include <QWidget>
 
@@ -68,6 +69,12 @@ public:
     // `deleted` runs once the recording was deleted through the menu.
     MoreMenu(const HistoryItem& item, std::function<void()> play,
              std::function<void()> deleted = {}, QWidget* parent = nullptr);
+    // Whether "play video" is in the menu: not while the video already plays.
+    void setPlayOffered(bool offered);
+
+private:
+    // Absent when the recording has no video or nothing plays it.
+    QAction* m_play = nullptr;
 };
 
 class HistoryRow : public QWidget

@@ -3,9 +3,7 @@
 #include "core/Calendar.h"
 #include "core/Clock.h"
 #include "history/InsightFormatters.h"
-#include "input/FnKey.h"
 #include "input/Shortcuts.h"
-#include "platform/Accessibility.h"
 #include "platform/Defaults.h"
 #include "platform/Workspace.h"
 #include "services/L.h"
@@ -22,6 +20,7 @@
 #include "ui/main/GreetingTitle.h"
 #include "ui/main/HeroScreen.h"
 #include "ui/main/HomeFormat.h"
+#include "ui/main/StartRow.h"
 
 #include <QHBoxLayout>
 #include <QHelpEvent>
@@ -49,12 +48,6 @@ struct TitleKey
     QString templateKey;
     QString keyText;
 };
-
-// The title names the talk shortcut while the Fn key serves and accessibility is granted.
-bool namesTheTalkShortcut()
-{
-    return input::FnKey::hotkeyEnabled() && platform::accessibility().isProcessTrusted();
-}
 
 TitleKey titleKey()
 {
@@ -163,59 +156,6 @@ Greeting::Greeting(QWidget* parent)
     m_titleView->setAccessibleName(m_title);
     setAccessibleName(m_title);
     layout->addWidget(m_titleView);
-}
-
-HomeWelcome::HomeWelcome(const std::vector<history::UsageEntry>& usage, Mode mode, QWidget* parent)
-    : QWidget(parent)
-{
-    auto settings = platform::settings();
-    const bool live = mode == Mode::live;
-    const QVariant since = settings->object(kSinceKey);
-    const std::optional<double> start =
-        platform::Defaults::isNumber(since) ? std::optional(since.toDouble()) : std::nullopt;
-    bool shown = settings->boolValue(kVisibleKey);
-    if (shown && live) {
-        if (homeWelcomeDone(usage, start, currentClock().wallTime())) {
-            settings->setBool(kVisibleKey, false);
-            shown = false;
-        } else if (!start) {
-            settings->setDouble(kSinceKey, std::chrono::duration<double>(
-                                               currentClock().wallTime().time_since_epoch())
-                                               .count());
-        }
-    }
-    if (!shown) {
-        hide();
-        return;
-    }
-    setObjectName(QStringLiteral("home.welcome"));
-    auto* row = new QHBoxLayout(this);
-    row->setContentsMargins(16, 16, 16, 16 + 22);
-    row->setSpacing(12);
-    row->addWidget(new IconView(Icon::check, 18, palette::kAccent), 0, Qt::AlignTop);
-    auto* texts = new QVBoxLayout;
-    texts->setSpacing(5);
-    texts->addWidget(new PaletteText(L(QStringLiteral("home.welcome.title")),
-                                     {.size = 15, .weight = QFont::DemiBold}));
-    const bool fnReady =
-        input::FnKey::hotkeyEnabled() && platform::accessibility().isProcessTrusted();
-    const QString line =
-        fnReady
-            ? L(QStringLiteral("home.welcome.fn"), {input::shortcuts().talk().displayText()})
-            : L(QStringLiteral("home.welcome.key"), {input::shortcuts().toggle().displayText()});
-    texts->addWidget(new PaletteText(line, {.size = 13,
-                                            .lineSpacing = 2,
-                                            .colour = palette::kInkSecondary,
-                                            .lines = TextStyle::Lines::wrapped}));
-    row->addLayout(texts, 1);
-    row->addWidget(closeButton(
-                       [this, live] {
-                           if (live)
-                               platform::settings()->setBool(kVisibleKey, false);
-                           hide();
-                       },
-                       this),
-                   0, Qt::AlignTop);
 }
 
 HealthCard::HealthCard(const input::HealthReport& report, const HealthFixes& fixes,
@@ -448,26 +388,8 @@ StartList::StartList(std::vector<StartStep> steps, QWidget* parent)
     m_bar->setFixedHeight(6);
     layout->addWidget(m_bar);
     layout->addSpacing(8);
-    for (const StartStep& step : steps) {
-        auto* row = new QHBoxLayout;
-        row->setContentsMargins(0, 7, 0, 7);
-        row->setSpacing(10);
-        row->addWidget(
-            new IconView(step.done ? Icon::check : Icon::plus, 14,
-                         step.done ? DynamicColor::fixed(palette::brand().rgb()) : palette::kInkTertiary));
-        auto* text = new PaletteText(step.text,
-                                     {.size = 13,
-                                      .colour = step.done ? palette::kInkSecondary : palette::kInk,
-                                      .lines = TextStyle::Lines::wrapped});
-        text->setAccessibleName(step.text);
-        row->addWidget(text, 1);
-        if (!step.done && step.action) {
-            auto* go = new SoftButton(L(QStringLiteral("main.home.start.go")));
-            connect(go, &QAbstractButton::clicked, this, step.action);
-            row->addWidget(go);
-        }
-        layout->addLayout(row);
-    }
+    for (const StartStep& step : steps)
+        layout->addWidget(new StartRow(step, this));
 }
 
 void StartList::paintEvent(QPaintEvent*)

@@ -1,7 +1,6 @@
 #pragma once
 // The cards of the home page around the history: the greeting and its title naming the talk key,
-// the welcome banner after onboarding, the health card with its fixes, the statistics with the
-// week's chart, and the start checklist. Each is built from the state of the moment; the page
+// the health card with its fixes, the statistics with the week's chart, and the start checklist. Each is built from the state of the moment; the page
 // builds them again when the history or a watched setting changes.
 
 #include "history/UsageEntry.h"
@@ -32,18 +31,6 @@ public:
 private:
     QString m_title;
     GreetingTitle* m_titleView = nullptr;
-};
-
-// The banner after onboarding, until it has done its work or is closed.
-class HomeWelcome : public QWidget
-{
-public:
-    static inline const QString kVisibleKey = QStringLiteral("homeWelcome");
-    static inline const QString kSinceKey = QStringLiteral("homeWelcomeSince");
-    enum class Mode { live, staticPreview };
-
-    HomeWelcome(const std::vector<history::UsageEntry>& usage, Mode mode,
-                QWidget* parent = nullptr);
 };
 
 // One row per missing permission or collision; nothing when all is well.

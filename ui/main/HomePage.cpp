@@ -8,6 +8,7 @@
 #include "ui/main/HistoryDetail.h"
 #include "ui/main/HistoryList.h"
 #include "ui/main/HomeCards.h"
+#include "ui/main/HomeWelcome.h"
 #include "ui/main/HomeRules.h"
 #include "ui/main/HomeSwitches.h"
 #include "ui/main/StatsRow.h"
@@ -188,7 +189,7 @@ void HomePage::rebuild()
     layout->setContentsMargins(kPagePadding, kPageTop, kPagePadding, kPageBottom);
     layout->setSpacing(0);
     layout->addWidget(new Greeting(column));
-    layout->addWidget(new HomeWelcome(store.usage(), HomeWelcome::Mode::live, column));
+    placeWelcome(*layout);
     m_health = makeHealthCard(column);
     layout->addWidget(m_health);
     if (!PointHero::closed())
@@ -236,13 +237,28 @@ void HomePage::rebuild()
     m_column = column;
     if (m_flat) {
         static_cast<FlatHost*>(m_flat)->setContent(centred);
+    } else {
+        delete m_scroll->takeWidget();
+        m_scroll->setWidget(centred);
+        QTimer::singleShot(0, m_scroll, [scroll = m_scroll, scrolled] {
+            scroll->verticalScrollBar()->setValue(scrolled);
+        });
+    }
+    m_welcome->refresh(store.usage());
+}
+
+void HomePage::placeWelcome(QVBoxLayout& layout)
+{
+    if (!m_welcome) {
+        m_welcome = new HomeWelcome(history::History::shared().usage(), HomeWelcome::Mode::live);
+        layout.addWidget(m_welcome);
         return;
     }
-    delete m_scroll->takeWidget();
-    m_scroll->setWidget(centred);
-    QTimer::singleShot(0, m_scroll, [scroll = m_scroll, scrolled] {
-        scroll->verticalScrollBar()->setValue(scrolled);
-    });
+    // Taken into the new column, it shows as it did in the old one; the page refreshes it once
+    // the column is in place, where it can fade.
+    const bool shown = m_welcome->isVisibleTo(m_welcome->parentWidget());
+    layout.addWidget(m_welcome);
+    m_welcome->setVisible(shown);
 }
 
 HealthCard* HomePage::makeHealthCard(QWidget* column)

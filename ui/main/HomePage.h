@@ -8,6 +8,7 @@
 #include "input/HealthMonitor.h"
 #include "ui/main/MainPage.h"
 
+#include <QPointer>
 #include <QWidget>
 
 #include <functional>
@@ -19,6 +20,7 @@ namespace quillon::ui {
 
 class HealthCard;
 class HistoryColumn;
+class HomeWelcome;
 
 class HomePage : public QWidget
 {
@@ -42,6 +44,7 @@ protected:
 private:
     void rebuild();
     HealthCard* makeHealthCard(QWidget* column);
+    void placeWelcome(QVBoxLayout& layout);
     // The health card follows the monitor's report; the rest of the page stays.
     void refreshHealth();
     void openDetail(const HistoryItem& item, bool play);
@@ -54,6 +57,8 @@ private:
     QWidget* m_column = nullptr;
     HistoryColumn* m_history = nullptr;
     HealthCard* m_health = nullptr;
+    // The welcome banner outlives the page's rebuilds, so that it can fade away as it goes.
+    QPointer<HomeWelcome> m_welcome;
     NotificationObservation m_healthChanges;
     bool m_wide = true;
     int m_historyObserver = 0;

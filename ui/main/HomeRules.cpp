@@ -2,6 +2,8 @@
 
 #include "core/Calendar.h"
 #include "core/Text.h"
+#include "input/FnKey.h"
+#include "platform/Accessibility.h"
 #include "platform/Defaults.h"
 #include "services/L.h"
 
@@ -99,6 +101,11 @@ std::vector<StartStep> startSteps(bool talked, const history::UsageTotals& total
         settings->setStringArray(kStartDoneKey, sorted);
     }
     return steps;
+}
+
+bool namesTheTalkShortcut()
+{
+    return input::FnKey::hotkeyEnabled() && platform::accessibility().isProcessTrusted();
 }
 
 bool homeWelcomeDone(const std::vector<history::UsageEntry>& usage,

@@ -48,6 +48,10 @@ struct StepActions
 std::vector<StartStep> startSteps(bool talked, const history::UsageTotals& totals, bool hasTerms,
                                   StepMemory memory, const StepActions& actions);
 
+// The home page names the talk shortcut while the Fn key serves and accessibility is granted,
+// else the toggle shortcut.
+bool namesTheTalkShortcut();
+
 // Three dictations with words since the start, or three days after a stored start.
 bool homeWelcomeDone(const std::vector<history::UsageEntry>& usage,
                      std::optional<double> startSeconds, WallTime now);

@@ -1,8 +1,9 @@
 #pragma once
 // Inline playback of a session's screen recording: RecordingPlayback owns the player, learns the
 // video's proportions and notices failures; RecordingPlayer shows the video in a black box of
-// those proportions (never taller than 360) or, when the recording cannot be played, a failure
-// box. Scrolling the wheel over the video scrolls the page around it. Main thread only.
+// those proportions (never taller than 360) with its controls over it, or, when the recording
+// cannot be played, a failure box. The video can go full screen and back. Scrolling the wheel
+// over the video scrolls the page around it. Main thread only.
 
 #include <QObject>
 #include <QPointer>
@@ -10,11 +11,15 @@
 #include <QWidget>
 
 class QAudioOutput;
+class QKeyEvent;
 class QLabel;
 class QMediaPlayer;
-class QVideoWidget;
 
 namespace quillon::ui {
+
+class PlayerControls;
+class Reveal;
+class VideoFrameView;
 
 class RecordingPlayback : public QObject
 {
@@ -61,8 +66,14 @@ public:
 
     RecordingPlayer(const QString& file, RecordingPlayback::Autoplay autoplay,
                     QWidget* parent = nullptr);
+    ~RecordingPlayer() override;
 
     RecordingPlayback& playback() const { return *m_playback; }
+    // The picture with its controls: inside the box, or a window of its own while full screen.
+    VideoFrameView& stage() const { return *m_stage; }
+    PlayerControls& controls() const { return *m_controls; }
+    bool fullScreen() const;
+    void toggleFullScreen();
     // The box's size for a width offered: the video's proportions, at most 360 high.
     QSize boxSize(int offeredWidth) const;
     bool hasHeightForWidth() const override { return true; }
@@ -78,9 +89,16 @@ protected:
 
 private:
     void follow();
+    // The keys of a player: space or K plays and pauses, the arrows move 5 s, F goes full
+    // screen, Escape comes back from it.
+    bool handleKey(const QKeyEvent& key);
 
     RecordingPlayback* m_playback;
-    QVideoWidget* m_video;
+    // Holds the stage in the page, and fades it in once the video's proportions are known.
+    QWidget* m_box;
+    VideoFrameView* m_stage;
+    PlayerControls* m_controls;
+    Reveal* m_appear;
     QLabel* m_failure;
     // Whether the video already took the keyboard once: it does so only on its first showing.
     bool m_focused = false;

@@ -5,6 +5,7 @@
 #include "services/L.h"
 #include "ui/components/Buttons.h"
 #include "ui/components/PageLayout.h"
+#include "ui/settings/ImproveSentence.h"
 #include "ui/settings/SettingsHelpers.h"
 
 #include <QVBoxLayout>
@@ -36,11 +37,14 @@ ContributeSettingRow::ContributeSettingRow(Prefs& prefs, const QString& source, 
     });
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
-    column->addWidget(new SettingRow(L(QStringLiteral("main.general.contribute")),
-                                     L(QStringLiteral("main.general.contributeDetail")),
-                                     divider == Divider::below ? SettingRow::Divider::below
-                                                               : SettingRow::Divider::none,
-                                     m_toggle));
+    auto* row = new SettingRow(L(QStringLiteral("main.general.contribute")), std::nullopt,
+                               divider == Divider::below ? SettingRow::Divider::below
+                                                         : SettingRow::Divider::none,
+                               m_toggle);
+    m_sentence = new ImproveSentence(SettingRow::kDetailSize, palette::kInkSecondary,
+                                     palette::brand(), Popover::ArrowEdge::bottom);
+    row->addDetail(m_sentence);
+    column->addWidget(row);
 }
 
 } // namespace quillon::ui

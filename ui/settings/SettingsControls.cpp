@@ -2,8 +2,8 @@
 
 #include "ui/components/Buttons.h"
 #include "ui/looks/Fonts.h"
+#include "ui/looks/KeyTextLabel.h"
 #include "ui/looks/Palette.h"
-#include "ui/looks/PaletteText.h"
 
 #include <QAbstractButton>
 #include <QAbstractItemView>
@@ -115,13 +115,10 @@ SettingNotice::SettingNotice(const QString& message, const std::optional<QString
                             kVerticalPadding);
     row->setSpacing(kSpacing);
     row->addWidget(new NoticeDot(this), 0, Qt::AlignVCenter);
-    TextStyle style;
-    style.size = kTextSize;
-    style.colour = palette::kInkSecondary;
-    style.lines = TextStyle::Lines::wrapped;
-    auto* text = new PaletteText(message, style, this);
-    text->setAccessibleName(message);
-    row->addWidget(text, 1, Qt::AlignVCenter);
+    // The names of the user's shortcut keys in it stand as key caps.
+    m_text = new KeyTextLabel(message, kTextSize, QFont::Normal, palette::kInkSecondary,
+                              KeyTextLabel::Caps::appearance, this);
+    row->addWidget(m_text, 1, Qt::AlignVCenter);
     row->addSpacing(kMinimumGap);
     if (button) {
         auto* soft = new SoftButton(*button, SoftButton::Role::normal, this);

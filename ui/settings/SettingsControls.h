@@ -18,7 +18,7 @@ class QStyleOptionComboBox;
 
 namespace quillon::ui {
 
-class PaletteText;
+class KeyTextLabel;
 
 class SettingNotice : public QWidget
 {
@@ -34,10 +34,12 @@ public:
     SettingNotice(const QString& message, const std::optional<QString>& button,
                   std::function<void()> action, QWidget* parent = nullptr);
     const QString& message() const { return m_message; }
+    KeyTextLabel* text() const { return m_text; }
     QAbstractButton* button() const { return m_button; }
 
 private:
     QString m_message;
+    KeyTextLabel* m_text;
     QAbstractButton* m_button = nullptr;
 };
 

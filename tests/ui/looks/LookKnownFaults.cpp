@@ -54,6 +54,7 @@ constexpr KnownFault kKnownFaults[] = {
      "the onboarding accent is 3.1:1 on the numbered steps' badge, its 12 % tint"},
     {"onboarding-*", "", "(ink #567fe9 on #ffffff)", kAvatarLetter},
     {"onboarding-*", "", "(ink #5882eb on #ffffff)", kAvatarLetter},
+    {"onboarding-*", "", "(ink #5881eb on #ffffff)", kAvatarLetter},
     {"onboarding-*", "", "on #567fe9)", kAvatarLetter},
     {"onboarding-*", "", "on #5f8cf0)", kAvatarLetter},
     // A wide letter (Chinese, Japanese, Korean, Hindi, Thai) leaves the avatar's blue the ink.
