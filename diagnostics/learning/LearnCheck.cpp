@@ -63,9 +63,15 @@ RowOutcome checkEditPairRow(const EditPairRow& row, CorpusExpectation judged)
     const QString expectation = passed ? QString()
                                        : u"  （预期 学: " + quotedList(learned) + u" 记着: " +
                                              quotedList(toRemember) + u"）";
-    return {passed,
-            itemsLine({sign(passed), row.before, QStringLiteral("→"), row.after,
-                       QStringLiteral("  学:"), quotedList(got.terms), remembered, expectation})};
+    const RowOutcome outcome{
+        passed, itemsLine({sign(passed), row.before, QStringLiteral("→"), row.after,
+                           QStringLiteral("  学:"), quotedList(got.terms), remembered, expectation})};
+    if (!onLinux)
+        return outcome;
+    return withDifference(outcome,
+                          u"，原定 学: " + quotedList(row.learned) + u" 记着: " +
+                              quotedList(row.remembered),
+                          row.onLinux->reason);
 }
 
 RowOutcome checkPastedChunkRow(const PastedChunkRow& row)

@@ -180,6 +180,12 @@ RowOutcome reportLearnCase(const QString& label, bool passed, const QString& det
     return {passed, QStringList{sign(passed), label, detail}.join(u' ')};
 }
 
+RowOutcome withDifference(RowOutcome outcome, const QString& written, const char* why)
+{
+    outcome.line += u"  （本机与原定不同" + written + u"：" + QString::fromUtf8(why) + u"）";
+    return outcome;
+}
+
 RowOutcome expectVocabulary(const LearnScene& scene, const QString& label, const QStringList& terms,
                             const std::optional<QString>& toast)
 {

@@ -136,6 +136,9 @@ QStringList manualWords(int count);
 // The JSON object of the folder's correction record; none when it is missing or no object.
 std::optional<JsonObject> readCorrectionRecord(const QString& folder);
 RowOutcome reportLearnCase(const QString& label, bool passed, const QString& detail = {});
+// The line of a case judged by what this desktop shows instead of what the case was written
+// for: it says what was written (how, may be empty) and why the result differs here.
+RowOutcome withDifference(RowOutcome outcome, const QString& written, const char* why);
 RowOutcome expectVocabulary(const LearnScene& scene, const QString& label, const QStringList& terms,
                             const std::optional<QString>& toast);
 // Presses the shown notice's button first, then judges; the pill is idle afterwards.

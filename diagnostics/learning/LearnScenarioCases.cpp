@@ -237,9 +237,6 @@ LearnCaseGroup twoWordsAndTheFullList()
         }};
 }
 
-constexpr const char* kWispIsAWord =
-    "hunspell's en_US knows \"wisp\": Whisper→Wisp is a pair kept for a second sighting, not a "
-    "word learned at once";
 constexpr const char* kNameSegmented =
     "ICU segments 成井俊二 into the words 成井 and 俊二, so the name rule finds no one-character "
     "word in the name and keeps no pair for 车井群 → 成井俊二: nothing is recorded or learned";
@@ -287,15 +284,13 @@ LearnCaseGroup seenOncePairs()
              vocabulary({"cerebras"}, added({"cerebras"}))},
             {u"打到 Wisp 停了一会儿：加 Wisp"_qs,
              {reset, settle(10, f0, f1, Stage::live)},
-             vocabulary(wisp, added(wisp)),
-             {{vocabulary({}), kWispIsAWord}}},
+             vocabulary(wisp, added(wisp))},
             {u"补成 Wispr 后马上清空，最后一版没法确定：Wisp 拿掉，Wispr 也不加，提示收起"_qs,
              {settle(10, f0, f2, Stage::final, Certainty::unconfirmed)},
              vocabulary({})},
             {u"（另一次）打到 Wisp 停了一会儿：加 Wisp"_qs,
              {settle(11, f0, f1, Stage::live)},
-             vocabulary(wisp, added(wisp)),
-             {{vocabulary({}), kWispIsAWord}}},
+             vocabulary(wisp, added(wisp))},
             {u"补成 Wispr 后清空，最后一版能确定：换成 Wispr，提示就地换掉"_qs,
              {settle(11, f0, f2, Stage::final)},
              vocabulary(wispr, added(wispr))},
@@ -531,12 +526,10 @@ LearnCaseGroup editsAroundTheWord()
              vocabulary({})},
             {u"打到 Wisp 停了一会儿：加 Wisp（提示显示了）"_qs,
              {reset, settle(70, f0, f1, Stage::live)},
-             vocabulary(wisp, added(wisp)),
-             {{vocabulary({}), kWispIsAWord}}},
+             vocabulary(wisp, added(wisp))},
             {u"补成 Wispr 并改写整句：Wisp 拿掉，Wispr 照当时那句话学上"_qs,
              {settle(70, f0, u"我们改用 Wispr 这个工具做一次完整的评测"_qs, Stage::live)},
-             vocabulary(wispr, added(wispr)),
-             {{vocabulary({}), kWispIsAWord}}},
+             vocabulary(wispr, added(wispr))},
             {u"改对：加，提示显示了"_qs,
              {reset, settle(71, p, pFixed, Stage::live)},
              vocabulary(zglm, added(zglm))},
@@ -642,17 +635,10 @@ LearnCaseGroup switchedOffQuitAndModelOnly()
                 {u"定下来了"_qs, {}, check(final)},
                 {u"边改边学加了 Wisp（打到一半）"_qs,
                  {reset, settle(54, f0, f1, Stage::live)},
-                 vocabulary(wisp, added(wisp)),
-                 {{vocabulary({}), kWispIsAWord}}},
+                 vocabulary(wisp, added(wisp))},
                 {u"App 退出时：最后算过的那一版里 Wisp 还成立，定下来"_qs,
                  {step(K::quit)},
-                 check(wispFinal),
-                 {{check([](LearnScene& scene) -> LearnExpectation::Verdict {
-                       const VocabularyLists lists = scene.lists();
-                       return {lists.terms.isEmpty() && lists.tentative.isEmpty(),
-                               quotedList(lists.terms)};
-                   }),
-                   kWispIsAWord}}},
+                 check(wispFinal)},
                 {u"词表满了（299 个手动 + 1 个旧的学到的），先改对 ZGLM：挤掉旧词甲"_qs,
                  {reset, step(K::setTerms, manualWords(299)), step(K::addLearned, {u"旧词甲"_qs}),
                   settle(55, w0, wg, Stage::live)},

@@ -525,8 +525,9 @@ const std::vector<CjkSample>& cjkSampleRows()
          {u"何亮"_qs, u"月之暗面"_qs},
          {{{u"说越之暗面→说月之暗面"_qs},
            {u"月之暗面"_qs},
-           "ICU's segmenter gives 何|靓 → 何|亮, two single characters beside the asked spot: the "
-           "local name rule leaves 何亮 to the model"}}},
+           "ICU's Han-Latin transliteration reads 靓 as jing, not liang: 何靓 → 何亮 is no "
+           "homophone of a name, and a change of one character's sound is no misheard name, so "
+           "何亮 is neither learned nor asked"}}},
         {u"郭峰再会议室等我们"_qs, u"郭锋在会议室等我们"_qs, std::nullopt, {}, {u"郭锋"_qs}},
         {u"韩静做业交了吗"_qs, u"韩婧作业交了吗"_qs, std::nullopt, {}, {u"韩婧"_qs}},
         {u"冯玲所明天不来了"_qs,

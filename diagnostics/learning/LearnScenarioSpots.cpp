@@ -170,7 +170,8 @@ std::vector<LearnCase> twoSpots()
              check(splitBySegmenter),
              "ICU's segmenter gives 通义|千|问 and 和文|心|一言, so the edits fall into the spots "
              "千闻→千问 and 和闻新→和文心: 问 is left to the model and 文心 is an unsure word of "
-             "its own; it gives 何|靓 → 何|亮, and the local name rule learns 付岚 only"}},
+             "its own; its Han-Latin transliteration reads 靓 as jing, not liang, so 何靓 → 何亮 is "
+             "no homophone of a name and only 付岚 is learned at once"}},
         {u"同艺千闻和闻新一颜：通义千问 学到，文心 不学（本机不学，模型回的也不收）"_qs,
          {reply(replyTongyi()),
           settleBelowNotes(396, u"同艺千闻和闻新一颜都试了"_qs, u"通义千问和文心一言都试了"_qs),

@@ -188,8 +188,10 @@ RowOutcome judgeLearnCase(LearnScene& scene, const QString& name, const LearnExp
 RowOutcome runLearnCase(LearnScene& scene, const LearnCase& learnCase)
 {
     runLearnSteps(scene, learnCase);
-    return judgeLearnCase(scene, learnCase.name,
-                          learnCase.onLinux ? learnCase.onLinux->expect : learnCase.expect);
+    if (!learnCase.onLinux)
+        return judgeLearnCase(scene, learnCase.name, learnCase.expect);
+    return withDifference(judgeLearnCase(scene, learnCase.name, learnCase.onLinux->expect), {},
+                          learnCase.onLinux->reason);
 }
 
 void runLearnCheck(const std::vector<LearnCaseGroup>& groups, LearnCounters& counters,

@@ -38,13 +38,6 @@ const QString kName = QStringLiteral("正牧千佳");
 const QString C1 = QStringLiteral("正牧千佳怎么今天没来呀？");
 const QString kPasted = QStringLiteral("已粘贴");
 constexpr double kPastedSeconds = 2.5;
-constexpr const char* kWispIsAWord =
-    "hunspell's en_US knows \"wisp\": Whisper→Wisp is a pair kept for a second sighting, so "
-    "Wisp is not added halfway";
-constexpr const char* kNoWispToReplace =
-    "hunspell's en_US knows \"wisp\", so Wisp was not added halfway, and the rewrite that "
-    "completes it replaces no learned word: nothing is added, as in the scenario stage's "
-    "rewrite case";
 
 TrackStep paste(const QString& text)
 {
@@ -138,9 +131,7 @@ std::vector<TrackCase> sendAndTiming()
     return {
         {u"打到一半 Wisp 停了 1.7 秒：先加了 Wisp"_qs,
          {kReset, paste(W0), type(W1), wait(1.7)},
-         notice(added(wisp), wisp),
-         {},
-         {{noNotice({}), kWispIsAWord}}},
+         notice(added(wisp), wisp)},
         {u"接着补成 Wispr、停手：Wisp 拿掉、加 Wispr，提示就地换掉"_qs,
          {type(W2), wait(2.0)},
          notice(added(wispr), wispr)},
@@ -152,9 +143,7 @@ std::vector<TrackCase> sendAndTiming()
          then(edited(W0, W1, 1.7), {type(W2), wait(0.3), {K::gone}, wait(2.4)}), noNotice({})},
         {u"补成 Wispr，0.05 秒就清空（分不出这个键是发送前还是发送后按的）：还是 Wisp"_qs,
          then(edited(W0, W1, 1.7), {type(W2), wait(0.05), kClear, wait(2.4)}),
-         notice(added(wisp), wisp),
-         {},
-         {{noNotice({}), kWispIsAWord}}},
+         notice(added(wisp), wisp)},
         {u"加了之后清空，0.25 秒后按了一下键（开始打下一句）：还在"_qs,
          then(edited(Z0, Z1, 2.6), {kClear, wait(0.25), {K::key}, wait(2.4)}),
          notice(added(zglm), zglm)},
@@ -192,26 +181,16 @@ std::vector<TrackCase> rewritesQuitAndNotices()
         return {terms == QStringList{"Wispr"} && Vocabulary::terms() == QStringList{"Wispr"},
                 u" 词表: " + quotedList(terms)};
     };
-    const auto nothingSettled = [](TrackScene& scene) -> Verdict {
-        const QStringList terms = scene.learn.lists().terms;
-        return {terms.isEmpty() && Vocabulary::terms().isEmpty(), u" 词表: " + quotedList(terms)};
-    };
     return {
         {u"打到 Wisp 停了 1.7 秒：先加了 Wisp"_qs,
          edited(W0, W1, 1.7),
-         notice(added(wisp), wisp),
-         {},
-         {{noNotice({}), kWispIsAWord}}},
+         notice(added(wisp), wisp)},
         {u"没停手就补成 Wispr 并改写整句：Wisp 拿掉，Wispr 加上（提示就地换）"_qs,
          {type(W3), wait(2.4)},
-         notice(added(wispr), wispr),
-         {},
-         {{noNotice({}), kNoWispToReplace}}},
+         notice(added(wispr), wispr)},
         {u"发出去：Wispr 定下来、交给识别，Wisp 没留下"_qs,
          {kClear, wait(2.4)},
-         verdict(settledWispr),
-         {},
-         {{verdict(nothingSettled), kNoWispToReplace}}},
+         verdict(settledWispr)},
         {u"英文句子里 JRM → GLM：加"_qs, edited(E0, E1, 2.6), notice(added(glm), glm)},
         {u"接着整句换了说法：GLM 还在，提示不变"_qs,
          {type(E2), wait(2.4)},
@@ -332,9 +311,7 @@ std::vector<TrackCase> confirmationAndExactTexts()
          exactly(added({"ZGLM", "Wispr"}), {"ZGLM", "Wispr"})},
         {u"原文：打到一半的 Wisp"_qs,
          edited(W0, W1, 1.7),
-         exactly(addedFix("Whisper", "Wisp"), {"Wisp"}),
-         {},
-         {{{.kind = TrackExpectation::Kind::exactNotice, .terms = QStringList()}, kWispIsAWord}}},
+         exactly(addedFix("Whisper", "Wisp"), {"Wisp"})},
         {u"原文：接着打长成 Wispr，提示跟着换"_qs,
          {type(W2), wait(2.0)},
          exactly(addedFix("Whisper", "Wispr"), {"Wispr"})},

@@ -235,8 +235,10 @@ RowOutcome judgeTrackCase(TrackScene& scene, const QString& label, const TrackEx
 
 RowOutcome judgeTrackCase(TrackScene& scene, const TrackCase& trackCase)
 {
-    return judgeTrackCase(scene, trackCase.label,
-                          trackCase.onLinux ? trackCase.onLinux->expect : trackCase.expect);
+    if (!trackCase.onLinux)
+        return judgeTrackCase(scene, trackCase.label, trackCase.expect);
+    return withDifference(judgeTrackCase(scene, trackCase.label, trackCase.onLinux->expect), {},
+                          trackCase.onLinux->reason);
 }
 
 int runLearnTrackCheck(const std::vector<TrackCase>& cases, const LinePrinter& print,

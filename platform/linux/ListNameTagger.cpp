@@ -167,6 +167,26 @@ std::vector<LatinWord> latinWords(const QString& text)
     return words;
 }
 
+// The text before the word holds nothing but blanks since its start, a line break or the end of
+// a sentence: a capital there proves nothing.
+bool startsASentence(const QString& text, qsizetype start)
+{
+    qsizetype i = start;
+    while (i > 0 && text[i - 1] == u' ')
+        --i;
+    if (i == 0)
+        return true;
+    const QChar before = text[i - 1];
+    return before == u'\n' || QStringView(u".!?。！？").contains(before);
+}
+
+bool overlapsAny(const std::vector<TaggedName>& names, qsizetype start, qsizetype end)
+{
+    return std::any_of(names.begin(), names.end(), [&](const TaggedName& name) {
+        return name.start < end && name.end > start;
+    });
+}
+
 } // namespace
 
 ListNameTagger::ListNameTagger(const NameLists& lists)
@@ -196,6 +216,7 @@ std::vector<TaggedName> ListNameTagger::names(const QString& text) const
     std::vector<TaggedName> found;
     addChineseNames(text, found);
     addLatinNames(text, found);
+    addOrganisations(text, found);
     std::sort(found.begin(), found.end(),
               [](const TaggedName& a, const TaggedName& b) { return a.start < b.start; });
     return found;
@@ -270,6 +291,27 @@ void ListNameTagger::addLatinNames(const QString& text, std::vector<TaggedName>&
         found.push_back({words[i].start, nameFollows ? words[i + 1].end : words[i].end});
         if (nameFollows)
             ++i;
+    }
+}
+
+void ListNameTagger::addOrganisations(const QString& text, std::vector<TaggedName>& found) const
+{
+    const std::vector<TaggedName> people = found;
+    const std::vector<LatinWord> words = latinWords(text);
+    for (std::size_t i = 0; i < words.size();) {
+        std::size_t last = i;
+        const auto capitalisedAlone = [&](std::size_t k) {
+            return isCapitalised(words[k].in(text)) &&
+                   !overlapsAny(people, words[k].start, words[k].end);
+        };
+        if (capitalisedAlone(i) && !startsASentence(text, words[i].start)) {
+            while (last + 1 < words.size() && words[last + 1].start == words[last].end + 1 &&
+                   text[words[last].end] == u' ' && capitalisedAlone(last + 1))
+                ++last;
+        }
+        if (last > i)
+            found.push_back({words[i].start, words[last].end, NameKind::organization});
+        i = last + 1;
     }
 }
 

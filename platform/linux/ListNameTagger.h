@@ -1,7 +1,7 @@
 #pragma once
-// A tagger of personal names built from name lists and a few conservative rules, for desktops
-// without a statistical tagger. It tags only personal names; places and organisations are not
-// found.
+// A tagger of names built from name lists and a few conservative rules, for desktops without a
+// statistical tagger. Personal names come from the lists; a run of capitalised words that is no
+// personal name is tagged an organisation (places are not told apart from them).
 //
 // Chinese: a surname from the surname table followed by a given name of one or two Han
 // characters that the word segmenter leaves on their own (an ordinary word that starts with a
@@ -45,6 +45,9 @@ public:
 private:
     void addChineseNames(const QString& text, std::vector<TaggedName>& found) const;
     void addLatinNames(const QString& text, std::vector<TaggedName>& found) const;
+    // Two or more capitalised words in a row that are no personal name, away from the start of
+    // a sentence: the name of a product, a company or a place (Wisp Flow, Acme Robotics).
+    void addOrganisations(const QString& text, std::vector<TaggedName>& found) const;
     bool isGivenName(const QString& word) const;
     bool isCommonWord(const QString& word) const;
 

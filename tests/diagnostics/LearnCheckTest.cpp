@@ -75,6 +75,22 @@ TEST_F(LearnCheckTest, FailingRowPrintsWhatItGotAndWhatWasExpected)
                                       u"[\"Jira\", \"GLM\", \"Wispr\"] 记着: []）"));
 }
 
+TEST_F(LearnCheckTest, ARowJudgedByThisDesktopSaysWhatWasWrittenAndWhy)
+{
+    const EditPairRow differing{QStringLiteral("让 JLM 再跑一遍"),
+                                QStringLiteral("让 GLM 再跑一遍"),
+                                {},
+                                {QStringLiteral("JLM→GLM")},
+                                {{{QStringLiteral("GLM")}, {}, "the tools here know more"}}};
+    const RowOutcome outcome = checkEditPairRow(differing, CorpusExpectation::onThisDesktop);
+    EXPECT_TRUE(outcome.passed) << outcome.line.toStdString();
+    EXPECT_TRUE(outcome.line.endsWith(u"  （本机与原定不同，原定 学: [] 记着: [\"JLM→GLM\"]："
+                                      u"the tools here know more）"))
+        << outcome.line.toStdString();
+    // Judged as written, the row fails and says what it expected, nothing about this desktop.
+    EXPECT_FALSE(checkEditPairRow(differing).line.contains(u"本机与原定不同"));
+}
+
 TEST_F(LearnCheckTest, SingleEditOfAnUnchangedTextPrintsEmptyLists)
 {
     const QStringList lines =

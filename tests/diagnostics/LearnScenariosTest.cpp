@@ -103,6 +103,23 @@ TEST_F(LearnScenarios, OneWrongExpectationFailsTheFullCheck)
     EXPECT_TRUE(failed.endsWith(u"  （预期 词表: [] 提示: 无）")) << failed.toStdString();
 }
 
+TEST_F(LearnScenarios, ACaseJudgedByThisDesktopSaysWhyOnItsLine)
+{
+    LearnScene scene;
+    resetLearnCase(scene);
+    const LearnExpectation learned{.kind = LearnExpectation::Kind::vocabulary,
+                                   .terms = {"ZGLM"},
+                                   .toast = ExpectedToast{QStringLiteral("learn.added"), {"ZGLM"}}};
+    const LearnCase differing{QStringLiteral("改对 ZGLM"),
+                              {liveEdit(1, kFixed)},
+                              {.kind = LearnExpectation::Kind::vocabulary},
+                              LearnCase::OnLinux{learned, "the tools here know the word"}};
+    const RowOutcome outcome = runLearnCase(scene, differing);
+    EXPECT_TRUE(outcome.passed) << outcome.line.toStdString();
+    EXPECT_TRUE(outcome.line.endsWith(u"  （本机与原定不同：the tools here know the word）"))
+        << outcome.line.toStdString();
+}
+
 TEST_F(LearnScenarios, ANoticeMatchesOnlyAnExpectedNotice)
 {
     LearnScene scene;

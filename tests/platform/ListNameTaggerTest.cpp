@@ -17,12 +17,12 @@ const ListNameTagger& systemTagger()
     return tagger;
 }
 
-QStringList namesIn(const QString& text)
+QStringList namesIn(const QString& text, NameKind kind = NameKind::personal)
 {
     QStringList names;
     for (const TaggedName& name : systemTagger().names(text)) {
-        EXPECT_EQ(name.kind, NameKind::personal);
-        names.append(text.sliced(name.start, name.end - name.start));
+        if (name.kind == kind)
+            names.append(text.sliced(name.start, name.end - name.start));
     }
     return names;
 }
@@ -33,11 +33,11 @@ struct NameCase
     QStringList names;
 };
 
-void expectNames(std::initializer_list<NameCase> cases)
+void expectNames(std::initializer_list<NameCase> cases, NameKind kind = NameKind::personal)
 {
     for (const NameCase& c : cases) {
         SCOPED_TRACE(c.text);
-        EXPECT_EQ(namesIn(QString::fromUtf8(c.text)), c.names);
+        EXPECT_EQ(namesIn(QString::fromUtf8(c.text), kind), c.names);
     }
 }
 
@@ -125,6 +125,23 @@ TEST(ListNameTagger, LatinWordsThatAreNoGivenNames)
         {"I asked cloud code to fix it", {}},
         {"Ask Zoey", {}}, // not in the lists
     });
+}
+
+TEST(ListNameTagger, CapitalisedWordsInARowNameAnOrganisation)
+{
+    expectNames(
+        {
+            {"我们用 Wisp Flow 来做对比", {"Wisp Flow"}}, // each word is also a common word
+            {"我们用 Wispr Flow 来做对比", {"Wispr Flow"}},
+            {"We tried Acme Cloud Storage today", {"Acme Cloud Storage"}},
+            {"Ask Claude Code", {}}, // a personal name and one word: no run of its own
+            {"Turn on the LED light", {}},
+            {"用 Cursor 改一下", {}}, // one capitalised word
+            {"Good Morning everyone", {}}, // capitals at the start of a sentence prove nothing
+            {"Done. Good Morning", {}},
+            {"好的。Wisp Flow 不错", {}},
+        },
+        NameKind::organization);
 }
 
 TEST(ListNameTagger, GivesUtf16OffsetsInTextOrder)
