@@ -20,6 +20,7 @@ inline constexpr std::chrono::milliseconds kPress{100};
 inline constexpr std::chrono::milliseconds kHover{120};
 inline constexpr std::chrono::milliseconds kFocus{150};
 inline constexpr std::chrono::milliseconds kDismiss{200};
+inline constexpr std::chrono::milliseconds kPage{180};
 } // namespace motion
 
 // One animated value between 0 (the state is off) and 1 (on). Every step repaints the owner.

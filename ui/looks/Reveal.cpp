@@ -106,6 +106,14 @@ Reveal::Reveal(QWidget& target, Motion motion, State initial)
 
 Reveal* Reveal::enter(QWidget& target, Motion motion, Entry entry)
 {
+    if (entry == Entry::fromNow) {
+        // Drawn hidden without leaving the screen, so it comes in without a turn unshown.
+        auto* reveal = new Reveal(target, motion, State::shown);
+        reveal->m_state = State::hidden;
+        reveal->apply(0);
+        reveal->set(State::shown);
+        return reveal;
+    }
     const bool comingIn = entry == Entry::comingIn;
     auto* reveal = new Reveal(target, motion, comingIn ? State::hidden : State::shown);
     if (comingIn)
@@ -160,6 +168,9 @@ void Reveal::apply(double amount)
     m_effect->opacity = amount;
     m_effect->offset = m_motion.drop * (1 - amount);
     m_effect->scale = m_motion.scale + (1 - m_motion.scale) * amount;
+    // In place the widget draws itself directly: nothing to blend, and what it holds (a video,
+    // a scrolled view) is not redrawn into a pixmap at every paint.
+    m_effect->setEnabled(amount < 1);
     m_effect->update();
 }
 

@@ -44,9 +44,10 @@ public:
     Reveal(QWidget& target, std::chrono::milliseconds duration, double drop, State initial);
     Reveal(QWidget& target, Motion motion, State initial);
 
-    // How a widget just built takes its place: shown from the start, or coming in once it is in
-    // its window, where it can move.
-    enum class Entry { atOnce, comingIn };
+    // How a widget just built takes its place: shown from the start, coming in once it is in
+    // its window, where it can move, or coming in from now, already in its window (shown if it
+    // was not).
+    enum class Entry { atOnce, comingIn, fromNow };
     static Reveal* enter(QWidget& target, Motion motion, Entry entry);
 
     void set(State state);
