@@ -41,6 +41,10 @@ constexpr int kRowHeight = 46;
 constexpr int kRowPadding = 20;
 constexpr int kGap = 12;
 constexpr int kNoticeGap = 14;
+// The import notice fades in quickly and out a little more slowly, its room going with it.
+constexpr Reveal::Motion kNoticeMotion{.in = std::chrono::milliseconds(200),
+                                       .out = std::chrono::milliseconds(300),
+                                       .room = Reveal::HiddenRoom::freed};
 constexpr int kCountGap = 16;
 constexpr int kEditorGap = 14;
 constexpr double kCardRadius = 14;
@@ -285,13 +289,15 @@ void DictionaryPage::importFinished(int count)
         return;
     // The new terms are not to be hidden by a search.
     m_query.clear();
+    m_noticeMotion = m_imported ? NoticeMotion::none : NoticeMotion::comingIn;
     m_imported = count;
     refresh();
     // Each import clears the notice on its own time.
     mainExecutor().postAfter(Seconds(kImportedNoticeSeconds), [page = QPointer(this)] {
-        if (!page)
+        if (!page || !page->m_imported)
             return;
-        page->m_imported.reset();
+        page->m_leavingNotice = std::exchange(page->m_imported, std::nullopt);
+        page->m_noticeMotion = NoticeMotion::goingOut;
         page->refresh();
     });
 }
@@ -351,18 +357,24 @@ void DictionaryPage::build(QVBoxLayout& content)
     m_noMatch = nullptr;
     m_autoLearn = nullptr;
 
-    if (m_imported) {
+    const NoticeMotion motion = std::exchange(m_noticeMotion, NoticeMotion::none);
+    const std::optional<int> leaving = std::exchange(m_leavingNotice, std::nullopt);
+    if (const std::optional<int> shown = m_imported ? m_imported : leaving) {
         auto* notice = new QWidget;
         auto* row = new QHBoxLayout(notice);
-        row->setContentsMargins(kImportedInset, 0, kImportedInset, 0);
+        // The gap below goes with the notice as it leaves.
+        row->setContentsMargins(kImportedInset, 0, kImportedInset, kGap);
         row->setSpacing(kImportedSpacing);
         row->addWidget(new IconView(Icon::check, kImportedIconSize, palette::kAccent,
                                     {.weight = kImportedIconWeight}));
-        row->addWidget(new PaletteText(importedText(*m_imported),
+        row->addWidget(new PaletteText(importedText(*shown),
                                        {.size = kImportedSize, .weight = QFont::Medium}));
         row->addStretch(1);
         content.addWidget(notice);
-        content.addSpacing(kGap);
+        if (motion == NoticeMotion::comingIn)
+            m_noticeReveal = Reveal::enter(*notice, kNoticeMotion, Reveal::Entry::comingIn);
+        else if (motion == NoticeMotion::goingOut)
+            m_noticeReveal = Reveal::leave(*notice, kNoticeMotion);
     }
 
     auto* banner =

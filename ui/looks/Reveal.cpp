@@ -121,6 +121,13 @@ Reveal* Reveal::enter(QWidget& target, Motion motion, Entry entry)
     return reveal;
 }
 
+Reveal* Reveal::leave(QWidget& target, Motion motion)
+{
+    auto* reveal = new Reveal(target, motion, State::shown);
+    QTimer::singleShot(0, reveal, [reveal] { reveal->set(State::hidden); });
+    return reveal;
+}
+
 void Reveal::set(State state)
 {
     if (state == m_state || !m_target)

@@ -49,6 +49,8 @@ public:
     // was not).
     enum class Entry { atOnce, comingIn, fromNow };
     static Reveal* enter(QWidget& target, Motion motion, Entry entry);
+    // A widget just built to go: shown at first, it goes once it is in its window.
+    static Reveal* leave(QWidget& target, Motion motion);
 
     void set(State state);
     State state() const { return m_state; }
