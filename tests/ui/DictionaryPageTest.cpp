@@ -11,6 +11,7 @@
 #include "tests/services/ServicesTestSupport.h"
 #include "tests/support/ScopedEnvironment.h"
 #include "tests/support/VirtualAnimationClock.h"
+#include "tests/ui/HoverFrames.h"
 #include "tests/ui/ReducedMotion.h"
 #include "ui/components/Buttons.h"
 #include "ui/components/StandardFields.h"
@@ -228,6 +229,32 @@ TEST_F(DictionaryTab, TheImportNoticeFadesInAndLaterOut)
         }
         EXPECT_FALSE(notice->isVisible()) << "gone, its room with it";
         EXPECT_EQ(notice->sizePolicy().retainSizeWhenHidden(), false);
+    }
+}
+
+// A term row's hover fill fades in over 0.12 s, ease-out; with reduced motion it is there at
+// once.
+TEST_F(DictionaryTab, ATermRowsHoverFillFadesIn)
+{
+    store({"Kubernetes"});
+    for (const bool reduced : {false, true}) {
+        SCOPED_TRACE(reduced ? "reduced motion" : "motion");
+        std::optional<quillon::testing::ReducedMotion> reducing;
+        if (reduced)
+            reducing.emplace();
+        quillon::testing::VirtualAnimationClock clock;
+        QWidget window;
+        auto* page = new DictionaryPage(m_prefs, &window);
+        window.resize(700, 700);
+        window.show();
+        QWidget* row = nullptr;
+        for (QWidget* each : page->findChildren<QWidget*>())
+            if (each->accessibleName() == "Kubernetes" && each->findChild<QAbstractButton*>())
+                row = each;
+        ASSERT_TRUE(row);
+        const auto frames = quillon::testing::hoverFrames(*row, ui::motion::kHover, clock);
+        EXPECT_NE(frames.rest, frames.end);
+        EXPECT_NEAR(frames.halfWayAlong(), reduced ? 1 : 0.75, reduced ? 0 : 0.12);
     }
 }
 

@@ -6,6 +6,7 @@
 #include "ui/components/Banner.h"
 #include "ui/components/Buttons.h"
 #include "ui/components/ChoiceControls.h"
+#include "ui/components/Hovered.h"
 #include "ui/components/PageLayout.h"
 #include "ui/components/StandardFields.h"
 #include "ui/components/WindowReader.h"
@@ -76,7 +77,7 @@ PaletteText* noticeLine(const QString& text, QWidget* parent = nullptr)
 }
 
 // One term: the text, the learned tag, and on hover the remove button.
-class TermRow : public QWidget
+class TermRow : public Hovered<QWidget>
 {
 public:
     TermRow(const QString& term, bool learned, std::function<void()> remove)
@@ -100,11 +101,9 @@ public:
         m_remove->setAccessibleName(L(QStringLiteral("card.delete")) + u' ' + term);
         connect(m_remove, &QAbstractButton::clicked, this, std::move(remove));
         row->addWidget(m_remove);
-        // Kept in the layout while hidden, so the row does not move under the pointer.
-        QSizePolicy keep = m_remove->sizePolicy();
-        keep.setRetainSizeWhenHidden(true);
-        m_remove->setSizePolicy(keep);
-        m_remove->hide();
+        // It comes and goes with the hover fill, keeping its room so the row does not move
+        // under the pointer.
+        m_removeReveal = new Reveal(*m_remove, {.in = motion::kHover}, Reveal::State::hidden);
     }
 
     // The last row shown has no divider line below it.
@@ -119,23 +118,24 @@ public:
     }
 
 protected:
-    void enterEvent(QEnterEvent*) override
+    void enterEvent(QEnterEvent* event) override
     {
-        m_hover = true;
-        m_remove->show();
-        update();
+        m_removeReveal->set(Reveal::State::shown);
+        Hovered::enterEvent(event);
     }
-    void leaveEvent(QEvent*) override
+    void leaveEvent(QEvent* event) override
     {
-        m_hover = false;
-        m_remove->hide();
-        update();
+        m_removeReveal->set(Reveal::State::hidden);
+        Hovered::leaveEvent(event);
     }
     void paintEvent(QPaintEvent*) override
     {
         QPainter painter(this);
-        if (m_hover)
+        if (const double hover = hoverAmount(); hover > 0) {
+            painter.setOpacity(hover);
             painter.fillRect(QRect(0, 0, width(), kRowHeight), palette::kHover.in(*this));
+            painter.setOpacity(1);
+        }
         if (!m_last) {
             QRect line(0, kRowHeight, width(), 1);
             if (layoutDirection() == Qt::RightToLeft)
@@ -149,8 +149,8 @@ protected:
 private:
     QHBoxLayout* m_row;
     bool m_last = false;
-    bool m_hover = false;
     QAbstractButton* m_remove = nullptr;
+    Reveal* m_removeReveal = nullptr;
 };
 
 void announce(Prefs& prefs)

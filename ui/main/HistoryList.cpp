@@ -16,6 +16,7 @@
 #include "ui/components/ThumbCache.h"
 #include "ui/looks/CardShape.h"
 #include "ui/looks/Fonts.h"
+#include "ui/looks/Motion.h"
 #include "ui/looks/PaletteText.h"
 #include "ui/main/HomeFormat.h"
 #include "ui/main/HomeRules.h"
@@ -46,6 +47,8 @@ namespace {
 
 const QString kSessionFile = QStringLiteral("session.md");
 constexpr double kDayCardRadius = 14;
+// The hover strip and the thumbnails trade places with the hover fill's fade.
+constexpr Reveal::Motion kHoverMotion{.in = motion::kHover};
 
 QString sessionFilePath(const HistoryItem& item)
 {
@@ -346,7 +349,9 @@ HistoryRow::HistoryRow(const HistoryItem& item, bool last, std::function<void()>
     connect(reveal, &QAbstractButton::clicked, this, [this] { revealHistoryItem(m_item); });
     strip->addWidget(reveal);
     strip->addWidget(new MoreMenu(item, std::move(play), {}, m_strip));
-    m_strip->hide();
+    m_stripReveal = new Reveal(*m_strip, kHoverMotion, Reveal::State::hidden);
+    if (m_thumbs)
+        m_thumbsReveal = new Reveal(*m_thumbs, kHoverMotion, Reveal::State::shown);
 }
 
 int HistoryRow::previewTrailing(qsizetype shots)
@@ -360,9 +365,10 @@ int HistoryRow::previewTrailing(qsizetype shots)
 void HistoryRow::setHovered(bool hovered)
 {
     m_hovered = hovered;
-    m_strip->setVisible(hovered);
-    if (m_thumbs)
-        m_thumbs->setVisible(!hovered);
+    m_hoverLook->set(hovered);
+    m_stripReveal->set(hovered ? Reveal::State::shown : Reveal::State::hidden);
+    if (m_thumbsReveal)
+        m_thumbsReveal->set(hovered ? Reveal::State::hidden : Reveal::State::shown);
     update();
 }
 
@@ -404,7 +410,8 @@ void HistoryRow::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
     const int body = height() - (m_last ? 0 : 1);
-    if (m_hovered) {
+    if (const double hover = m_hoverLook->value(); hover > 0) {
+        painter.setOpacity(hover);
         painter.fillRect(QRect(0, 0, width(), body), palette::kHover.in(*this));
         // The text fades into the hover colour before the buttons.
         const QRect strip = m_strip->geometry();
@@ -415,6 +422,7 @@ void HistoryRow::paintEvent(QPaintEvent*)
         fade.setColorAt(0.25, palette::kHover.in(*this));
         fade.setColorAt(1, palette::kHover.in(*this));
         painter.fillRect(strip, fade);
+        painter.setOpacity(1);
     }
     if (!m_last) {
         constexpr int kDividerLeading = kPaddingX + kTimeColumn + kSpacing;

@@ -6,6 +6,7 @@
 
 #include "history/HistoryItem.h"
 #include "ui/components/Buttons.h"
+#include "ui/looks/Reveal.h"
 #include "ui/main/HomeRules.h"
 
 #include <QPointer>
@@ -108,6 +109,10 @@ private:
     bool m_hovered = false;
     QWidget* m_thumbs = nullptr;
     QWidget* m_strip;
+    // The fill, the strip and the thumbnails change with the hover over its short fade.
+    Fade* m_hoverLook = new Fade(*this, motion::kHover);
+    Reveal* m_stripReveal = nullptr;
+    Reveal* m_thumbsReveal = nullptr;
     IconButton* m_copy;
     std::shared_ptr<int> m_copyGeneration = std::make_shared<int>(0);
 };

@@ -97,9 +97,9 @@ void ProviderButton::paintEvent(QPaintEvent*)
     capsule.addRoundedRect(box, box.height() / 2, box.height() / 2);
     painter.fillPath(capsule, kFill.resolve(appearance));
     const QColor ink = kInk.resolve(appearance);
-    if (hovered()) {
+    if (const double hover = hoverAmount(); hover > 0) {
         QColor tint = ink;
-        tint.setAlphaF(float(kHoverTint));
+        tint.setAlphaF(float(kHoverTint * hover));
         painter.fillPath(capsule, tint);
     }
     painter.setPen(QPen(kOutline.resolve(appearance), 1));
