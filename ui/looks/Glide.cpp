@@ -2,6 +2,7 @@
 
 #include "platform/Appearance.h"
 
+#include <QAbstractSlider>
 #include <QGraphicsEffect>
 #include <QPainter>
 #include <QVariantAnimation>
@@ -97,6 +98,30 @@ QPoint displacement(const QWidget& target)
 {
     const GlideEffect* effect = effectOf(target);
     return effect ? effect->offset().toPoint() : QPoint();
+}
+
+void scroll(QAbstractSlider& bar, int to, std::chrono::milliseconds duration,
+            QEasingCurve::Type curve)
+{
+    static const QString kName = QStringLiteral("glide.scroll");
+    auto* animation = bar.findChild<QVariantAnimation*>(kName, Qt::FindDirectChildrenOnly);
+    if (animation)
+        animation->stop();
+    if (platform::appearance().reduceMotion() || !bar.window()->isVisible()) {
+        bar.setValue(to);
+        return;
+    }
+    if (!animation) {
+        animation = new QVariantAnimation(&bar);
+        animation->setObjectName(kName);
+        QObject::connect(animation, &QVariantAnimation::valueChanged, &bar,
+                         [&bar](const QVariant& value) { bar.setValue(qRound(value.toDouble())); });
+    }
+    animation->setDuration(int(duration.count()));
+    animation->setEasingCurve(curve);
+    animation->setStartValue(double(bar.value()));
+    animation->setEndValue(double(to));
+    animation->start();
 }
 
 } // namespace quillon::ui::glide

@@ -49,6 +49,13 @@ const QString kSessionFile = QStringLiteral("session.md");
 constexpr double kDayCardRadius = 14;
 // The hover strip and the thumbnails trade places with the hover fill's fade.
 constexpr Reveal::Motion kHoverMotion{.in = motion::kHover};
+// The search field slides in from the trailing edge as it fades in, and back out; the button
+// that opens it fades in its place.
+constexpr std::chrono::milliseconds kSearchPace{150};
+constexpr Reveal::Motion kSearchMotion{
+    .in = kSearchPace, .shift = HistoryColumn::kSearchWidth, .room = Reveal::HiddenRoom::freed};
+constexpr Reveal::Motion kSearchButtonMotion{.in = kSearchPace,
+                                             .room = Reveal::HiddenRoom::freed};
 
 QString sessionFilePath(const HistoryItem& item)
 {
@@ -457,8 +464,9 @@ HistoryColumn::HistoryColumn(std::function<std::vector<HistoryItem>()> items,
     m_search->line()->setAccessibleName(L(QStringLiteral("main.home.search")));
     m_search->setFixedWidth(kSearchWidth);
     m_search->setCloseAction([this] { closeSearch(); });
-    m_search->hide();
     header->addWidget(m_search);
+    m_searchReveal = new Reveal(*m_search, kSearchMotion, Reveal::State::hidden);
+    m_searchButtonReveal = new Reveal(*m_searchButton, kSearchButtonMotion, Reveal::State::shown);
     auto* headerBox = new QWidget(this);
     headerBox->setFixedHeight(kHeaderHeight + 6);
     headerBox->setLayout(header);
@@ -475,8 +483,8 @@ HistoryColumn::HistoryColumn(std::function<std::vector<HistoryItem>()> items,
 
 void HistoryColumn::openSearch()
 {
-    m_searchButton->hide();
-    m_search->show();
+    m_searchButtonReveal->set(Reveal::State::hidden);
+    m_searchReveal->set(Reveal::State::shown);
     // Focus on the next turn, once the field is laid out.
     QTimer::singleShot(0, m_search, [search = m_search] { search->line()->setFocus(); });
 }
@@ -484,8 +492,8 @@ void HistoryColumn::openSearch()
 void HistoryColumn::closeSearch()
 {
     m_search->setText(QString());
-    m_search->hide();
-    m_searchButton->show();
+    m_searchReveal->set(Reveal::State::hidden);
+    m_searchButtonReveal->set(Reveal::State::shown);
 }
 
 std::vector<HistoryRow*> HistoryColumn::rows() const

@@ -137,6 +137,9 @@ public:
     void refresh();
     SearchField* searchField() const { return m_search; }
     IconButton* searchButton() const { return m_searchButton; }
+    // How the search field and its button come and go.
+    Reveal* searchReveal() const { return m_searchReveal; }
+    Reveal* searchButtonReveal() const { return m_searchButtonReveal; }
     // The rows built now, in order.
     std::vector<HistoryRow*> rows() const;
 
@@ -163,6 +166,8 @@ private:
     std::function<void(const HistoryItem&, bool)> m_openItem;
     IconButton* m_searchButton;
     SearchField* m_search;
+    Reveal* m_searchReveal;       // owned by the field
+    Reveal* m_searchButtonReveal; // owned by the button
     QVBoxLayout* m_list;
     // The day groups of the list shown, the rows built of them and the layout they go in.
     std::vector<DayGroup> m_groups;
