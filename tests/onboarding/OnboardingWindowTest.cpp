@@ -26,6 +26,7 @@
 #include "ui/looks/Fonts.h"
 #include "ui/looks/KeyTextLabel.h"
 #include "ui/looks/Reveal.h"
+#include "ui/components/Spinner.h"
 #include "ui/resultcard/ResultCard.h"
 #include "ui/settings/PointerTryArea.h"
 #include "ui/settings/Prefs.h"
@@ -349,6 +350,34 @@ TEST_F(OnboardingScene, ThePictureInvitesATryOnThePracticeStepsWhileTheyCanWork)
         model.applyPermissions({.mic = true, .ax = c.ax});
         model.setTryResult(c.result);
         EXPECT_EQ(showsTryHereTag(model), c.shown);
+    }
+}
+
+// The try-it page's waiting row turns its small spinning indicator beside the waiting text; with
+// reduced motion the indicator stands still.
+TEST_F(OnboardingScene, TheTryPagesWaitingRowTurnsItsIndicator)
+{
+    for (const bool reduced : {false, true}) {
+        SCOPED_TRACE(reduced ? "reduced motion" : "motion");
+        std::optional<quillon::testing::ReducedMotion> reducing;
+        if (reduced)
+            reducing.emplace();
+        quillon::testing::VirtualAnimationClock clock;
+        scene.account().setSignedIn(true);
+        scene.defaults->setInteger("onboardingStep", rawValue(Step::tryIt));
+        onboarding().show();
+        settle();
+        clock.step(std::chrono::milliseconds(0));
+        auto* spinner = dynamic_cast<ui::Spinner*>(
+            onboarding().window()->findChild<QWidget*>(QStringLiteral("try.waiting")));
+        ASSERT_TRUE(spinner);
+        EXPECT_TRUE(spinner->isVisible());
+        const double before = spinner->turn();
+        clock.step(ui::spinner::kRound / 4);
+        const double moved = std::fmod(spinner->turn() - before + 1, 1);
+        EXPECT_NEAR(moved, reduced ? 0 : 0.25, 0.02);
+        onboarding().window()->close();
+        settle();
     }
 }
 

@@ -42,6 +42,28 @@ private:
     double m_value;
 };
 
+// A value that goes round from 0 to 1, again and again, one round a period, while its owner is
+// on screen; every step repaints the owner. Where the desktop asks for reduced motion it stays
+// at 0.
+class Turn : public QObject
+{
+public:
+    Turn(QWidget& owner, std::chrono::milliseconds period);
+
+    // How far round the turn is now.
+    double value() const { return m_value; }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void follow();
+
+    QPointer<QWidget> m_owner;
+    QVariantAnimation* m_animation;
+    double m_value = 0;
+};
+
 // The colour `amount` of the way from `from` to `to`, alpha included.
 QColor blend(const QColor& from, const QColor& to, double amount);
 double blend(double from, double to, double amount);
