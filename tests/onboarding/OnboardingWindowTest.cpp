@@ -520,7 +520,7 @@ TEST_F(OnboardingScene, TheBuildingBlocksDrawAsThePagesLookIsMeant)
 TEST(SignInCardLooks, TheBadgesDotIsGreenOnceSignedIn)
 {
     const auto dotPixels = [](const SignInFacts& facts, ui::DynamicColor colour) {
-        SignInCard card(facts);
+        SignInCard card(facts, facts.signedIn);
         const QImage shot = card.grab().toImage();
         const QColor wanted = colour.in(card);
         int count = 0;
@@ -541,6 +541,48 @@ TEST(SignInCardLooks, TheBadgesDotIsGreenOnceSignedIn)
     const SignInFacts signedOut{};
     EXPECT_GT(dotPixels(signedOut, palette::kAccent), 10);
     EXPECT_EQ(dotPixels(signedOut, palette::kGranted), 0);
+}
+
+// Signing in cross-fades the sign-in card from its signed-out face to its signed-in one over a
+// quarter of a second, ease in and out; with reduced motion it changes at once.
+TEST_F(OnboardingScene, SigningInCrossFadesTheSignInCard)
+{
+    const auto cardIn = [](QWidget* window) -> SignInCard* {
+        for (QWidget* each : window->findChildren<QWidget*>())
+            if (auto* card = dynamic_cast<SignInCard*>(each); card && card->isVisible())
+                return card;
+        return nullptr;
+    };
+    for (const bool reduced : {false, true}) {
+        SCOPED_TRACE(reduced ? "reduced motion" : "motion");
+        std::optional<quillon::testing::ReducedMotion> reducing;
+        if (reduced)
+            reducing.emplace();
+        quillon::testing::VirtualAnimationClock clock;
+        scene.account().setSignedIn(false);
+        scene.defaults->setInteger("onboardingStep", rawValue(Step::signIn));
+        onboarding().show();
+        settle();
+        clock.step(std::chrono::milliseconds(0));
+        ASSERT_TRUE(cardIn(onboarding().window()));
+        EXPECT_DOUBLE_EQ(cardIn(onboarding().window())->signedInAmount(), 0);
+        scene.account().setSignedIn(true);
+        settle();
+        if (reduced) {
+            clock.step(std::chrono::milliseconds(0));
+            ASSERT_TRUE(cardIn(onboarding().window()));
+            EXPECT_DOUBLE_EQ(cardIn(onboarding().window())->signedInAmount(), 1);
+        } else {
+            clock.play({{0, 0}, {62, 0.123}, {125, 0.5}, {250, 1}}, [&](const auto& frame) {
+                SCOPED_TRACE(frame.atMs);
+                SignInCard* card = cardIn(onboarding().window());
+                ASSERT_TRUE(card);
+                EXPECT_NEAR(card->signedInAmount(), frame.amount, 0.03);
+            });
+        }
+        onboarding().window()->close();
+        settle();
+    }
 }
 
 TEST(SignInStepStates, WhatTheStepShowsFollowsTheAccount)
