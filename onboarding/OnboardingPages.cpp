@@ -6,6 +6,7 @@
 #include "onboarding/WiggleDemo.h"
 #include "services/FeatureSwitches.h"
 #include "services/L.h"
+#include "ui/components/Spinner.h"
 #include "ui/looks/KeyTextLabel.h"
 #include "ui/looks/TintPanel.h"
 
@@ -174,6 +175,9 @@ namespace {
 
 constexpr int kStepsSpacing = 12;
 constexpr int kWaitingAbove = 16;
+// The waiting row: the small spinning indicator, then its text.
+constexpr int kWaitingSpacing = 8;
+constexpr double kWaitingSpinnerSide = 16;
 constexpr int kCalloutIndent = 30;
 // The accent behind the no-hold callout.
 constexpr double kCalloutTint = 0.07;
@@ -225,8 +229,14 @@ QWidget* addTryPage(QVBoxLayout& column, const OnboardingModel& model, const QSt
     steps->addWidget(numberRow(3, L("onb.try.step3"), std::nullopt));
     column.addLayout(steps);
     addGap(column, kWaitingAbove);
-    column.addWidget(makeText(QStringLiteral("… ") + L("onb.try.waiting"), 13, QFont::Normal,
-                              palette::kInkMuted));
+    auto* waiting = new QHBoxLayout;
+    waiting->setSpacing(kWaitingSpacing);
+    auto* spinner = new ui::Spinner(kWaitingSpinnerSide, palette::kInkMuted);
+    spinner->setObjectName(QStringLiteral("try.waiting"));
+    waiting->addWidget(spinner, 0, Qt::AlignVCenter);
+    waiting->addWidget(makeText(L("onb.try.waiting"), 13, QFont::Normal, palette::kInkMuted), 1,
+                       Qt::AlignVCenter);
+    column.addLayout(waiting);
     return nullptr;
 }
 

@@ -591,9 +591,16 @@ QWidget* OnboardingView::buildColumn()
 
 QWidget* OnboardingView::buildVisual()
 {
+    if (m_model.step() != Step::signIn)
+        m_cardSignedIn.reset();
     switch (m_model.step()) {
-    case Step::signIn:
-        return new Stage(new SignInCard(SignInFacts::of(m_account)));
+    case Step::signIn: {
+        // A card built anew for a change of account changes from the state the last one showed.
+        const SignInFacts facts = SignInFacts::of(m_account);
+        const bool was = m_cardSignedIn.value_or(facts.signedIn);
+        m_cardSignedIn = facts.signedIn;
+        return new Stage(new SignInCard(facts, was));
+    }
     case Step::microphone: {
         m_meter = new MeterVisual;
         return new Stage(m_meter);

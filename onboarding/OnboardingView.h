@@ -161,6 +161,8 @@ private:
     std::optional<TryResult> m_shownTry;             // the result the try page showed last
     std::optional<Step> m_shownStep;                 // the step of the page shown
     QPointer<QWidget> m_leavingPage;                 // the last page's picture, fading out
+    // Whether the sign-in card on screen shows someone signed in; none on other steps.
+    std::optional<bool> m_cardSignedIn;
     ui::Reveal* m_pageReveal = nullptr;              // the page's, owned by its column
     QPointer<TryHereTag> m_tryHere;                  // over the picture, while it invites a try
     std::unique_ptr<ui::HostedResultCard> m_tryCard; // on the result page

@@ -174,9 +174,10 @@ void paintPerson(QPainter& painter, QPointF centre, const QColor& colour)
 
 } // namespace
 
-SignInCard::SignInCard(SignInFacts facts, QWidget* parent)
+SignInCard::SignInCard(SignInFacts facts, bool wasSignedIn, QWidget* parent)
     : QWidget(parent)
     , m_facts(std::move(facts))
+    , m_signedIn(new ui::Fade(*this, kStateChange, wasSignedIn, QEasingCurve::InOutQuad))
 {
     setFixedSize(sizeHint());
     setAccessibleName(m_facts.signedIn ? L("account.signedIn") : L("onb.signin.badge"));
@@ -187,17 +188,42 @@ QSize SignInCard::sizeHint() const
     return {kWidth, int(kCardPadding * 2 + kAvatar + kCardSpacing * 2 + 16 + 26)};
 }
 
+double SignInCard::signedInAmount() const
+{
+    return m_signedIn->value();
+}
+
+void SignInCard::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    m_signedIn->set(m_facts.signedIn);
+}
+
 void SignInCard::paintEvent(QPaintEvent*)
 {
     ui::paintCard(*this, kCardRadius, palette::kCard.in(*this), palette::kLine.in(*this));
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
+    const double signedIn = m_signedIn->value();
+    for (const bool face : {false, true}) {
+        const double shown = face ? signedIn : 1 - signedIn;
+        if (shown <= 0)
+            continue;
+        painter.save();
+        painter.setOpacity(shown);
+        paintFace(painter, face);
+        painter.restore();
+    }
+}
+
+void SignInCard::paintFace(QPainter& painter, bool signedIn)
+{
 
     const QRectF avatar((width() - kAvatar) / 2, kCardPadding, kAvatar, kAvatar);
     painter.setPen(Qt::NoPen);
     painter.setBrush(palette::kPanel.in(*this));
     painter.drawEllipse(avatar);
-    if (!m_facts.signedIn) {
+    if (!signedIn) {
         paintPerson(painter, avatar.center(), palette::kLine.in(*this));
     } else {
         painter.setFont(ui::systemFont(26, QFont::DemiBold));
@@ -215,7 +241,7 @@ void SignInCard::paintEvent(QPaintEvent*)
     }
 
     const double statusTop = avatar.bottom() + kCardSpacing;
-    if (m_facts.signedIn) {
+    if (signedIn) {
         const QFont line = ui::systemFont(13, QFont::Medium);
         painter.setFont(line);
         painter.setPen(palette::kInk.in(*this));
@@ -231,7 +257,7 @@ void SignInCard::paintEvent(QPaintEvent*)
     }
 
     const QFont badgeFont = ui::systemFont(12, QFont::DemiBold);
-    const QString badgeText = m_facts.signedIn ? L("account.signedIn") : L("onb.signin.badge");
+    const QString badgeText = signedIn ? L("account.signedIn") : L("onb.signin.badge");
     const QFontMetrics metrics(badgeFont);
     const double badgeWidth = 12 + 6 + 6 + metrics.horizontalAdvance(badgeText) + 12;
     const QRectF capsule((width() - badgeWidth) / 2, statusTop + 16 + kCardSpacing, badgeWidth,
@@ -241,7 +267,7 @@ void SignInCard::paintEvent(QPaintEvent*)
     painter.drawRoundedRect(capsule, capsule.height() / 2, capsule.height() / 2);
     // The status dot: the accent while nobody is signed in, the granted green once someone is
     // (a red dot beside "Signed in" reads as a fault).
-    painter.setBrush((m_facts.signedIn ? palette::kGranted : palette::kAccent).in(*this));
+    painter.setBrush((signedIn ? palette::kGranted : palette::kAccent).in(*this));
     // The dot at the badge's leading end, the text after it.
     const QRectF whole(rect());
     painter.drawEllipse(

@@ -2,6 +2,8 @@
 // The sign-in step: the text column that starts the browser sign-in and follows it through the
 // account's published state, and the card beside it that mirrors the account.
 
+#include "ui/looks/Motion.h"
+
 #include <QString>
 #include <QWidget>
 
@@ -54,14 +56,25 @@ class SignInCard : public QWidget
 {
 public:
     static constexpr int kWidth = 240;
-    explicit SignInCard(SignInFacts facts, QWidget* parent = nullptr);
+    // A change of whether someone is signed in cross-fades the card's faces.
+    static constexpr std::chrono::milliseconds kStateChange{250};
+
+    // `wasSignedIn`: the state of the card it replaces, which it changes from once on screen.
+    SignInCard(SignInFacts facts, bool wasSignedIn, QWidget* parent = nullptr);
     QSize sizeHint() const override;
+    // How far the signed-in face is drawn now: 0 signed out, 1 signed in.
+    double signedInAmount() const;
 
 protected:
+    void showEvent(QShowEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
 
 private:
+    // Everything on the card that tells whether someone is signed in.
+    void paintFace(QPainter& painter, bool signedIn);
+
     SignInFacts m_facts;
+    ui::Fade* m_signedIn;
 };
 
 } // namespace quillon::onboarding

@@ -28,6 +28,7 @@
 #include "ui/looks/Fonts.h"
 #include "ui/looks/KeyTextLabel.h"
 #include "ui/looks/Reveal.h"
+#include "ui/components/Spinner.h"
 #include "ui/resultcard/ResultCard.h"
 #include "ui/settings/PointerTryArea.h"
 #include "ui/settings/Prefs.h"
@@ -354,6 +355,34 @@ TEST_F(OnboardingScene, ThePictureInvitesATryOnThePracticeStepsWhileTheyCanWork)
     }
 }
 
+// The try-it page's waiting row turns its small spinning indicator beside the waiting text; with
+// reduced motion the indicator stands still.
+TEST_F(OnboardingScene, TheTryPagesWaitingRowTurnsItsIndicator)
+{
+    for (const bool reduced : {false, true}) {
+        SCOPED_TRACE(reduced ? "reduced motion" : "motion");
+        std::optional<quillon::testing::ReducedMotion> reducing;
+        if (reduced)
+            reducing.emplace();
+        quillon::testing::VirtualAnimationClock clock;
+        scene.account().setSignedIn(true);
+        scene.defaults->setInteger("onboardingStep", rawValue(Step::tryIt));
+        onboarding().show();
+        settle();
+        clock.step(std::chrono::milliseconds(0));
+        auto* spinner = dynamic_cast<ui::Spinner*>(
+            onboarding().window()->findChild<QWidget*>(QStringLiteral("try.waiting")));
+        ASSERT_TRUE(spinner);
+        EXPECT_TRUE(spinner->isVisible());
+        const double before = spinner->turn();
+        clock.step(ui::spinner::kRound / 4);
+        const double moved = std::fmod(spinner->turn() - before + 1, 1);
+        EXPECT_NEAR(moved, reduced ? 0 : 0.25, 0.02);
+        onboarding().window()->close();
+        settle();
+    }
+}
+
 TEST_F(OnboardingScene, TheSignInStepCanBeLeftWhenTheServiceIsDown)
 {
     OnboardingModel model({});
@@ -493,7 +522,7 @@ TEST_F(OnboardingScene, TheBuildingBlocksDrawAsThePagesLookIsMeant)
 TEST(SignInCardLooks, TheBadgesDotIsGreenOnceSignedIn)
 {
     const auto dotPixels = [](const SignInFacts& facts, ui::DynamicColor colour) {
-        SignInCard card(facts);
+        SignInCard card(facts, facts.signedIn);
         const QImage shot = card.grab().toImage();
         const QColor wanted = colour.in(card);
         int count = 0;
@@ -545,6 +574,48 @@ TEST(SignInCardLooks, TheSignedInChecksAreCheckCircles)
     EXPECT_EQ(circles, 1);
     for (QWidget* text : textsIn(step))
         EXPECT_FALSE(textOf(*text).startsWith(QStringLiteral("✓"))) << "no check drawn as text";
+}
+
+// Signing in cross-fades the sign-in card from its signed-out face to its signed-in one over a
+// quarter of a second, ease in and out; with reduced motion it changes at once.
+TEST_F(OnboardingScene, SigningInCrossFadesTheSignInCard)
+{
+    const auto cardIn = [](QWidget* window) -> SignInCard* {
+        for (QWidget* each : window->findChildren<QWidget*>())
+            if (auto* card = dynamic_cast<SignInCard*>(each); card && card->isVisible())
+                return card;
+        return nullptr;
+    };
+    for (const bool reduced : {false, true}) {
+        SCOPED_TRACE(reduced ? "reduced motion" : "motion");
+        std::optional<quillon::testing::ReducedMotion> reducing;
+        if (reduced)
+            reducing.emplace();
+        quillon::testing::VirtualAnimationClock clock;
+        scene.account().setSignedIn(false);
+        scene.defaults->setInteger("onboardingStep", rawValue(Step::signIn));
+        onboarding().show();
+        settle();
+        clock.step(std::chrono::milliseconds(0));
+        ASSERT_TRUE(cardIn(onboarding().window()));
+        EXPECT_DOUBLE_EQ(cardIn(onboarding().window())->signedInAmount(), 0);
+        scene.account().setSignedIn(true);
+        settle();
+        if (reduced) {
+            clock.step(std::chrono::milliseconds(0));
+            ASSERT_TRUE(cardIn(onboarding().window()));
+            EXPECT_DOUBLE_EQ(cardIn(onboarding().window())->signedInAmount(), 1);
+        } else {
+            clock.play({{0, 0}, {62, 0.123}, {125, 0.5}, {250, 1}}, [&](const auto& frame) {
+                SCOPED_TRACE(frame.atMs);
+                SignInCard* card = cardIn(onboarding().window());
+                ASSERT_TRUE(card);
+                EXPECT_NEAR(card->signedInAmount(), frame.amount, 0.03);
+            });
+        }
+        onboarding().window()->close();
+        settle();
+    }
 }
 
 TEST(SignInStepStates, WhatTheStepShowsFollowsTheAccount)

@@ -11,6 +11,7 @@
 #include "tests/services/ServicesTestSupport.h"
 #include "tests/support/ScopedEnvironment.h"
 #include "tests/support/VirtualAnimationClock.h"
+#include "tests/ui/HoverFrames.h"
 #include "tests/ui/ReducedMotion.h"
 #include "ui/looks/Palette.h"
 #include "ui/looks/Reveal.h"
@@ -184,6 +185,79 @@ TEST_F(DictionaryTab, AnImportShowsItsCountForFiveSecondsAndClearsTheSearch)
         EXPECT_EQ(page.importedNotice(), c.notice);
         time.advance(0.2);
         EXPECT_EQ(page.importedNotice(), std::nullopt);
+    }
+}
+
+// The import notice fades in over 0.2 s and, five seconds later, out over 0.3 s, both ease-out,
+// its room going at the end; with reduced motion it comes and goes at once.
+TEST_F(DictionaryTab, TheImportNoticeFadesInAndLaterOut)
+{
+    for (const bool reduced : {false, true}) {
+        SCOPED_TRACE(reduced ? "reduced motion" : "motion");
+        std::optional<quillon::testing::ReducedMotion> reducing;
+        if (reduced)
+            reducing.emplace();
+        quillon::testing::VirtualAnimationClock clock;
+        VirtualTime time;
+        QWidget window;
+        auto* page = new DictionaryPage(m_prefs, &window);
+        window.resize(700, 700);
+        window.show();
+        page->importFinished(2);
+        clock.step(std::chrono::milliseconds(0));
+        ASSERT_NE(page->noticeReveal(), nullptr);
+        QWidget* notice = qobject_cast<QWidget*>(page->noticeReveal()->parent());
+        if (reduced) {
+            EXPECT_DOUBLE_EQ(page->noticeReveal()->amount(), 1);
+        } else {
+            clock.play({{0, 0}, {100, 0.75}, {200, 1}}, [&](const auto& frame) {
+                SCOPED_TRACE(frame.atMs);
+                EXPECT_NEAR(page->noticeReveal()->amount(), frame.amount, 0.02);
+                EXPECT_TRUE(notice->isVisible());
+            });
+        }
+
+        time.advance(DictionaryPage::kImportedNoticeSeconds + 0.01);
+        clock.step(std::chrono::milliseconds(0));
+        EXPECT_EQ(page->importedNotice(), std::nullopt);
+        ASSERT_NE(page->noticeReveal(), nullptr);
+        notice = qobject_cast<QWidget*>(page->noticeReveal()->parent());
+        if (!reduced) {
+            clock.play({{0, 1}, {150, 0.25}, {299, 0}}, [&](const auto& frame) {
+                SCOPED_TRACE(frame.atMs);
+                EXPECT_NEAR(page->noticeReveal()->amount(), frame.amount, 0.02);
+                EXPECT_TRUE(notice->isVisible());
+            });
+            clock.step(std::chrono::milliseconds(10));
+        }
+        EXPECT_FALSE(notice->isVisible()) << "gone, its room with it";
+        EXPECT_EQ(notice->sizePolicy().retainSizeWhenHidden(), false);
+    }
+}
+
+// A term row's hover fill fades in over 0.12 s, ease-out; with reduced motion it is there at
+// once.
+TEST_F(DictionaryTab, ATermRowsHoverFillFadesIn)
+{
+    store({"Kubernetes"});
+    for (const bool reduced : {false, true}) {
+        SCOPED_TRACE(reduced ? "reduced motion" : "motion");
+        std::optional<quillon::testing::ReducedMotion> reducing;
+        if (reduced)
+            reducing.emplace();
+        quillon::testing::VirtualAnimationClock clock;
+        QWidget window;
+        auto* page = new DictionaryPage(m_prefs, &window);
+        window.resize(700, 700);
+        window.show();
+        QWidget* row = nullptr;
+        for (QWidget* each : page->findChildren<QWidget*>())
+            if (each->accessibleName() == "Kubernetes" && each->findChild<QAbstractButton*>())
+                row = each;
+        ASSERT_TRUE(row);
+        const auto frames = quillon::testing::hoverFrames(*row, ui::motion::kHover, clock);
+        EXPECT_NE(frames.rest, frames.end);
+        EXPECT_NEAR(frames.halfWayAlong(), reduced ? 1 : 0.75, reduced ? 0 : 0.12);
     }
 }
 

@@ -14,6 +14,8 @@
 #include "services/SessionFiles.h"
 #include "tests/support/EventLoopWaits.h"
 #include "tests/support/HostileSessionTexts.h"
+#include "tests/support/VirtualAnimationClock.h"
+#include "tests/ui/ReducedMotion.h"
 #include "ui/components/Buttons.h"
 #include "ui/components/PagedText.h"
 #include "ui/looks/PaletteText.h"
@@ -323,6 +325,43 @@ TEST_F(HistoryDetailSheet, TheMoreMenuOffersPlayVideoOnlyWhileNothingPlays)
     play->trigger();
     EXPECT_TRUE(sheet.player());
     EXPECT_FALSE(play->isVisible());
+}
+
+// Starting the video glides the sheet up to the player at its top over 0.2 s, ease-out;
+// hiding it scrolls nowhere; with reduced motion the sheet is at its top at once.
+TEST_F(HistoryDetailSheet, StartingTheVideoGlidesTheSheetUpToThePlayer)
+{
+    const QString longText = QStringLiteral("A line of the recording's words.\n\n").repeated(80);
+    for (const bool reduced : {false, true}) {
+        SCOPED_TRACE(reduced ? "reduced motion" : "motion");
+        std::optional<quillon::testing::ReducedMotion> reducing;
+        if (reduced)
+            reducing.emplace();
+        quillon::testing::VirtualAnimationClock clock;
+        HistoryDetail sheet(recording(longText, longText, true), HistoryDetail::Video::hidden);
+        sheet.resize(520, 420);
+        sheet.show();
+        clock.step(std::chrono::milliseconds(0));
+        QScrollBar* bar = sheet.findChild<QScrollArea*>()->verticalScrollBar();
+        ASSERT_GT(bar->maximum(), 400);
+        bar->setValue(400);
+        button<SoftButton>(sheet, "main.action.playVideo")->click();
+        ASSERT_TRUE(sheet.player());
+        if (reduced) {
+            clock.step(std::chrono::milliseconds(0));
+            EXPECT_EQ(bar->value(), 0);
+            continue;
+        }
+        clock.play({{0, 0}, {100, 0.75}, {200, 1}}, [&](const auto& frame) {
+            SCOPED_TRACE(frame.atMs);
+            EXPECT_NEAR(bar->value(), 400 * (1 - frame.amount), 2);
+        });
+        bar->setValue(300);
+        button<SoftButton>(sheet, "main.action.hideVideo")->click();
+        clock.step(std::chrono::milliseconds(0));
+        clock.step(std::chrono::milliseconds(200));
+        EXPECT_EQ(bar->value(), 300) << "hiding the video scrolls nowhere";
+    }
 }
 
 TEST_F(HistoryDetailSheet, CopySaysCopiedOnlyWhenSomethingWasCopied)

@@ -9,6 +9,8 @@
 #include "services/L.h"
 #include "tests/services/ServicesTestSupport.h"
 #include "input/Shortcuts.h"
+#include "tests/support/VirtualAnimationClock.h"
+#include "tests/ui/ReducedMotion.h"
 #include "ui/components/StandardFields.h"
 #include "ui/looks/KeyTextLabel.h"
 #include "ui/looks/Palette.h"
@@ -174,6 +176,64 @@ TEST_F(HistoryViews, AnEmptyHistoryIsACardWithTheKeyAsACap)
             }
     ASSERT_GE(right, left);
     EXPECT_NEAR(left, text.width() - 1 - right, 3);
+}
+
+// The search field slides in from the trailing edge as it fades in over 0.15 s, ease-out, and
+// back out as it closes, mirrored in a right-to-left layout; with reduced motion it comes and
+// goes at once.
+TEST_F(HistoryViews, TheSearchSlidesInFromTheTrailingEdgeAndBackOut)
+{
+    const struct
+    {
+        const char* name;
+        Qt::LayoutDirection direction;
+        bool reduced;
+    } cases[] = {
+        {"left to right", Qt::LeftToRight, false},
+        {"right to left", Qt::RightToLeft, false},
+        {"reduced motion", Qt::LeftToRight, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::optional<quillon::testing::ReducedMotion> reducing;
+        if (c.reduced)
+            reducing.emplace();
+        quillon::testing::VirtualAnimationClock clock;
+        HistoryColumn column([] { return std::vector<HistoryItem>{}; }, [] { return true; },
+                             [](const HistoryItem&, bool) {});
+        column.setLayoutDirection(c.direction);
+        column.resize(700, 600);
+        column.show();
+        clock.step(std::chrono::milliseconds(0));
+        column.searchButton()->click();
+        const double trailing = c.direction == Qt::RightToLeft ? -1 : 1;
+        const double width = HistoryColumn::kSearchWidth;
+        Reveal* field = column.searchReveal();
+        if (c.reduced) {
+            EXPECT_DOUBLE_EQ(field->amount(), 1);
+            EXPECT_TRUE(column.searchField()->isVisible());
+            column.searchField()->closeOnEscape();
+            EXPECT_FALSE(column.searchField()->isVisible());
+            EXPECT_TRUE(column.searchButton()->isVisible());
+            continue;
+        }
+        clock.play({{0, 0}, {75, 0.75}, {150, 1}}, [&](const auto& frame) {
+            SCOPED_TRACE(frame.atMs);
+            EXPECT_NEAR(field->amount(), frame.amount, 0.02);
+            EXPECT_NEAR(field->displacement().x(), trailing * width * (1 - frame.amount), 3);
+            EXPECT_TRUE(column.searchField()->isVisible());
+        });
+        EXPECT_FALSE(column.searchButton()->isVisible()) << "the field stands in its place";
+        column.searchField()->closeOnEscape();
+        clock.play({{0, 1}, {75, 0.25}, {149, 0}}, [&](const auto& frame) {
+            SCOPED_TRACE(frame.atMs);
+            EXPECT_NEAR(field->amount(), frame.amount, 0.03);
+            EXPECT_NEAR(field->displacement().x(), trailing * width * (1 - frame.amount), 5);
+        });
+        clock.step(std::chrono::milliseconds(10));
+        EXPECT_FALSE(column.searchField()->isVisible());
+        EXPECT_TRUE(column.searchButton()->isVisible());
+    }
 }
 
 // A long history builds its rows as the page scrolls towards them, a day's card across batches

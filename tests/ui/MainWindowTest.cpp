@@ -14,8 +14,11 @@
 #include "platform/linux/JsonFileDefaults.h"
 #include "services/L.h"
 #include "tests/services/ServicesTestSupport.h"
+#include "tests/support/VirtualAnimationClock.h"
+#include "tests/ui/ReducedMotion.h"
 #include "ui/looks/InterfaceDirection.h"
 #include "ui/looks/InterfaceFont.h"
+#include "ui/looks/Reveal.h"
 #include "ui/main/MainView.h"
 #include "ui/main/MainWindow.h"
 #include "ui/main/Sidebar.h"
@@ -266,6 +269,15 @@ protected:
     ScopedOverride<Prefs> m_usePrefs{m_prefs};
 };
 
+// MainView has no meta-object of its own: found by its type.
+MainView* mainViewIn(QWidget* window)
+{
+    for (QWidget* child : window->findChildren<QWidget*>())
+        if (auto* found = dynamic_cast<MainView*>(child))
+            return found;
+    return nullptr;
+}
+
 TEST_F(MainWindowShow, KeepsItsPageUnlessGivenOneAndComesBackAsTheSameWindowAfterAClose)
 {
     MainWindow owner;
@@ -292,11 +304,7 @@ TEST_F(MainWindowShow, KeepsItsPageUnlessGivenOneAndComesBackAsTheSameWindowAfte
     EXPECT_TRUE(window->isVisible());
     EXPECT_EQ(owner.nav().lastSettings(), MainPage::recording);
 
-    // MainView has no meta-object of its own: found by its type.
-    MainView* view = nullptr;
-    for (QWidget* child : window->findChildren<QWidget*>())
-        if (auto* found = dynamic_cast<MainView*>(child))
-            view = found;
+    MainView* view = mainViewIn(window);
     ASSERT_TRUE(view);
     EXPECT_TRUE(dynamic_cast<SettingsContainer*>(view->content()));
     owner.nav().setPage(MainPage::home);
@@ -316,6 +324,69 @@ TEST_F(MainWindowShow, WithTheDockIconKeptClosingMinimisesInstead)
     EXPECT_TRUE(owner.window()->isMinimized());
     owner.show();
     EXPECT_FALSE(owner.window()->isMinimized());
+}
+
+// A reveal's frames along the ease-out curve of a page change: how far in at each moment.
+constexpr std::initializer_list<quillon::testing::VirtualAnimationClock::Frame> kPageFrames = {
+    {0, 0}, {45, 0.4375}, {90, 0.75}, {180, 1}};
+
+// A new page rises from 6 points below its place as it fades in; between two settings tabs the
+// container stays and only the new tab's page fades in. The first page is there at once.
+TEST_F(MainWindowShow, ANewPageRisesAsItFadesInAndANewSettingsTabOnlyFades)
+{
+    quillon::testing::VirtualAnimationClock clock;
+    MainWindow owner;
+    owner.show(MainPage::home);
+    MainView* view = mainViewIn(owner.window());
+    ASSERT_TRUE(view);
+    EXPECT_EQ(view->contentReveal(), nullptr) << "the first page is no change";
+
+    owner.nav().setPage(MainPage::insights);
+    ASSERT_NE(view->contentReveal(), nullptr);
+    QImage halfWay;
+    clock.play(kPageFrames, [&](const auto& frame) {
+        SCOPED_TRACE(frame.atMs);
+        ASSERT_NE(view->contentReveal(), nullptr);
+        EXPECT_NEAR(view->contentReveal()->amount(), frame.amount, 0.02);
+        EXPECT_NEAR(view->contentReveal()->offset(), 6 * (1 - frame.amount), 0.1);
+        EXPECT_TRUE(view->content()->isVisible()) << "it comes in visibly from the start";
+        if (frame.atMs == 90)
+            halfWay = view->grab().toImage();
+    });
+    EXPECT_NE(halfWay, view->grab().toImage()) << "half-way the page is drawn otherwise";
+
+    owner.nav().setPage(MainPage::general);
+    clock.step(std::chrono::milliseconds(200));
+    auto* settings = dynamic_cast<SettingsContainer*>(view->content());
+    ASSERT_TRUE(settings);
+    EXPECT_EQ(settings->pageReveal(), nullptr) << "the container came in as a whole";
+    owner.nav().setPage(MainPage::recording);
+    EXPECT_EQ(view->content(), settings) << "the tab column stays put";
+    ASSERT_NE(settings->pageReveal(), nullptr);
+    clock.play(kPageFrames, [&](const auto& frame) {
+        SCOPED_TRACE(frame.atMs);
+        EXPECT_NEAR(settings->pageReveal()->amount(), frame.amount, 0.02);
+        EXPECT_DOUBLE_EQ(settings->pageReveal()->offset(), 0) << "a tab's page only fades";
+    });
+}
+
+TEST_F(MainWindowShow, WithReducedMotionANewPageAndTabAreInPlaceAtOnce)
+{
+    quillon::testing::ReducedMotion reduced;
+    MainWindow owner;
+    owner.show(MainPage::home);
+    MainView* view = mainViewIn(owner.window());
+    ASSERT_TRUE(view);
+    owner.nav().setPage(MainPage::insights);
+    ASSERT_NE(view->contentReveal(), nullptr);
+    EXPECT_DOUBLE_EQ(view->contentReveal()->amount(), 1);
+    EXPECT_DOUBLE_EQ(view->contentReveal()->offset(), 0);
+    owner.nav().setPage(MainPage::general);
+    owner.nav().setPage(MainPage::about);
+    auto* settings = dynamic_cast<SettingsContainer*>(view->content());
+    ASSERT_TRUE(settings);
+    ASSERT_NE(settings->pageReveal(), nullptr);
+    EXPECT_DOUBLE_EQ(settings->pageReveal()->amount(), 1);
 }
 
 // A frame kept by an earlier run wins over the placement: on the headless desktop, whose screen

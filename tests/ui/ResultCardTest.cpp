@@ -6,8 +6,12 @@
 #include "paste/PasteController.h"
 #include "platform/MemoryDefaults.h"
 #include "platform/Paths.h"
+#include "platform/sim/SimDisplays.h"
 #include "platform/sim/SimMediaDuration.h"
 #include "services/SessionFiles.h"
+#include "tests/support/VirtualAnimationClock.h"
+#include "tests/ui/ReducedMotion.h"
+#include "ui/looks/Glide.h"
 #include "ui/resultcard/EditablePanel.h"
 #include "ui/resultcard/ResultCardRows.h"
 #include "ui/resultcard/ResultCardView.h"
@@ -184,6 +188,88 @@ TEST_F(ResultCardTest, AStillRenderIsDrawnAtOnceWithItsRowsAndTiles)
     EXPECT_LT(blue.red(), 60);
     // A 200 by 100 screenshot keeps its proportions in its column.
     EXPECT_NEAR(left->height(), left->width() / 2, 1);
+}
+
+// A desktop whose windows composite, where a card can fade.
+struct ComposingDisplays : platform::sim::SimDisplays
+{
+    bool composited() override { return true; }
+};
+
+// A live card grows from 92 % of its size about its bottom edge while it fades in.
+TEST_F(ResultCardTest, ALiveCardGrowsFromItsBottomEdgeAsItFadesIn)
+{
+    ComposingDisplays displays;
+    platform::ScopedDisplays useDisplays{displays};
+    quillon::testing::VirtualAnimationClock clock;
+    auto hosted = card("One.\n\nTwo.\n");
+    ResultCardView& card = view(*hosted);
+    ASSERT_NE(card.appearance(), nullptr);
+    // Ease-out (cubic) over 0.34 s: a quarter of the way in time is 58 % of the way.
+    clock.play({{0, 0}, {85, 0.578}, {170, 0.875}, {340, 1}}, [&](const auto& frame) {
+        SCOPED_TRACE(frame.atMs);
+        EXPECT_NEAR(card.appearance()->amount(), frame.amount, 0.03);
+        EXPECT_NEAR(card.appearance()->scale(), 0.92 + 0.08 * frame.amount, 0.003);
+    });
+}
+
+TEST_F(ResultCardTest, WithReducedMotionALiveCardIsInPlaceAtOnce)
+{
+    ComposingDisplays displays;
+    platform::ScopedDisplays useDisplays{displays};
+    quillon::testing::ReducedMotion reduced;
+    auto hosted = card("One.\n\nTwo.\n");
+    ResultCardView& card = view(*hosted);
+    ASSERT_NE(card.appearance(), nullptr);
+    EXPECT_DOUBLE_EQ(card.appearance()->amount(), 1);
+    EXPECT_DOUBLE_EQ(card.appearance()->scale(), 1);
+    card.remove(hosted->draft().units()[0].id);
+    CardRow* two = card.rows()->row(hosted->draft().units()[0].id);
+    ASSERT_TRUE(two);
+    EXPECT_EQ(glide::displacement(*two), QPoint()) << "closing up at once";
+}
+
+// A removal and a move let the rows that stay glide to their new places over 0.15 s, ease in
+// and out.
+TEST_F(ResultCardTest, RowsThatStayGlideToTheirNewPlacesAfterARemovalOrAMove)
+{
+    enum class Change { removeFirst, dragFirstOverLast };
+    const struct
+    {
+        const char* name;
+        Change change;
+        int watched; // the unit watched, by its place before the change
+    } cases[] = {
+        {"the second closes up after the first goes", Change::removeFirst, 1},
+        {"the third moves up as the first is dragged over it", Change::dragFirstOverLast, 2},
+        {"the first moves down over the third", Change::dragFirstOverLast, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        quillon::testing::VirtualAnimationClock clock;
+        auto hosted = card("First.\n\nSecond.\n\nThird.\n");
+        ResultCardView& card = view(*hosted);
+        clock.step(std::chrono::milliseconds(400));
+        const std::vector<Unit> units = hosted->draft().units();
+        CardRow* watched = card.rows()->row(units[c.watched].id);
+        ASSERT_TRUE(watched);
+        const QPoint before = watched->mapTo(card.rows(), QPoint());
+        if (c.change == Change::removeFirst) {
+            card.remove(units[0].id);
+        } else {
+            card.dragStarted(units[0].id, true);
+            card.dragEntered(units[2].id);
+            card.dropped();
+        }
+        const QPoint after = watched->mapTo(card.rows(), QPoint());
+        ASSERT_NE(before, after) << "the row has a new place";
+        clock.play({{0, 0}, {75, 0.5}, {150, 1}}, [&](const auto& frame) {
+            SCOPED_TRACE(frame.atMs);
+            const QPoint drawn = after + glide::displacement(*watched);
+            EXPECT_NEAR(drawn.y(), before.y() + (after.y() - before.y()) * frame.amount, 1.5);
+        });
+        m_panel.reset();
+    }
 }
 
 TEST_F(ResultCardTest, TheRowsAreaGrowsWithTheResultUpToItsMaximum)

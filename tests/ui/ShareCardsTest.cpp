@@ -10,6 +10,8 @@
 #include "platform/MemoryDefaults.h"
 #include "services/L.h"
 #include "tests/services/ServicesTestSupport.h"
+#include "tests/support/VirtualAnimationClock.h"
+#include "tests/ui/ReducedMotion.h"
 #include "ui/components/Buttons.h"
 #include "ui/insights/InsightRules.h"
 #include "ui/insights/ShareActions.h"
@@ -18,6 +20,7 @@
 #include "ui/insights/ShareHint.h"
 #include "ui/insights/SharePanel.h"
 #include "ui/insights/SharePreview.h"
+#include "ui/looks/Reveal.h"
 
 #include <QAbstractButton>
 #include <QDir>
@@ -383,6 +386,41 @@ TEST_F(ShareCards, ThePanelStepsWithinItsCardsAndActsOnTheLastPastTheEnd)
     single.step(1);
     EXPECT_EQ(single.index(), 0);
     EXPECT_EQ(single.currentKind(), ShareCardKind::words);
+}
+
+// A change of card cross-fades the two over 0.18 s, ease-out: the new one comes in over the old
+// one, which fades out in its place and is gone at the end.
+TEST_F(ShareCards, AChangeOfCardCrossFadesTheTwo)
+{
+    quillon::testing::VirtualAnimationClock clock;
+    SharePanel panel(
+        fullStats(), [] {}, 368);
+    panel.show();
+    EXPECT_EQ(panel.cardReveal(), nullptr) << "the first card is there at once";
+    panel.step(1);
+    ASSERT_NE(panel.cardReveal(), nullptr);
+    ASSERT_NE(panel.leavingReveal(), nullptr);
+    auto* leaving = qobject_cast<QWidget*>(panel.leavingReveal()->parent());
+    ASSERT_TRUE(leaving);
+    clock.play({{0, 0}, {45, 0.4375}, {90, 0.75}, {180, 1}}, [&](const auto& frame) {
+        SCOPED_TRACE(frame.atMs);
+        EXPECT_NEAR(panel.cardReveal()->amount(), frame.amount, 0.02);
+        EXPECT_NEAR(panel.leavingReveal()->amount(), 1 - frame.amount, 0.02);
+        EXPECT_EQ(leaving->isVisible(), frame.amount < 1);
+    });
+}
+
+TEST_F(ShareCards, WithReducedMotionANewCardReplacesTheOldAtOnce)
+{
+    quillon::testing::ReducedMotion reduced;
+    SharePanel panel(
+        fullStats(), [] {}, 368);
+    panel.show();
+    panel.step(1);
+    ASSERT_NE(panel.cardReveal(), nullptr);
+    ASSERT_NE(panel.leavingReveal(), nullptr);
+    EXPECT_DOUBLE_EQ(panel.cardReveal()->amount(), 1);
+    EXPECT_FALSE(qobject_cast<QWidget*>(panel.leavingReveal()->parent())->isVisible());
 }
 
 TEST_F(ShareCards, CopyShowsItsCheckAndConfirmationForAMomentThenItsOwnIconAgain)

@@ -9,6 +9,8 @@
 #include "services/L.h"
 #include "tests/services/ServicesTestSupport.h"
 #include "tests/support/ScopedEnvironment.h"
+#include "tests/support/VirtualAnimationClock.h"
+#include "tests/ui/ReducedMotion.h"
 #include "ui/components/ChoiceControls.h"
 #include "ui/components/TextFields.h"
 #include "ui/looks/PaletteText.h"
@@ -97,6 +99,59 @@ TEST_F(StyleTab, EachCategoryOffersItsTonesWithTheStoredOneOrTheDefaultSelected)
         settle();
         EXPECT_EQ(page.cards().size(), c.cards);
         EXPECT_EQ(selectedCard(page), c.selected);
+    }
+}
+
+// The chosen tab's card-coloured look, at a point of the tab clear of its texts.
+int chosenLook(StylePage& page, std::size_t tab)
+{
+    QWidget* button = page.tabs()[tab];
+    const QPoint at = button->mapTo(&page, QPoint(6, button->height() / 2));
+    return qGray(page.grab().toImage().pixel(at));
+}
+
+// A change of tab moves the chosen look from the old tab to the new one over 0.15 s, ease-out;
+// with reduced motion it moves at once.
+TEST_F(StyleTab, AChangeOfTabMovesTheChosenLookAlongItsCurve)
+{
+    for (const bool reduced : {false, true}) {
+        SCOPED_TRACE(reduced ? "reduced motion" : "motion");
+        std::optional<quillon::testing::ReducedMotion> reducing;
+        if (reduced)
+            reducing.emplace();
+        quillon::testing::VirtualAnimationClock clock;
+        StylePage page(m_nav, m_prefs);
+        page.resize(760, 700);
+        page.show();
+        clock.step(std::chrono::milliseconds(0));
+        const int unchosen = chosenLook(page, 1);
+        const int chosen = chosenLook(page, 0);
+        ASSERT_GT(std::abs(chosen - unchosen), 4) << "the two looks differ";
+
+        page.tabs()[1]->click();
+        settle();
+        std::vector<std::pair<double, std::pair<int, int>>> seen; // amount, (new tab, old tab)
+        const auto look = [&](double amount) {
+            seen.push_back({amount, {chosenLook(page, 1), chosenLook(page, 0)}});
+        };
+        if (reduced) {
+            clock.step(std::chrono::milliseconds(0));
+            look(1);
+        } else {
+            clock.play({{0, 0}, {40, 0.46}, {75, 0.75}, {150, 1}},
+                       [&](const auto& frame) { look(frame.amount); });
+        }
+        // Each tab's look runs from its old one to its new one, strictly between them midway.
+        const auto along = [](int look, int from, int to, double amount) {
+            if (amount == 0 || amount == 1)
+                return std::abs(look - (amount == 0 ? from : to)) <= 1;
+            return look > std::min(from, to) + 1 && look < std::max(from, to) - 1;
+        };
+        for (const auto& [amount, looks] : seen) {
+            SCOPED_TRACE(amount);
+            EXPECT_PRED4(along, looks.first, unchosen, chosen, amount) << "the new tab";
+            EXPECT_PRED4(along, looks.second, chosen, unchosen, amount) << "the old tab";
+        }
     }
 }
 

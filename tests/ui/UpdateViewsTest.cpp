@@ -5,6 +5,9 @@
 #include "core/VirtualTime.h"
 #include "services/L.h"
 #include "support/SimUpdateEngine.h"
+#include "tests/support/VirtualAnimationClock.h"
+#include "tests/ui/ReducedMotion.h"
+#include "ui/components/Spinner.h"
 #include "ui/looks/Palette.h"
 
 #include <gtest/gtest.h>
@@ -109,6 +112,50 @@ TEST(UpdateViews, TheBannerAndTheButtonShowEachPhase)
         EXPECT_EQ(banner.dotColour(), row.dot);
         EXPECT_EQ(button.text(), row.button);
         EXPECT_EQ(button.isEnabled(), row.buttonEnabled);
+    }
+}
+
+// The small progress indicators turn once a second while shown: a quarter of a second on, the
+// ring is drawn a quarter round, and a whole round brings it back; with reduced motion it stands
+// still.
+TEST(UpdateViews, TheProgressIndicatorsTurnOnceASecondUnlessMotionIsReduced)
+{
+    const struct
+    {
+        const char* name;
+        std::function<std::unique_ptr<QWidget>(Scene&)> make;
+    } cases[] = {
+        {"the banner preparing an update",
+         [](Scene& scene) -> std::unique_ptr<QWidget> {
+             scene.sim->driver()->showUpdateFound({QStringLiteral("2.0")}, {}, [] {});
+             auto banner = std::make_unique<UpdateBanner>(scene.updater);
+             banner->resize(220, banner->sizeHint().height());
+             return banner;
+         }},
+        {"the spinner of a waiting row",
+         [](Scene&) -> std::unique_ptr<QWidget> {
+             return std::make_unique<Spinner>(16, palette::kInkSecondary);
+         }},
+    };
+    for (const auto& c : cases) {
+        for (const bool reduced : {false, true}) {
+            SCOPED_TRACE(std::string(c.name) + (reduced ? ", reduced motion" : ""));
+            std::optional<quillon::testing::ReducedMotion> reducing;
+            if (reduced)
+                reducing.emplace();
+            quillon::testing::VirtualAnimationClock clock;
+            Scene scene;
+            const std::unique_ptr<QWidget> widget = c.make(scene);
+            widget->show();
+            clock.step(std::chrono::milliseconds(0));
+            const QImage start = widget->grab().toImage();
+            clock.step(spinner::kRound / 4);
+            const QImage quarter = widget->grab().toImage();
+            clock.step(spinner::kRound * 3 / 4);
+            const QImage round = widget->grab().toImage();
+            EXPECT_EQ(start == quarter, reduced) << "a quarter of a second on";
+            EXPECT_EQ(start, round) << "a whole round on";
+        }
     }
 }
 

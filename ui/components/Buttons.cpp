@@ -49,10 +49,10 @@ double iconRoom(const std::optional<LabelIcon>& icon)
 
 // Shared by the painted buttons.
 
-PaintedButton::PaintedButton(QWidget* parent)
+PaintedButton::PaintedButton(QWidget* parent, std::chrono::milliseconds hoverPace)
     : QAbstractButton(parent)
     , m_press(new Fade(*this, motion::kPress))
-    , m_hover(new Fade(*this, motion::kHover))
+    , m_hover(new Fade(*this, hoverPace))
 {
     setAttribute(Qt::WA_Hover);
     connect(this, &QAbstractButton::pressed, this, [this] { m_press->set(true); });
@@ -252,7 +252,7 @@ BrandButton::Metrics BrandButton::metrics(Size size)
 }
 
 BrandButton::BrandButton(const QString& text, Size size, Width width, Glyph glyph, QWidget* parent)
-    : PaintedButton(parent)
+    : PaintedButton(parent, kHoverPace)
     , m_size(size)
     , m_width(width)
     , m_glyph(glyph)

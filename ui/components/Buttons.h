@@ -5,15 +5,16 @@
 // truncates: the button grows with its text.
 
 #include "ui/looks/Icons.h"
+#include "ui/looks/Motion.h"
 #include "ui/looks/Palette.h"
 
 #include <QAbstractButton>
 
+#include <chrono>
 #include <optional>
 
 namespace quillon::ui {
 
-class Fade;
 
 // An icon beside a button's text, in a row with it: before the text or after it, in the
 // label's own colour unless it has one of its own.
@@ -39,7 +40,9 @@ public:
     // sidebar's, the settings tabs) Return and Enter as well.
     enum class ClickKeys { space, spaceAndReturn };
 
-    explicit PaintedButton(QWidget* parent);
+    // `hoverPace`: how long its hover look takes to come and go.
+    explicit PaintedButton(QWidget* parent,
+                           std::chrono::milliseconds hoverPace = motion::kHover);
     void setClickKeys(ClickKeys keys) { m_clickKeys = keys; }
     bool hovered() const { return m_hovered; }
     // The scale the button is drawn at now, around its centre.
@@ -128,6 +131,8 @@ public:
     static constexpr double kPressedOpacity = 0.85;
     // Room around the capsule for its glow: the hovered shadow's blur and drop.
     static constexpr int kGlowMargin = 12;
+    // Its glow grows and shrinks a little more slowly than other hover looks.
+    static constexpr std::chrono::milliseconds kHoverPace{180};
 
     struct Metrics
     {

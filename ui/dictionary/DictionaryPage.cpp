@@ -6,6 +6,7 @@
 #include "ui/components/Banner.h"
 #include "ui/components/Buttons.h"
 #include "ui/components/ChoiceControls.h"
+#include "ui/components/Hovered.h"
 #include "ui/components/PageLayout.h"
 #include "ui/components/StandardFields.h"
 #include "ui/dictionary/NoCopyTextEditor.h"
@@ -40,6 +41,10 @@ constexpr int kRowHeight = 46;
 constexpr int kRowPadding = 20;
 constexpr int kGap = 12;
 constexpr int kNoticeGap = 14;
+// The import notice fades in quickly and out a little more slowly, its room going with it.
+constexpr Reveal::Motion kNoticeMotion{.in = std::chrono::milliseconds(200),
+                                       .out = std::chrono::milliseconds(300),
+                                       .room = Reveal::HiddenRoom::freed};
 constexpr int kCountGap = 16;
 constexpr int kEditorGap = 14;
 constexpr double kCardRadius = 14;
@@ -71,7 +76,7 @@ PaletteText* noticeLine(const QString& text, QWidget* parent = nullptr)
 }
 
 // One term: the text, the learned tag, and on hover the remove button.
-class TermRow : public QWidget
+class TermRow : public Hovered<QWidget>
 {
 public:
     TermRow(const QString& term, bool learned, std::function<void()> remove)
@@ -95,11 +100,9 @@ public:
         m_remove->setAccessibleName(L(QStringLiteral("card.delete")) + u' ' + term);
         connect(m_remove, &QAbstractButton::clicked, this, std::move(remove));
         row->addWidget(m_remove);
-        // Kept in the layout while hidden, so the row does not move under the pointer.
-        QSizePolicy keep = m_remove->sizePolicy();
-        keep.setRetainSizeWhenHidden(true);
-        m_remove->setSizePolicy(keep);
-        m_remove->hide();
+        // It comes and goes with the hover fill, keeping its room so the row does not move
+        // under the pointer.
+        m_removeReveal = new Reveal(*m_remove, {.in = motion::kHover}, Reveal::State::hidden);
     }
 
     // The last row shown has no divider line below it.
@@ -114,23 +117,24 @@ public:
     }
 
 protected:
-    void enterEvent(QEnterEvent*) override
+    void enterEvent(QEnterEvent* event) override
     {
-        m_hover = true;
-        m_remove->show();
-        update();
+        m_removeReveal->set(Reveal::State::shown);
+        Hovered::enterEvent(event);
     }
-    void leaveEvent(QEvent*) override
+    void leaveEvent(QEvent* event) override
     {
-        m_hover = false;
-        m_remove->hide();
-        update();
+        m_removeReveal->set(Reveal::State::hidden);
+        Hovered::leaveEvent(event);
     }
     void paintEvent(QPaintEvent*) override
     {
         QPainter painter(this);
-        if (m_hover)
+        if (const double hover = hoverAmount(); hover > 0) {
+            painter.setOpacity(hover);
             painter.fillRect(QRect(0, 0, width(), kRowHeight), palette::kHover.in(*this));
+            painter.setOpacity(1);
+        }
         if (!m_last) {
             QRect line(0, kRowHeight, width(), 1);
             if (layoutDirection() == Qt::RightToLeft)
@@ -144,8 +148,8 @@ protected:
 private:
     QHBoxLayout* m_row;
     bool m_last = false;
-    bool m_hover = false;
     QAbstractButton* m_remove = nullptr;
+    Reveal* m_removeReveal = nullptr;
 };
 
 void announce(Prefs& prefs)
@@ -284,13 +288,15 @@ void DictionaryPage::importFinished(int count)
         return;
     // The new terms are not to be hidden by a search.
     m_query.clear();
+    m_noticeMotion = m_imported ? NoticeMotion::none : NoticeMotion::comingIn;
     m_imported = count;
     refresh();
     // Each import clears the notice on its own time.
     mainExecutor().postAfter(Seconds(kImportedNoticeSeconds), [page = QPointer(this)] {
-        if (!page)
+        if (!page || !page->m_imported)
             return;
-        page->m_imported.reset();
+        page->m_leavingNotice = std::exchange(page->m_imported, std::nullopt);
+        page->m_noticeMotion = NoticeMotion::goingOut;
         page->refresh();
     });
 }
@@ -350,18 +356,24 @@ void DictionaryPage::build(QVBoxLayout& content)
     m_noMatch = nullptr;
     m_autoLearn = nullptr;
 
-    if (m_imported) {
+    const NoticeMotion motion = std::exchange(m_noticeMotion, NoticeMotion::none);
+    const std::optional<int> leaving = std::exchange(m_leavingNotice, std::nullopt);
+    if (const std::optional<int> shown = m_imported ? m_imported : leaving) {
         auto* notice = new QWidget;
         auto* row = new QHBoxLayout(notice);
-        row->setContentsMargins(kImportedInset, 0, kImportedInset, 0);
+        // The gap below goes with the notice as it leaves.
+        row->setContentsMargins(kImportedInset, 0, kImportedInset, kGap);
         row->setSpacing(kImportedSpacing);
         row->addWidget(new IconView(Icon::check, kImportedIconSize, palette::kAccent,
                                     {.weight = kImportedIconWeight}));
-        row->addWidget(new PaletteText(importedText(*m_imported),
+        row->addWidget(new PaletteText(importedText(*shown),
                                        {.size = kImportedSize, .weight = QFont::Medium}));
         row->addStretch(1);
         content.addWidget(notice);
-        content.addSpacing(kGap);
+        if (motion == NoticeMotion::comingIn)
+            m_noticeReveal = Reveal::enter(*notice, kNoticeMotion, Reveal::Entry::comingIn);
+        else if (motion == NoticeMotion::goingOut)
+            m_noticeReveal = Reveal::leave(*notice, kNoticeMotion);
     }
 
     auto* banner =

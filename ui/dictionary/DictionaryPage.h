@@ -4,6 +4,7 @@
 // while the header's button has it open, the whole vocabulary as text in an editor that refuses
 // to give its text away. Every change goes to the vocabulary store and is announced at once.
 
+#include "ui/looks/Reveal.h"
 #include "ui/settings/SettingsPage.h"
 
 #include <QPointer>
@@ -73,6 +74,8 @@ public:
     void importFinished(int count);
     // The import notice shown now, none while it is hidden.
     std::optional<QString> importedNotice() const;
+    // How the import notice came in or goes now; none before the first import.
+    Reveal* noticeReveal() const { return m_noticeReveal; }
     NoCopyTextEditor* editor() const { return m_editor; }
     DictionaryAddField* addField() const { return m_add; }
     void addTerms();
@@ -100,6 +103,12 @@ private:
     QAbstractButton* m_importButton = nullptr;
     QPointer<VocabImportDialog> m_importSheet;
     std::optional<int> m_imported;
+    // How the next build shows the notice: as it stands, coming in, or going with the count
+    // it showed.
+    enum class NoticeMotion { none, comingIn, goingOut };
+    NoticeMotion m_noticeMotion = NoticeMotion::none;
+    std::optional<int> m_leavingNotice;
+    QPointer<Reveal> m_noticeReveal; // owned by the notice
     bool m_bulk = false;
     QString m_bulkText;
     QStringList m_bulkBefore;

@@ -30,6 +30,8 @@ constexpr int kDotSide = 6;
 constexpr int kCurrentDotWidth = 16;
 constexpr int kDotHitGrowth = 4;
 constexpr double kCardRadius = 14;
+// A change of card cross-fades the two.
+constexpr Reveal::Motion kCardFade{.in = std::chrono::milliseconds(180)};
 // After the name of X or LinkedIn: their pages open in the browser.
 const LabelIcon kServiceIcon{Icon::external,        11, 1.4, 5, LabelIcon::Side::trailing,
                              palette::kInkSecondary};
@@ -299,21 +301,31 @@ void SharePanel::showCard()
 {
     const int count = int(kinds().size());
     const int shown = std::min(m_index, count - 1);
-    auto* card = new ShareCardView(currentKind(), m_stats, m_display, kCardRadius, this);
+    // The card draws its shadow through an effect of its own, so its holder carries the fade.
+    auto* holder = new QWidget(this);
+    auto* holding = new QVBoxLayout(holder);
+    holding->setContentsMargins(0, 0, 0, 0);
+    auto* card = new ShareCardView(currentKind(), m_stats, m_display, kCardRadius, holder);
     auto* shadow = new QGraphicsDropShadowEffect(card);
     shadow->setBlurRadius(16);
     shadow->setOffset(0, 6);
     shadow->setColor(QColor(0, 0, 0, 36));
     card->setGraphicsEffect(shadow);
+    holding->addWidget(card);
     if (m_card) {
+        // The old card cross-fades with the new one: out of the layout, it stays over its place
+        // until it has faded, and goes with the next change.
+        delete m_leaving;
+        m_leaving = m_card;
         // The old widget's layout item is handed back, the caller's to delete.
-        delete m_carousel->replaceWidget(m_card, card);
-        m_card->deleteLater();
-        m_card->hide();
+        delete m_carousel->replaceWidget(m_card, holder);
+        m_leavingReveal = new Reveal(*m_leaving, kCardFade, Reveal::State::shown);
+        m_leavingReveal->set(Reveal::State::hidden);
+        m_cardReveal = Reveal::enter(*holder, kCardFade, Reveal::Entry::fromNow);
     } else {
-        m_carousel->insertWidget(2, card);
+        m_carousel->insertWidget(2, holder);
     }
-    m_card = card;
+    m_card = holder;
     m_previous->setEnabled(shown > 0);
     m_next->setEnabled(shown < count - 1);
     delete m_dots->layout()->takeAt(0);

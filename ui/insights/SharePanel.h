@@ -9,7 +9,9 @@
 #include "history/ShareCardKind.h"
 #include "ui/insights/ShareActions.h"
 #include "ui/insights/ShareHint.h"
+#include "ui/looks/Reveal.h"
 
+#include <QPointer>
 #include <QWidget>
 
 #include <functional>
@@ -23,7 +25,6 @@ namespace quillon::ui {
 
 class InkButton;
 class PaletteText;
-class ShareCardView;
 
 class SharePanel : public QWidget
 {
@@ -67,6 +68,9 @@ public:
     void more();
 
     QAbstractButton* button(const QString& name) const;
+    // How the card of the last change comes in and the one before it goes; none before.
+    Reveal* cardReveal() const { return m_cardReveal; }
+    Reveal* leavingReveal() const { return m_leavingReveal; }
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -86,7 +90,10 @@ private:
     bool m_copied = false;
     ShareAnchor m_anchor;
     QHBoxLayout* m_carousel = nullptr;
-    ShareCardView* m_card = nullptr;
+    QWidget* m_card = nullptr;    // the holder of the card shown
+    QWidget* m_leaving = nullptr; // the holder of the card fading out, owned by the panel
+    QPointer<Reveal> m_cardReveal;
+    QPointer<Reveal> m_leavingReveal;
     QWidget* m_dots = nullptr;
     QAbstractButton* m_previous = nullptr;
     QAbstractButton* m_next = nullptr;

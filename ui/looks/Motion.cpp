@@ -2,6 +2,7 @@
 
 #include "platform/Appearance.h"
 
+#include <QEvent>
 #include <QVariantAnimation>
 #include <QWidget>
 
@@ -40,6 +41,44 @@ void Fade::set(bool on)
     m_animation->setStartValue(m_value);
     m_animation->setEndValue(target);
     m_animation->start();
+}
+
+Turn::Turn(QWidget& owner, std::chrono::milliseconds period)
+    : QObject(&owner)
+    , m_owner(&owner)
+    , m_animation(new QVariantAnimation(this))
+{
+    m_animation->setStartValue(0.0);
+    m_animation->setEndValue(1.0);
+    m_animation->setDuration(int(period.count()));
+    m_animation->setLoopCount(-1);
+    connect(m_animation, &QVariantAnimation::valueChanged, this, [this](const QVariant& value) {
+        m_value = value.toDouble();
+        if (m_owner)
+            m_owner->update();
+    });
+    owner.installEventFilter(this);
+    follow();
+}
+
+bool Turn::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::Show || event->type() == QEvent::Hide)
+        follow();
+    return QObject::eventFilter(watched, event);
+}
+
+void Turn::follow()
+{
+    // Turning only where it is seen, and not at all for a desktop that asks for stillness.
+    const bool turning =
+        m_owner && m_owner->isVisible() && !platform::appearance().reduceMotion();
+    if (turning && m_animation->state() != QAbstractAnimation::Running) {
+        m_animation->start();
+    } else if (!turning) {
+        m_animation->stop();
+        m_value = 0;
+    }
 }
 
 QColor blend(const QColor& from, const QColor& to, double amount)

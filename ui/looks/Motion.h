@@ -20,6 +20,7 @@ inline constexpr std::chrono::milliseconds kPress{100};
 inline constexpr std::chrono::milliseconds kHover{120};
 inline constexpr std::chrono::milliseconds kFocus{150};
 inline constexpr std::chrono::milliseconds kDismiss{200};
+inline constexpr std::chrono::milliseconds kPage{180};
 } // namespace motion
 
 // One animated value between 0 (the state is off) and 1 (on). Every step repaints the owner.
@@ -39,6 +40,28 @@ private:
     QVariantAnimation* m_animation;
     bool m_on;
     double m_value;
+};
+
+// A value that goes round from 0 to 1, again and again, one round a period, while its owner is
+// on screen; every step repaints the owner. Where the desktop asks for reduced motion it stays
+// at 0.
+class Turn : public QObject
+{
+public:
+    Turn(QWidget& owner, std::chrono::milliseconds period);
+
+    // How far round the turn is now.
+    double value() const { return m_value; }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void follow();
+
+    QPointer<QWidget> m_owner;
+    QVariantAnimation* m_animation;
+    double m_value = 0;
 };
 
 // The colour `amount` of the way from `from` to `to`, alpha included.

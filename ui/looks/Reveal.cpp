@@ -41,12 +41,15 @@ public:
     }
 
     double opacity = 1;
-    double offset = 0;
+    QPointF offset;
     double scale = 1;
 
     QRectF boundingRectFor(const QRectF& rect) const override
     {
-        return rect.united(rect.translated(0, offset < 0 ? std::floor(offset) : std::ceil(offset)));
+        const auto whole = [](double length) {
+            return length < 0 ? std::floor(length) : std::ceil(length);
+        };
+        return rect.united(rect.translated(whole(offset.x()), whole(offset.y())));
     }
 
 protected:
@@ -65,7 +68,7 @@ protected:
             painter->translate(-anchor);
             painter->setRenderHint(QPainter::SmoothPixmapTransform);
         }
-        painter->drawPixmap(QPointF(at) + QPointF(0, offset), pixmap);
+        painter->drawPixmap(QPointF(at) + offset, pixmap);
         painter->restore();
     }
 
@@ -106,10 +109,25 @@ Reveal::Reveal(QWidget& target, Motion motion, State initial)
 
 Reveal* Reveal::enter(QWidget& target, Motion motion, Entry entry)
 {
+    if (entry == Entry::fromNow) {
+        // Drawn hidden without leaving the screen, so it comes in without a turn unshown.
+        auto* reveal = new Reveal(target, motion, State::shown);
+        reveal->m_state = State::hidden;
+        reveal->apply(0);
+        reveal->set(State::shown);
+        return reveal;
+    }
     const bool comingIn = entry == Entry::comingIn;
     auto* reveal = new Reveal(target, motion, comingIn ? State::hidden : State::shown);
     if (comingIn)
         QTimer::singleShot(0, reveal, [reveal] { reveal->set(State::shown); });
+    return reveal;
+}
+
+Reveal* Reveal::leave(QWidget& target, Motion motion)
+{
+    auto* reveal = new Reveal(target, motion, State::shown);
+    QTimer::singleShot(0, reveal, [reveal] { reveal->set(State::hidden); });
     return reveal;
 }
 
@@ -131,6 +149,7 @@ void Reveal::set(State state)
     // From wherever the last change left it. A new duration re-reads the stopped animation's
     // value at its old time: unheard, so the widget does not jump there.
     const double from = amount();
+    apply(from); // in the direction the layout has now
     {
         const QSignalBlocker quiet(m_animation);
         m_animation->setDuration(int((state == State::shown ? m_motion.in : m_motion.out).count()));
@@ -147,6 +166,11 @@ double Reveal::amount() const
 
 double Reveal::offset() const
 {
+    return m_effect->offset.y();
+}
+
+QPointF Reveal::displacement() const
+{
     return m_effect->offset;
 }
 
@@ -158,8 +182,12 @@ double Reveal::scale() const
 void Reveal::apply(double amount)
 {
     m_effect->opacity = amount;
-    m_effect->offset = m_motion.drop * (1 - amount);
+    const double trailing = m_target && m_target->isRightToLeft() ? -1 : 1;
+    m_effect->offset = QPointF(trailing * m_motion.shift, m_motion.drop) * (1 - amount);
     m_effect->scale = m_motion.scale + (1 - m_motion.scale) * amount;
+    // In place the widget draws itself directly: nothing to blend, and what it holds (a video,
+    // a scrolled view) is not redrawn into a pixmap at every paint.
+    m_effect->setEnabled(amount < 1);
     m_effect->update();
 }
 

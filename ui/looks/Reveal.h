@@ -7,6 +7,7 @@
 
 #include <QEasingCurve>
 #include <QObject>
+#include <QPointF>
 #include <QPointer>
 #include <Qt>
 
@@ -33,6 +34,9 @@ public:
         std::chrono::milliseconds out{0};
         // How far below its place the widget stands while hidden, in points; above when negative.
         double drop = 0;
+        // How far toward the trailing edge it stands while hidden, in points (mirrored in a
+        // right-to-left layout).
+        double shift = 0;
         // Its size while hidden, as a share of its own; it grows about the anchor.
         double scale = 1;
         Qt::Alignment anchor = Qt::AlignCenter;
@@ -44,10 +48,13 @@ public:
     Reveal(QWidget& target, std::chrono::milliseconds duration, double drop, State initial);
     Reveal(QWidget& target, Motion motion, State initial);
 
-    // How a widget just built takes its place: shown from the start, or coming in once it is in
-    // its window, where it can move.
-    enum class Entry { atOnce, comingIn };
+    // How a widget just built takes its place: shown from the start, coming in once it is in
+    // its window, where it can move, or coming in from now, already in its window (shown if it
+    // was not).
+    enum class Entry { atOnce, comingIn, fromNow };
     static Reveal* enter(QWidget& target, Motion motion, Entry entry);
+    // A widget just built to go: shown at first, it goes once it is in its window.
+    static Reveal* leave(QWidget& target, Motion motion);
 
     void set(State state);
     State state() const { return m_state; }
@@ -55,6 +62,8 @@ public:
     double amount() const;
     // How far below its place the widget is drawn now.
     double offset() const;
+    // How far across and down from its place the widget is drawn now, in its own coordinates.
+    QPointF displacement() const;
     // The share of its size the widget is drawn at now.
     double scale() const;
 

@@ -17,6 +17,7 @@
 #include "ui/looks/PaintTimeRole.h"
 #include "ui/looks/Palette.h"
 #include "ui/looks/PaletteText.h"
+#include "ui/looks/Glide.h"
 #include "ui/looks/SeeThroughScroll.h"
 #include "ui/main/HistoryList.h"
 #include "ui/main/HomeFormat.h"
@@ -42,6 +43,8 @@ namespace quillon::ui {
 namespace {
 
 constexpr double kTextSize = 14;
+// Starting the video brings the sheet to its top, where the player stands.
+constexpr std::chrono::milliseconds kToThePlayer{200};
 constexpr double kCaptionSize = 11.5;
 constexpr double kChipSize = 12;
 constexpr double kErrorSize = 11.5;
@@ -377,8 +380,8 @@ void HistoryDetail::rebuildBody()
     delete m_scroll->takeWidget();
     m_scroll->setWidget(body);
     seeThrough(*m_scroll);
-    QTimer::singleShot(0, m_scroll, [scroll = m_scroll, scrolled, top = m_playing] {
-        scroll->verticalScrollBar()->setValue(top ? 0 : scrolled);
+    QTimer::singleShot(0, m_scroll, [scroll = m_scroll, scrolled] {
+        scroll->verticalScrollBar()->setValue(scrolled);
     });
     QMetaObject::invokeMethod(this, &HistoryDetail::readOn, Qt::QueuedConnection);
 }
@@ -413,6 +416,11 @@ void HistoryDetail::togglePlaying()
     m_playing = !m_playing;
     updateFooter();
     rebuildBody();
+    // The player stands at the top: the sheet glides up to it, once the new body is in place.
+    if (m_playing)
+        QTimer::singleShot(0, m_scroll, [scroll = m_scroll] {
+            glide::scroll(*scroll->verticalScrollBar(), 0, kToThePlayer, QEasingCurve::OutQuad);
+        });
 }
 
 void HistoryDetail::requestRetranscription()

@@ -18,6 +18,7 @@
 #include "ui/looks/Fonts.h"
 #include "ui/looks/KeyTextLabel.h"
 #include "ui/looks/Mirroring.h"
+#include "ui/looks/Motion.h"
 #include "ui/looks/PaletteText.h"
 #include "ui/main/HomeFormat.h"
 #include "ui/main/HomeRules.h"
@@ -49,6 +50,15 @@ namespace {
 
 const QString kSessionFile = QStringLiteral("session.md");
 constexpr double kDayCardRadius = 14;
+// The hover strip and the thumbnails trade places with the hover fill's fade.
+constexpr Reveal::Motion kHoverMotion{.in = motion::kHover};
+// The search field slides in from the trailing edge as it fades in, and back out; the button
+// that opens it fades in its place.
+constexpr std::chrono::milliseconds kSearchPace{150};
+constexpr Reveal::Motion kSearchMotion{
+    .in = kSearchPace, .shift = HistoryColumn::kSearchWidth, .room = Reveal::HiddenRoom::freed};
+constexpr Reveal::Motion kSearchButtonMotion{.in = kSearchPace,
+                                             .room = Reveal::HiddenRoom::freed};
 
 QString sessionFilePath(const HistoryItem& item)
 {
@@ -368,7 +378,9 @@ HistoryRow::HistoryRow(const HistoryItem& item, bool last, std::function<void()>
     connect(reveal, &QAbstractButton::clicked, this, [this] { revealHistoryItem(m_item); });
     strip->addWidget(reveal);
     strip->addWidget(new MoreMenu(item, std::move(play), {}, m_strip));
-    m_strip->hide();
+    m_stripReveal = new Reveal(*m_strip, kHoverMotion, Reveal::State::hidden);
+    if (m_thumbs)
+        m_thumbsReveal = new Reveal(*m_thumbs, kHoverMotion, Reveal::State::shown);
 }
 
 int HistoryRow::previewTrailing(qsizetype shots)
@@ -382,9 +394,10 @@ int HistoryRow::previewTrailing(qsizetype shots)
 void HistoryRow::setHovered(bool hovered)
 {
     m_hovered = hovered;
-    m_strip->setVisible(hovered);
-    if (m_thumbs)
-        m_thumbs->setVisible(!hovered);
+    m_hoverLook->set(hovered);
+    m_stripReveal->set(hovered ? Reveal::State::shown : Reveal::State::hidden);
+    if (m_thumbsReveal)
+        m_thumbsReveal->set(hovered ? Reveal::State::hidden : Reveal::State::shown);
     update();
 }
 
@@ -438,7 +451,8 @@ void HistoryRow::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
     const int body = height() - (m_last ? 0 : 1);
-    if (m_hovered) {
+    if (const double hover = m_hoverLook->value(); hover > 0) {
+        painter.setOpacity(hover);
         painter.fillRect(QRect(0, 0, width(), body), palette::kHover.in(*this));
         // The text fades into the hover colour before the buttons.
         const QRect strip = m_strip->geometry();
@@ -452,6 +466,7 @@ void HistoryRow::paintEvent(QPaintEvent*)
         fade.setColorAt(0.25, palette::kHover.in(*this));
         fade.setColorAt(1, palette::kHover.in(*this));
         painter.fillRect(strip, fade);
+        painter.setOpacity(1);
     }
     if (!m_last) {
         constexpr int kDividerLeading = kPaddingX + kTimeColumn + kSpacing;
@@ -487,8 +502,9 @@ HistoryColumn::HistoryColumn(std::function<std::vector<HistoryItem>()> items,
     m_search->line()->setAccessibleName(L(QStringLiteral("main.home.search")));
     m_search->setFixedWidth(kSearchWidth);
     m_search->setCloseAction([this] { closeSearch(); });
-    m_search->hide();
     header->addWidget(m_search);
+    m_searchReveal = new Reveal(*m_search, kSearchMotion, Reveal::State::hidden);
+    m_searchButtonReveal = new Reveal(*m_searchButton, kSearchButtonMotion, Reveal::State::shown);
     auto* headerBox = new QWidget(this);
     headerBox->setFixedHeight(kHeaderHeight + 6);
     headerBox->setLayout(header);
@@ -505,8 +521,8 @@ HistoryColumn::HistoryColumn(std::function<std::vector<HistoryItem>()> items,
 
 void HistoryColumn::openSearch()
 {
-    m_searchButton->hide();
-    m_search->show();
+    m_searchButtonReveal->set(Reveal::State::hidden);
+    m_searchReveal->set(Reveal::State::shown);
     // Focus on the next turn, once the field is laid out.
     QTimer::singleShot(0, m_search, [search = m_search] { search->line()->setFocus(); });
 }
@@ -514,8 +530,8 @@ void HistoryColumn::openSearch()
 void HistoryColumn::closeSearch()
 {
     m_search->setText(QString());
-    m_search->hide();
-    m_searchButton->show();
+    m_searchReveal->set(Reveal::State::hidden);
+    m_searchButtonReveal->set(Reveal::State::shown);
 }
 
 std::vector<HistoryRow*> HistoryColumn::rows() const

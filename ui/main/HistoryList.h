@@ -6,6 +6,7 @@
 
 #include "history/HistoryItem.h"
 #include "ui/components/Buttons.h"
+#include "ui/looks/Reveal.h"
 #include "ui/main/HomeRules.h"
 
 #include <QAction>
@@ -115,6 +116,10 @@ private:
     bool m_hovered = false;
     QWidget* m_thumbs = nullptr;
     QWidget* m_strip;
+    // The fill, the strip and the thumbnails change with the hover over its short fade.
+    Fade* m_hoverLook = new Fade(*this, motion::kHover);
+    Reveal* m_stripReveal = nullptr;
+    Reveal* m_thumbsReveal = nullptr;
     IconButton* m_copy;
     std::shared_ptr<int> m_copyGeneration = std::make_shared<int>(0);
 };
@@ -139,6 +144,9 @@ public:
     void refresh();
     SearchField* searchField() const { return m_search; }
     IconButton* searchButton() const { return m_searchButton; }
+    // How the search field and its button come and go.
+    Reveal* searchReveal() const { return m_searchReveal; }
+    Reveal* searchButtonReveal() const { return m_searchButtonReveal; }
     // The rows built now, in order.
     std::vector<HistoryRow*> rows() const;
 
@@ -165,6 +173,8 @@ private:
     std::function<void(const HistoryItem&, bool)> m_openItem;
     IconButton* m_searchButton;
     SearchField* m_search;
+    Reveal* m_searchReveal;       // owned by the field
+    Reveal* m_searchButtonReveal; // owned by the button
     QVBoxLayout* m_list;
     // The day groups of the list shown, the rows built of them and the layout they go in.
     std::vector<DayGroup> m_groups;

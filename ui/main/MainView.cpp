@@ -14,6 +14,7 @@
 #include "ui/insights/InsightsPage.h"
 #include "ui/looks/CardShape.h"
 #include "ui/looks/Mirroring.h"
+#include "ui/looks/Motion.h"
 #include "ui/looks/PaletteText.h"
 #include "ui/main/AccountBar.h"
 #include "ui/main/HealthIssues.h"
@@ -45,6 +46,11 @@ namespace {
 
 constexpr double kCardBorder = 0.5;
 const QString kSettingsIdentity = QStringLiteral("settings");
+
+// A new page rises into the card as it fades in; a new settings tab's page only fades in. The
+// page that leaves is gone at once.
+constexpr Reveal::Motion kContentMotion{.in = motion::kPage, .drop = 6};
+constexpr Reveal::Motion kSettingsPageMotion{.in = motion::kPage};
 
 // A page whose own work is not built yet: its title, so the window still leads somewhere.
 QWidget* titledPage(MainPage page, QWidget* parent)
@@ -226,11 +232,14 @@ void SettingsContainer::showPage()
     }
     m_tabs->addStretch();
     setNavWidth(m_navWidth);
+    const bool replacing = m_page != nullptr;
     retireWidget(m_page);
     m_page = makeSettingsPage(m_nav.page(), m_nav, this);
     setPageInset(*m_page, kSettingsPageInset);
     m_row->addWidget(m_page, 1);
     focus.restoreLater();
+    if (replacing)
+        m_pageReveal = Reveal::enter(*m_page, kSettingsPageMotion, Reveal::Entry::fromNow);
 }
 
 void SettingsContainer::paintEvent(QPaintEvent*)
@@ -271,12 +280,17 @@ void MainView::showContent()
     const QString identity = isSettingsTab(page) ? kSettingsIdentity : rawValue(page);
     if (identity == m_contentIdentity)
         return;
+    // The first content, or one rebuilt in a new language, is no change of page: it is there
+    // at once.
+    const bool pageChange = m_contentIdentity.has_value();
     m_contentIdentity = identity;
     retireWidget(m_content);
     m_content = isSettingsTab(page) ? new SettingsContainer(m_nav, m_navWidth, m_card)
                                     : makeMainPage(page, m_nav, m_card);
     m_card->layout()->addWidget(m_content);
     static_cast<PageCard*>(m_card)->raiseBar();
+    if (pageChange)
+        m_contentReveal = Reveal::enter(*m_content, kContentMotion, Reveal::Entry::fromNow);
 }
 
 void MainView::rebuild()

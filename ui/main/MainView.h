@@ -6,8 +6,10 @@
 
 #include "ui/components/Buttons.h"
 #include "ui/looks/CardShape.h"
+#include "ui/looks/Reveal.h"
 #include "ui/main/MainPage.h"
 
+#include <QPointer>
 #include <QWidget>
 
 class QHBoxLayout;
@@ -58,6 +60,8 @@ public:
     void setNavWidth(NavWidth width);
     // The page of the tab shown now.
     QWidget* page() const { return m_page; }
+    // How the page of the last change of tab comes in; none for the first one.
+    Reveal* pageReveal() const { return m_pageReveal; }
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -71,6 +75,7 @@ private:
     QVBoxLayout* m_tabs;
     QHBoxLayout* m_row;
     QWidget* m_page = nullptr;
+    QPointer<Reveal> m_pageReveal; // owned by the page
 };
 
 class MainView : public QWidget
@@ -86,6 +91,8 @@ public:
     Sidebar* sidebar() const { return m_sidebar; }
     // What the card shows now: the settings container or a page.
     QWidget* content() const { return m_content; }
+    // How the content of the last change of page comes in; none for the first one.
+    Reveal* contentReveal() const { return m_contentReveal; }
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -101,6 +108,7 @@ private:
     Sidebar* m_sidebar = nullptr;
     QWidget* m_card = nullptr;
     QWidget* m_content = nullptr;
+    QPointer<Reveal> m_contentReveal; // owned by the content
     std::optional<QString> m_contentIdentity;
     QString m_language;
     NavWidth m_navWidth = NavWidth::full;

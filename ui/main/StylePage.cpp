@@ -14,6 +14,7 @@
 #include "ui/looks/FittedFont.h"
 #include "ui/looks/Fonts.h"
 #include "ui/looks/Mirroring.h"
+#include "ui/looks/Motion.h"
 #include "ui/looks/PaletteText.h"
 #include "ui/main/MainPage.h"
 #include "ui/settings/Prefs.h"
@@ -70,14 +71,18 @@ int characters(const QString& text)
 
 // A tab's texts shrink to this share of their size before they are cut.
 constexpr double kTabLeastScale = 0.8;
+// A change of tab moves the chosen look from one tab to the other.
+constexpr std::chrono::milliseconds kTabMotion{150};
 
 // A category's tab: its name over the name of its current tone, on the card colour while chosen.
 class ToneTab : public QAbstractButton
 {
 public:
-    ToneTab(ToneCategory category, bool selected)
+    // `wasSelected`: whether the tab it replaces was chosen; its look moves from there.
+    ToneTab(ToneCategory category, bool selected, bool wasSelected)
         : m_tone(toneTitle(Tone::setting(category)))
         , m_selected(selected)
+        , m_selection(new Fade(*this, kTabMotion, wasSelected))
     {
         setText(categoryTitle(category));
         setAccessibleName(text());
@@ -90,16 +95,23 @@ public:
 
 protected:
     void nextCheckState() override {}
+    void showEvent(QShowEvent* event) override
+    {
+        QAbstractButton::showEvent(event);
+        m_selection->set(m_selected);
+    }
     void paintEvent(QPaintEvent*) override
     {
         QPainter painter(this);
         painter.setRenderHint(QPainter::Antialiasing);
         const QRectF box = QRectF(rect()).adjusted(0, 0, 0, -1);
-        if (m_selected) {
+        if (const double chosen = m_selection->value(); chosen > 0) {
             painter.setPen(Qt::NoPen);
-            painter.setBrush(QColor(0, 0, 0, 20));
+            painter.setBrush(QColor(0, 0, 0, qRound(20 * chosen)));
             painter.drawRoundedRect(box.translated(0, 1), kTabRadius, kTabRadius);
-            painter.setBrush(palette::kCard.in(*this));
+            QColor card = palette::kCard.in(*this);
+            card.setAlphaF(float(card.alphaF() * chosen));
+            painter.setBrush(card);
             painter.drawRoundedRect(box, kTabRadius, kTabRadius);
         }
         const int inner = width() - 8;
@@ -125,6 +137,7 @@ protected:
 private:
     QString m_tone;
     bool m_selected;
+    Fade* m_selection;
 };
 
 // The row of tabs on its soft rounded fill.
@@ -195,11 +208,14 @@ QWidget* StylePage::tabsRow()
     layout->setSpacing(kTabsSpacing);
     m_tabs.clear();
     for (const ToneCategory::Value each : ToneCategory::kAllCases) {
-        auto* tab = new ToneTab(each, ToneCategory(each) == m_category);
+        const bool selected = ToneCategory(each) == m_category;
+        auto* tab = new ToneTab(each, selected,
+                                m_tabsShownFor ? ToneCategory(each) == *m_tabsShownFor : selected);
         connect(tab, &QAbstractButton::clicked, this, [this, each] { selectCategory(each); });
         m_tabs.push_back(tab);
         layout->addWidget(tab, 1);
     }
+    m_tabsShownFor = m_category;
     return row;
 }
 

@@ -7,6 +7,7 @@
 #include "text/ToneCategory.h"
 #include "ui/settings/SettingsPage.h"
 
+#include <optional>
 #include <vector>
 
 class QAbstractButton;
@@ -58,6 +59,8 @@ private:
 
     MainNav& m_nav;
     ToneCategory m_category = initialToneCategory();
+    // The category the tabs on screen were built for.
+    std::optional<ToneCategory> m_tabsShownFor;
     std::vector<QAbstractButton*> m_tabs;
     std::vector<OptionCard*> m_cards;
     InkTextField* m_note = nullptr;

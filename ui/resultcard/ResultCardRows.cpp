@@ -3,6 +3,7 @@
 #include "services/L.h"
 #include "ui/components/SessionImage.h"
 #include "ui/components/WindowReader.h"
+#include "ui/looks/Glide.h"
 #include "ui/looks/PaintTimeRole.h"
 #include "ui/resultcard/CardLook.h"
 #include "ui/resultcard/ResultCardView.h"
@@ -38,6 +39,8 @@ constexpr double kCaptionSize = 11;
 constexpr double kSpeechRadius = 7;
 constexpr double kThumbnailRadius = 7;
 constexpr double kDraggedTileOpacity = 0.4;
+// Rows reordered or closing up after a removal glide to their new places.
+constexpr std::chrono::milliseconds kRowMotion{150};
 constexpr int kCaptionLines = 2;
 
 QString dragText(const QUuid& id)
@@ -489,6 +492,12 @@ void CardRows::rebuild()
         refreshState();
         return;
     }
+    // Where each row that stays is drawn now, to glide from there to its new place.
+    std::map<QUuid, QPoint> drawnAt;
+    if (m_built)
+        for (const auto& [id, row] : m_rows)
+            if (row->isVisible())
+                drawnAt.emplace(id, row->mapTo(this, QPoint()) + glide::displacement(*row));
     m_built = true;
     m_layoutShown = std::move(layout);
     // Rows of units that are gone go; the others are only put in their new places.
@@ -553,11 +562,21 @@ void CardRows::rebuild()
         m_layout->addWidget(inset);
         inset->show();
     }
+    glideToNewPlaces(drawnAt);
     refreshState();
     // A field moved to its new place takes the keyboard back.
     if (const auto editing = m_card.editing())
         if (auto* speech = dynamic_cast<SpeechRow*>(row(*editing)); speech && speech->editor())
             speech->editor()->setFocus(Qt::OtherFocusReason);
+}
+
+void CardRows::glideToNewPlaces(const std::map<QUuid, QPoint>& drawnAt)
+{
+    m_layout->activate();
+    for (const auto& [id, at] : drawnAt)
+        if (CardRow* moved = row(id))
+            glide::from(*moved, at - moved->mapTo(this, QPoint()), kRowMotion,
+                        QEasingCurve::InOutQuad);
 }
 
 void CardRows::refreshState()

@@ -144,6 +144,8 @@ protected:
 
 private:
     void placeDeleteButton();
+    // The rows that stay glide from where they were drawn to the places just laid out.
+    void glideToNewPlaces(const std::map<QUuid, QPoint>& drawnAt);
 
     ResultCardView& m_card;
     QVBoxLayout* m_layout;

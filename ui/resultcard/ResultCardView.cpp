@@ -15,7 +15,6 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QGraphicsDropShadowEffect>
-#include <QGraphicsOpacityEffect>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPainter>
@@ -23,7 +22,6 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QVBoxLayout>
-#include <QVariantAnimation>
 
 namespace quillon::ui {
 
@@ -38,7 +36,11 @@ constexpr double kShadowDrop = 6;
 constexpr double kDividerOpacity = 0.6;
 constexpr int kHeaderSpacing = 7;
 constexpr int kButtonHeight = 20;
-constexpr std::chrono::milliseconds kAppearance{340};
+// A live card grows from its bottom edge as it fades in.
+constexpr Reveal::Motion kAppearance{.in = std::chrono::milliseconds(340),
+                                     .scale = 0.92,
+                                     .anchor = Qt::AlignBottom | Qt::AlignHCenter,
+                                     .curve = QEasingCurve::OutCubic};
 constexpr QColor kErrorInk{0xFF, 0x3B, 0x30};
 
 QString rgba(const QColor& color)
@@ -210,11 +212,6 @@ ResultCardView::ResultCardView(std::shared_ptr<ResultDraft> draft, ResultCardHos
     });
     updateHeader();
     updateBodyHeight();
-    if (!m_options.interactive)
-        return;
-    m_opacity = new QGraphicsOpacityEffect(this);
-    m_opacity->setOpacity(0);
-    setGraphicsEffect(m_opacity);
 }
 
 ResultCardView::~ResultCardView() = default;
@@ -347,13 +344,10 @@ void ResultCardView::showEvent(QShowEvent* event)
 void ResultCardView::appear()
 {
     m_shown = true;
-    if (platform::windowsNeedShapes()) {
-        // Nothing composites: a fading card would be drawn half black, and its window, shaped to
-        // the pixels it paints, would have no shape while it fades in. It shows at once.
-        drawDirectly();
-    } else {
-        fadeIn();
-    }
+    // Where nothing composites, a fading card would be drawn half black, and its window, shaped
+    // to the pixels it paints, would have no shape while it comes in: it shows at once.
+    if (!platform::windowsNeedShapes())
+        m_appearance = Reveal::enter(*this, kAppearance, Reveal::Entry::fromNow);
     // Offered once, on appearing: a session whose result was already edited and saved is not.
     m_canRetranscribe =
         retranscribe::canRetranscribe(m_draft->folder()) &&
@@ -361,25 +355,6 @@ void ResultCardView::appear()
     updateHeader();
 }
 
-void ResultCardView::drawDirectly()
-{
-    // Without the effect the card draws directly, which text fields need for their caret.
-    setGraphicsEffect(nullptr);
-    m_opacity = nullptr;
-}
-
-void ResultCardView::fadeIn()
-{
-    m_appearance = new QVariantAnimation(this);
-    m_appearance->setStartValue(0.0);
-    m_appearance->setEndValue(1.0);
-    m_appearance->setDuration(int(kAppearance.count()));
-    m_appearance->setEasingCurve(QEasingCurve::OutCubic);
-    connect(m_appearance, &QVariantAnimation::valueChanged, this,
-            [this](const QVariant& value) { m_opacity->setOpacity(value.toDouble()); });
-    connect(m_appearance, &QVariantAnimation::finished, this, [this] { drawDirectly(); });
-    m_appearance->start();
-}
 
 bool ResultCardView::eventFilter(QObject* watched, QEvent* event)
 {

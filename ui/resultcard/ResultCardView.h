@@ -3,18 +3,18 @@
 // it), the header and the rows area, and the card's state: which unit is edited, hovered or
 // dragged, and the retranscription. The rows themselves are ui/resultcard/ResultCardRows.h.
 
+#include "ui/looks/Reveal.h"
 #include "ui/resultcard/ResultCard.h"
 
+#include <QPointer>
 #include <QUuid>
 
 #include <optional>
 
-class QGraphicsOpacityEffect;
 class QLabel;
 class QPushButton;
 class QVBoxLayout;
 class QScrollArea;
-class QVariantAnimation;
 
 namespace quillon::ui {
 
@@ -48,6 +48,9 @@ public:
     HeaderAction headerAction() const;
     int bodyHeight() const;
     CardRows* rows() const { return m_rows; }
+    // How a live card comes on screen; none before, for a still render, or where nothing
+    // composites.
+    Reveal* appearance() const { return m_appearance; }
 
     // Unit actions.
     void beginEditing(const QUuid& id);
@@ -89,8 +92,6 @@ private:
     void updateHeader();
     void updateBodyHeight();
     void appear();
-    void fadeIn();
-    void drawDirectly();
 
     std::shared_ptr<ResultDraft> m_draft;
     ResultCardHost m_host;
@@ -110,8 +111,7 @@ private:
     QPushButton* m_action = nullptr;
     QScrollArea* m_scroll = nullptr;
     CardRows* m_rows = nullptr;
-    QVariantAnimation* m_appearance = nullptr;
-    QGraphicsOpacityEffect* m_opacity = nullptr;
+    QPointer<Reveal> m_appearance; // owned by the card
 };
 
 } // namespace quillon::ui

@@ -90,6 +90,7 @@ ProviderButton::ProviderButton(const QString& title, Mark mark, QSize size, QWid
     setCursor(Qt::PointingHandCursor);
     // The tint follows the pointer across the capsule's edge, not only the widget's.
     setMouseTracking(true);
+    m_hoverLook = new Fade(*this, motion::kHover);
 }
 
 QPainterPath ProviderButton::capsule() const
@@ -120,6 +121,7 @@ void ProviderButton::setHovered(bool hovered)
     if (hovered == m_hovered)
         return;
     m_hovered = hovered;
+    m_hoverLook->set(hovered);
     update();
 }
 
@@ -145,6 +147,8 @@ void ProviderButton::showEvent(QShowEvent* event)
 {
     // Shown anew, it is tinted only once the pointer is seen over it.
     m_hovered = false;
+    delete m_hoverLook;
+    m_hoverLook = new Fade(*this, motion::kHover);
     QAbstractButton::showEvent(event);
 }
 
@@ -158,9 +162,9 @@ void ProviderButton::paintEvent(QPaintEvent*)
     const QPainterPath shape = capsule();
     painter.fillPath(shape, kFill.resolve(appearance));
     const QColor ink = kInk.resolve(appearance);
-    if (m_hovered) {
+    if (const double hover = m_hoverLook->value(); hover > 0) {
         QColor tint = ink;
-        tint.setAlphaF(float(kHoverTint));
+        tint.setAlphaF(float(kHoverTint * hover));
         painter.fillPath(shape, tint);
     }
     painter.setPen(QPen(kOutline.resolve(appearance), 1));

@@ -4,6 +4,8 @@
 // under the pointer; they only call the actions their owner gives. A button is its capsule: the
 // pointer over a corner outside it neither tints nor clicks it.
 
+#include "ui/looks/Motion.h"
+
 #include <QAbstractButton>
 #include <QPainterPath>
 #include <QWidget>
@@ -46,6 +48,8 @@ private:
     Mark m_mark;
     QSize m_size;
     bool m_hovered = false;
+    // The hover tint's look: it fades as the state changes at once. Owned by the button.
+    Fade* m_hoverLook;
 };
 
 class SignInButtons : public QWidget

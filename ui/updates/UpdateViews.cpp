@@ -1,6 +1,7 @@
 #include "ui/updates/UpdateViews.h"
 
 #include "services/L.h"
+#include "ui/components/Spinner.h"
 #include "ui/looks/FittedFont.h"
 #include "ui/looks/Fonts.h"
 #include "ui/looks/Mirroring.h"
@@ -29,6 +30,7 @@ constexpr double kProgressSide = 16;
 UpdateBanner::UpdateBanner(support::Updater& updater, QWidget* parent)
     : PaintedButton(parent)
     , m_updater(updater)
+    , m_turn(new Turn(*this, spinner::kRound))
 {
     connect(&m_updater, &support::Updater::changed, this, [this] { follow(); });
     connect(this, &QAbstractButton::clicked, this, [this] { m_updater.installWhenIdle(); });
@@ -110,13 +112,10 @@ void UpdateBanner::paintEvent(QPaintEvent*)
         painter.drawEllipse(QRectF(icon.center().x() - kDotSide / 2,
                                    icon.center().y() - kDotSide / 2, kDotSide, kDotSide));
     } else {
-        // The indeterminate progress indicator, still: a three-quarter ring.
         const double side = kProgressSide * kProgressScale;
-        painter.setPen(QPen(palette::kInkSecondary.in(*this), 1.6, Qt::SolidLine, Qt::RoundCap));
-        painter.setBrush(Qt::NoBrush);
-        painter.drawArc(
-            QRectF(icon.center().x() - side / 2, icon.center().y() - side / 2, side, side), 90 * 16,
-            270 * 16);
+        paintSpinner(painter,
+                     QRectF(icon.center().x() - side / 2, icon.center().y() - side / 2, side, side),
+                     palette::kInkSecondary.in(*this), m_turn->value());
     }
 
     const QStringList shown = lines();

@@ -33,6 +33,8 @@ private:
     void follow();
 
     support::Updater& m_updater;
+    // The progress indicator's turn while the update is being prepared or installed.
+    Turn* m_turn;
 };
 
 class UpdateCheckButton : public SoftButton
