@@ -550,7 +550,7 @@ TEST(SignInCardLooks, TheBadgesDotIsGreenOnceSignedIn)
 TEST(SignInCardLooks, TheSignedInChecksAreCheckCircles)
 {
     const SignInFacts signedIn{.signedIn = true, .email = QStringLiteral("ada@example.com")};
-    SignInCard card(signedIn);
+    SignInCard card(signedIn, true);
     const QImage shot = card.grab().toImage();
     const auto near = [](const QColor& seen, const QColor& wanted) {
         return std::abs(seen.red() - wanted.red()) + std::abs(seen.green() - wanted.green()) +

@@ -82,6 +82,7 @@ constexpr KnownFault kKnownFaults[] = {
      kTileFigure},
     {"pointer", "he-en", "a mark of quillon::ui::PointerTryArea", kPicture},
     {"onboarding-learn", "he-en", "a mark of quillon::ui::PointerTryArea", kPicture},
+    {"onboarding-learn", "he-en", "a mark of quillon::onboarding::WiggleDemo", kPicture},
     {"cards", "he-en", "of quillon::ui::ShareCardView",
      "a share card is an image of one fixed layout; its corner text is placed by hand"},
     {"cards", "he-en", "a mark of quillon::ui::SharePreview",
