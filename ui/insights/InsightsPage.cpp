@@ -186,6 +186,7 @@ void InsightsPage::rebuild()
     headerLayout->addWidget(m_range, 0, Qt::AlignVCenter);
     auto* share = new InkButton(L(QStringLiteral("ins.share")), InkButton::Size::small, header);
     share->setObjectName(QStringLiteral("insights.share"));
+    share->setLabelIcon(LabelIcon{.icon = Icon::share, .size = 14, .weight = 1.5, .spacing = 7});
     share->setAccessibleName(L(QStringLiteral("ins.share")));
     share->setEnabled(ready);
     share->setToolTip(

@@ -5,6 +5,7 @@
 // between settings tabs keeps the container and replaces only the page in it.
 
 #include "ui/components/Buttons.h"
+#include "ui/looks/CardShape.h"
 #include "ui/main/MainPage.h"
 
 #include <QWidget>
@@ -70,6 +71,7 @@ class MainView : public QWidget
 public:
     static constexpr int kCardInset = 10;
     static constexpr double kCardRadius = 14;
+    static constexpr Shadow kCardShadow{.opacity = 0.05, .radius = 10, .drop = 2};
 
     MainView(MainNav& nav, Prefs& prefs, QWidget* parent = nullptr);
     Sidebar* sidebar() const { return m_sidebar; }
