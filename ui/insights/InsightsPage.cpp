@@ -150,9 +150,12 @@ QWidget* InsightsPage::cards(const history::InsightStats& stats)
     if (insights::hasTalk(stats))
         layout->addWidget(new SpeedCard(stats));
     auto* tiles = row(
-        {new InsightTile(history::formatCount(stats.words), L(QStringLiteral("main.stat.words"))),
+        {new InsightTile(history::formatCount(stats.words),
+                         L(countKey(QStringLiteral("main.stat.wordsOne"),
+                                    QStringLiteral("main.stat.words"), stats.words))),
          new InsightTile(history::formatCount(stats.recordings),
-                         L(QStringLiteral("main.stat.recordings"))),
+                         L(countKey(QStringLiteral("main.stat.recordingsOne"),
+                                    QStringLiteral("main.stat.recordings"), stats.recordings))),
          new InsightTile(history::formatDuration(stats.talkSeconds),
                          L(QStringLiteral("ins.total.talk")))},
         {});
