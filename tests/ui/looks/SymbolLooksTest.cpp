@@ -2,6 +2,8 @@
 // improvement details and the try page's press badge draw the symbols they name; the badge casts
 // its shadow; a button's disabled look takes the opacity its view gives.
 #include "onboarding/ImproveDetails.h"
+#include "onboarding/OnboardingPalette.h"
+#include "onboarding/StepIllustrations.h"
 #include "onboarding/TryPageVisual.h"
 #include "services/L.h"
 #include "tests/ui/ReducedMotion.h"
@@ -63,8 +65,8 @@ int differing(const QImage& one, const QImage& other)
     return count;
 }
 
-constexpr Symbol kSymbols[] = {Symbol::waveform, Symbol::raisedHand, Symbol::raisedHandFilled,
-                               Symbol::lockShield, Symbol::sliders};
+constexpr Symbol kSymbols[] = {Symbol::waveform,   Symbol::raisedHand, Symbol::raisedHandFilled,
+                               Symbol::lockShield, Symbol::sliders,    Symbol::app};
 
 TEST(SymbolLooks, EachSymbolIsItsOwnDrawingUnlikeEveryIcon)
 {
@@ -153,6 +155,50 @@ TEST(SymbolLooks, ThePressBadgeShowsTheRaisedHandAndCastsItsShadow)
         const int further = qGray(image.pixel(x, plate.bottom() + room + 6));
         EXPECT_LT(below, further) << "darker just under the plate";
         QTest::mouseRelease(window.windowHandle(), Qt::LeftButton, {}, page->geometry().center());
+    }
+}
+
+// The accessibility picture's rows: the waveform on the highlighted application's tile, the
+// application symbol on the others.
+TEST(SymbolLooks, TheAccessibilityPicturesTilesDrawTheirSymbols)
+{
+    LocalisationHooks localisation;
+    localisation.preferredLanguages = QStringList{QStringLiteral("en")};
+    onboarding::SwitchVisual picture(false);
+    const QImage shown = picture.grab().toImage().convertToFormat(QImage::Format_ARGB32);
+    // Where the picture lays its rows: a 250-wide card of three 46-high rows, centred.
+    const double left = (picture.width() - 250) / 2.0;
+    const double top = (picture.height() - 3 * 46 - 2) / 2.0;
+    const struct {
+        int row;
+        Symbol symbol;
+        QColor ink;
+    } tiles[] = {{0, Symbol::app, onboarding::palette::kInkMuted.in(picture)},
+                 {1, Symbol::waveform, Qt::white}};
+    for (const auto& tile : tiles) {
+        SCOPED_TRACE(tile.row);
+        const QRect icon = QRectF(left + 14 + 6, top + tile.row * 47 + 23 - 12 + 6, 12, 12)
+                               .toAlignedRect();
+        // The tile's own fill with the symbol on it.
+        QImage expected = shown.copy(icon);
+        QPainter painter(&expected);
+        const QColor fill = shown.pixelColor(icon.topLeft() - QPoint(3, 3));
+        painter.fillRect(expected.rect(), fill);
+        const QPointF offset = QRectF(left + 14 + 6, top + tile.row * 47 + 23 - 12 + 6, 12, 12)
+                                   .topLeft() -
+                               QPointF(icon.topLeft());
+        drawSymbol(painter, tile.symbol, QRectF(offset, QSizeF(12, 12)), tile.ink);
+        painter.end();
+        int differs = 0;
+        for (int y = 0; y < expected.height(); ++y)
+            for (int x = 0; x < expected.width(); ++x) {
+                const QColor a = expected.pixelColor(x, y);
+                const QColor b = shown.pixelColor(icon.topLeft() + QPoint(x, y));
+                differs += std::abs(a.red() - b.red()) + std::abs(a.green() - b.green()) +
+                               std::abs(a.blue() - b.blue()) >
+                           90;
+            }
+        EXPECT_LE(differs, 4);
     }
 }
 
