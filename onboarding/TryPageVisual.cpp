@@ -378,8 +378,8 @@ QWidget* TryPageVisual::buildBadge()
     const int room = badgeShadowRoom();
     row->setContentsMargins(14 + room, 7 + room, 14 + room, 7 + room);
     row->setSpacing(9);
-    row->addWidget(
-        new ui::SymbolView(ui::Symbol::raisedHandFilled, 14, ui::DynamicColor::fixed(qRgb(255, 255, 255))));
+    row->addWidget(new ui::SymbolView(ui::Symbol::raisedHandFilled, 14,
+                                      ui::DynamicColor::fixed(qRgb(255, 255, 255))));
     auto* texts = new QVBoxLayout;
     texts->setSpacing(1);
     texts->addWidget(makeText(L("onb.noHold.title"), 13, QFont::DemiBold, Qt::white));

@@ -58,8 +58,8 @@ TEST(CountedTexts, TheHomeStatisticsCaptionsAgreeWithTheirCounts)
         const StatsRow row(totals, 0, [] {});
         const QStringList shown = shownTexts(row);
         for (const QString& wanted : c.wanted)
-            EXPECT_TRUE(shown.contains(wanted)) << wanted.toStdString() << " in "
-                                                << shown.join(u'|').toStdString();
+            EXPECT_TRUE(shown.contains(wanted))
+                << wanted.toStdString() << " in " << shown.join(u'|').toStdString();
     }
 }
 
@@ -79,8 +79,8 @@ TEST(CountedTexts, TheCalendarCountsItsActiveDays)
         const CalendarCard card(stats);
         const QStringList shown = shownTexts(card);
         for (const QString& wanted : c.wanted)
-            EXPECT_TRUE(shown.contains(wanted)) << wanted.toStdString() << " in "
-                                                << shown.join(u'|').toStdString();
+            EXPECT_TRUE(shown.contains(wanted))
+                << wanted.toStdString() << " in " << shown.join(u'|').toStdString();
     }
 }
 

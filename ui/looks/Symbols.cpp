@@ -15,15 +15,16 @@ const char kShield[] =
 const char kShackle[] = "M 8.6 9.6 L 8.6 8.6 Q 8.6 7 10 7 Q 11.4 7 11.4 8.6 L 11.4 9.6";
 
 // The bars of the waveform: their centres across and their heights, all about the middle line.
-constexpr QPointF kWaveBars[] = {{3.8, 2.4}, {6.3, 6.4}, {8.8, 10.6}, {11.2, 7.4},
-                                 {13.7, 11.8}, {16.2, 4.6}};
+constexpr QPointF kWaveBars[] = {{3.8, 2.4},  {6.3, 6.4},   {8.8, 10.6},
+                                 {11.2, 7.4}, {13.7, 11.8}, {16.2, 4.6}};
 
 // A hand raised with its palm to the viewer: four fingers up, the thumb out to the side.
 QPainterPath raisedHand()
 {
     QPainterPath hand;
     hand.addRoundedRect(QRectF(5.4, 8.6, 9.2, 8.6), 3.4, 3.4);
-    constexpr struct {
+    constexpr struct
+    {
         double x;
         double top;
     } kFingers[] = {{5.4, 5.6}, {7.8, 3.4}, {10.2, 3.0}, {12.6, 4.4}};

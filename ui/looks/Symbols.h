@@ -1,7 +1,7 @@
 #pragma once
 // The symbols the windows name beside the interface's icons (a waveform, a raised hand, a
-// shield with a lock, sliders, an application's rounded square), drawn from code on the icons' 20 × 20 grid in their style, and a
-// view that draws one at any size and colour.
+// shield with a lock, sliders, an application's rounded square), drawn from code on the icons'
+// 20 × 20 grid in their style, and a view that draws one at any size and colour.
 
 #include "ui/looks/Icons.h"
 

@@ -143,8 +143,8 @@ TEST(SymbolLooks, ThePressBadgeShowsTheRaisedHandAndCastsItsShadow)
 
         const std::vector<QWidget*> hand = viewsOfSize(*badge, QSize(14, 14));
         ASSERT_EQ(hand.size(), 1u);
-        EXPECT_LE(differing(painted(*hand.front()), symbolImage(Symbol::raisedHandFilled, {14, 14})),
-                  3);
+        EXPECT_LE(
+            differing(painted(*hand.front()), symbolImage(Symbol::raisedHandFilled, {14, 14})), 3);
 
         const QImage image = test::renderLook(window).image;
         const int room = onboarding::TryPageVisual::badgeShadowRoom();
@@ -169,7 +169,8 @@ TEST(SymbolLooks, TheAccessibilityPicturesTilesDrawTheirSymbols)
     // Where the picture lays its rows: a 250-wide card of three 46-high rows, centred.
     const double left = (picture.width() - 250) / 2.0;
     const double top = (picture.height() - 3 * 46 - 2) / 2.0;
-    const struct {
+    const struct
+    {
         int row;
         Symbol symbol;
         QColor ink;
@@ -177,16 +178,16 @@ TEST(SymbolLooks, TheAccessibilityPicturesTilesDrawTheirSymbols)
                  {1, Symbol::waveform, Qt::white}};
     for (const auto& tile : tiles) {
         SCOPED_TRACE(tile.row);
-        const QRect icon = QRectF(left + 14 + 6, top + tile.row * 47 + 23 - 12 + 6, 12, 12)
-                               .toAlignedRect();
+        const QRect icon =
+            QRectF(left + 14 + 6, top + tile.row * 47 + 23 - 12 + 6, 12, 12).toAlignedRect();
         // The tile's own fill with the symbol on it.
         QImage expected = shown.copy(icon);
         QPainter painter(&expected);
         const QColor fill = shown.pixelColor(icon.topLeft() - QPoint(3, 3));
         painter.fillRect(expected.rect(), fill);
-        const QPointF offset = QRectF(left + 14 + 6, top + tile.row * 47 + 23 - 12 + 6, 12, 12)
-                                   .topLeft() -
-                               QPointF(icon.topLeft());
+        const QPointF offset =
+            QRectF(left + 14 + 6, top + tile.row * 47 + 23 - 12 + 6, 12, 12).topLeft() -
+            QPointF(icon.topLeft());
         drawSymbol(painter, tile.symbol, QRectF(offset, QSizeF(12, 12)), tile.ink);
         painter.end();
         int differs = 0;
@@ -217,7 +218,8 @@ double inkShown(InkButton& button, Appearance appearance)
     window.show();
     const QImage image = test::renderLook(window).image;
     // The capsule's end, clear of its label.
-    const QPoint at = button.mapTo(&window, QPoint(int(button.height() / 2), 3 * button.height() / 4));
+    const QPoint at =
+        button.mapTo(&window, QPoint(int(button.height() / 2), 3 * button.height() / 4));
     const double paper = qGray(palette::kCard.resolve(appearance).rgb());
     const double ink = qGray(palette::kInk.resolve(appearance).rgb());
     button.setParent(nullptr);
