@@ -8,6 +8,8 @@
 #include "pointing/PointerColor.h"
 #include "services/L.h"
 #include "ui/components/PageLayout.h"
+#include "ui/looks/Palette.h"
+#include "ui/settings/AppearanceSetting.h"
 
 #include <QAudioDevice>
 #include <QGuiApplication>
@@ -145,6 +147,8 @@ void fillMenu(QMenu& menu, const std::vector<MenuEntry>& entries, DictationContr
         }
         if (!entry.submenu.empty()) {
             QMenu* submenu = menu.addMenu(entry.title);
+            // A submenu is a window of its own: it takes its menu's appearance.
+            ui::applyAppearance(*submenu, ui::appearanceOf(menu));
             fillMenu(*submenu, entry.submenu, controller);
             continue;
         }
@@ -170,6 +174,7 @@ TrayStatusItem::TrayStatusItem(DictationController& controller)
     : m_controller(controller)
 {
     m_icon.setContextMenu(&m_menu);
+    ui::followAppearanceSetting(m_menu);
     QObject::connect(&m_menu, &QMenu::aboutToShow, &m_menu, [this] { rebuildMenu(); });
     QObject::connect(&m_icon, &QSystemTrayIcon::activated, &m_menu,
                      [this](QSystemTrayIcon::ActivationReason reason) {
@@ -209,6 +214,7 @@ int runMenuPreview(const QString& outputPath)
     DictationController controller(
         applicationPorts(std::make_shared<PillAdapter>(pill::PillController::make(), nullptr)));
     QMenu menu;
+    ui::followAppearanceSetting(menu);
     fillMenu(menu, buildMenu(controller, currentMicrophones()), controller);
     menu.adjustSize();
     menu.ensurePolished();

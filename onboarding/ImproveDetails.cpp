@@ -4,7 +4,7 @@
 #include "onboarding/OnboardingPalette.h"
 #include "services/Backend.h"
 #include "services/L.h"
-#include "ui/looks/Icons.h"
+#include "ui/looks/Symbols.h"
 
 #include <QDesktopServices>
 #include <QHBoxLayout>
@@ -26,25 +26,23 @@ constexpr int kPolicyLinkAbove = 2;
 
 struct Item
 {
-    ui::Icon icon;
+    ui::Symbol symbol;
     const char* titleKey;
     const char* textKey;
 };
 
-// The code-drawn icons closest to the items: a recording, a question asked first, the shield
-// of privacy, the sliders of the settings.
 constexpr Item kItems[] = {
-    {ui::Icon::recordings, "onb.improve.whatTitle", "onb.improve.what"},
-    {ui::Icon::info, "onb.improve.beforeTitle", "onb.improve.before"},
-    {ui::Icon::privacy, "onb.improve.privacyTitle", "onb.improve.privacy"},
-    {ui::Icon::settings, "onb.improve.changeTitle", "onb.improve.change"},
+    {ui::Symbol::waveform, "onb.improve.whatTitle", "onb.improve.what"},
+    {ui::Symbol::raisedHand, "onb.improve.beforeTitle", "onb.improve.before"},
+    {ui::Symbol::lockShield, "onb.improve.privacyTitle", "onb.improve.privacy"},
+    {ui::Symbol::sliders, "onb.improve.changeTitle", "onb.improve.change"},
 };
 
 QLayout* itemRow(const Item& item)
 {
     auto* row = new QHBoxLayout;
     row->setSpacing(kItemSpacing);
-    auto* icon = new ui::IconView(item.icon, kIconSize, palette::kAccent);
+    auto* icon = new ui::SymbolView(item.symbol, kIconSize, palette::kAccent);
     icon->setFixedWidth(kIconColumn);
     row->addWidget(icon, 0, Qt::AlignTop | Qt::AlignHCenter);
     auto* texts = new QVBoxLayout;

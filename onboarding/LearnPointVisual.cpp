@@ -8,6 +8,7 @@
 #include "pointing/PointingTracker.h"
 #include "services/L.h"
 #include "ui/looks/Fonts.h"
+#include "ui/looks/PaintTimeRole.h"
 #include "ui/looks/Reveal.h"
 #include "ui/settings/PointerTryArea.h"
 
@@ -152,7 +153,9 @@ QPlainTextEdit* makeSampleText(const QString& text)
     sample->setFrameShape(QFrame::NoFrame);
     sample->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     sample->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    sample->setStyleSheet(QStringLiteral("background: transparent;"));
+    // Clear over the practice area, its text in the ink of the window's appearance.
+    sample->viewport()->setAutoFillBackground(false);
+    ui::keepRole(*sample, QPalette::Text, palette::kInk);
     sample->setAccessibleName(text);
     QFont font = ui::resized(sample->font(), 13.5);
     font.setWeight(QFont::Medium);

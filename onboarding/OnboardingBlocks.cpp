@@ -11,6 +11,7 @@
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QPainter>
+#include <QRegularExpression>
 #include <QPainterPath>
 #include <QVBoxLayout>
 
@@ -249,8 +250,20 @@ void InkLabel::paintEvent(QPaintEvent* event)
     // The role the label paints its text with: Text over a field's viewport, WindowText elsewhere.
     keepRole(*this, foregroundRole(), m_ink.in(*window()));
     if (m_linkInk)
-        keepRole(*this, QPalette::Link, m_linkInk->in(*window()));
+        showLinksIn(m_linkInk->in(*window()));
     QLabel::paintEvent(event);
+}
+
+void InkLabel::showLinksIn(const QColor& ink)
+{
+    // A rich text's links take the application's link colour when the text is parsed, whatever
+    // the label's palette: each link carries its colour in its own style instead.
+    static const QRegularExpression anchor(QStringLiteral("<a( style=\"color:#[0-9a-f]{6}\")? "));
+    const QString styled = QStringLiteral("<a style=\"color:%1\" ").arg(ink.name());
+    QString html = text();
+    html.replace(anchor, styled);
+    if (html != text())
+        setText(html);
 }
 
 bool InkLabel::event(QEvent* event)

@@ -124,6 +124,7 @@ private:
     // it with the space, which pushes the line past the label's trailing (left) edge by up to a
     // space: the label keeps a space's width free there.
     void reserveTrailingSpace();
+    void showLinksIn(const QColor& ink);
 
     ui::DynamicColor m_ink;
     int m_reserved = 0;

@@ -4,8 +4,8 @@
 #include "services/L.h"
 #include "ui/looks/FittedFont.h"
 #include "ui/looks/Fonts.h"
-#include "ui/looks/Icons.h"
 #include "ui/looks/Palette.h"
+#include "ui/looks/Symbols.h"
 
 #include <QEasingCurve>
 #include <QPainter>
@@ -205,10 +205,9 @@ void SwitchVisual::paintEvent(QPaintEvent*)
         painter.setPen(Qt::NoPen);
         painter.setBrush(row.highlighted ? accent : palette::kLine.in(*this));
         painter.drawRoundedRect(tile, 6, 6);
-        ui::drawIcon(painter, row.highlighted ? ui::Icon::transcription : ui::Icon::general,
-                     tile.adjusted(6, 6, -6, -6),
-                     row.highlighted ? QColor(Qt::white) : palette::kInkMuted.in(*this), {},
-                     ui::appearanceOf(*this));
+        ui::drawSymbol(painter, row.highlighted ? ui::Symbol::waveform : ui::Symbol::app,
+                       tile.adjusted(6, 6, -6, -6),
+                       row.highlighted ? QColor(Qt::white) : palette::kInkMuted.in(*this));
         const QRectF track(band.right() - 14 - 34, band.center().y() - 10, 34, 20);
         // An application's long name shrinks a little to stand clear of its switch.
         const QRectF name(tile.right() + 10, band.top(), track.left() - 8 - tile.right() - 10,
@@ -259,8 +258,8 @@ void DialogVisual::paintEvent(QPaintEvent*)
     painter.setBrush(withAlpha(blue, 0.85));
     const QRectF tile(x, y, 40, 40);
     painter.drawRoundedRect(tile, 9, 9);
-    ui::drawIcon(painter, ui::Icon::privacy, tile.adjusted(10, 10, -10, -10), Qt::white, {},
-                 ui::appearanceOf(*this));
+    ui::drawSymbol(painter, ui::Symbol::raisedHandFilled, tile.adjusted(10, 10, -10, -10),
+                   Qt::white);
     y += 40 + 10;
     painter.setBrush(withAlpha(palette::kInk.in(*this), 0.75));
     painter.drawRoundedRect(QRectF(x, y, 190, 9), 3, 3);

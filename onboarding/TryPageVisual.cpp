@@ -5,8 +5,8 @@
 #include "services/L.h"
 #include "ui/looks/CardShape.h"
 #include "ui/looks/Fonts.h"
-#include "ui/looks/Icons.h"
 #include "ui/looks/Mirroring.h"
+#include "ui/looks/Symbols.h"
 #include "ui/looks/TintPanel.h"
 
 #include <QApplication>
@@ -303,10 +303,13 @@ protected:
     void paintEvent(QPaintEvent*) override
     {
         QPainter painter(this);
+        const int room = TryPageVisual::badgeShadowRoom();
+        const QRectF plate = QRectF(rect()).adjusted(room, room, -room, -room);
+        ui::paintShadow(painter, plate, kBadgeRadius, TryPageVisual::kBadgeShadow);
         painter.setRenderHint(QPainter::Antialiasing);
         painter.setPen(Qt::NoPen);
         painter.setBrush(palette::kAccent.in(*this));
-        painter.drawRoundedRect(rect(), kBadgeRadius, kBadgeRadius);
+        painter.drawRoundedRect(plate, kBadgeRadius, kBadgeRadius);
     }
 };
 
@@ -372,9 +375,11 @@ QWidget* TryPageVisual::buildBadge()
     plate->setParent(this);
     plate->setAttribute(Qt::WA_TransparentForMouseEvents);
     auto* row = new QHBoxLayout(plate);
-    row->setContentsMargins(14, 7, 14, 7);
+    const int room = badgeShadowRoom();
+    row->setContentsMargins(14 + room, 7 + room, 14 + room, 7 + room);
     row->setSpacing(9);
-    row->addWidget(new ui::IconView(ui::Icon::pointer, 14, ui::DynamicColor::fixed(qRgb(255, 255, 255))));
+    row->addWidget(new ui::SymbolView(ui::Symbol::raisedHandFilled, 14,
+                                      ui::DynamicColor::fixed(qRgb(255, 255, 255))));
     auto* texts = new QVBoxLayout;
     texts->setSpacing(1);
     texts->addWidget(makeText(L("onb.noHold.title"), 13, QFont::DemiBold, Qt::white));
@@ -385,10 +390,11 @@ QWidget* TryPageVisual::buildBadge()
 
 void TryPageVisual::placeBadge()
 {
-    const int width = this->width() - 2 * kBadgeSide;
+    const int room = badgeShadowRoom();
+    const int width = this->width() - 2 * kBadgeSide + 2 * room;
     m_badge->setFixedWidth(width);
     m_badge->setFixedHeight(m_badge->layout()->heightForWidth(width));
-    m_badge->move(kBadgeSide, kBadgeTop);
+    m_badge->move(kBadgeSide - room, kBadgeTop - room);
 }
 
 bool TryPageVisual::eventFilter(QObject* watched, QEvent* event)

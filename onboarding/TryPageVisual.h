@@ -7,6 +7,7 @@
 // this program's own events reach it.
 
 #include "onboarding/PagePress.h"
+#include "ui/looks/CardShape.h"
 #include "ui/looks/Reveal.h"
 
 #include <QWidget>
@@ -20,7 +21,10 @@ public:
     ~TryPageVisual() override;
 
     const PagePress& press() const { return m_press; }
+    // The badge: its plate and, around it, the room its shadow takes.
     QWidget* badge() const { return m_badge; }
+    static constexpr ui::Shadow kBadgeShadow{.opacity = 0.15, .radius = 6, .drop = 2};
+    static int badgeShadowRoom() { return ui::shadowReach(kBadgeShadow); }
     // How the badge comes and goes.
     ui::Reveal* badgeReveal() const { return m_badgeReveal; }
 

@@ -1,7 +1,9 @@
 #include "pointing/PointerHoldKey.h"
 
 #include "core/Format.h"
+#include "input/Shortcut.h"
 #include "platform/Defaults.h"
+#include "platform/InputEvents.h"
 #include "services/L.h"
 
 namespace quillon {
@@ -88,21 +90,26 @@ bool PointerHoldKey::isUsed(const TalkShortcut& talkShortcut) const
 
 QString PointerHoldKey::label() const
 {
+    // Written as the desktop writes keys: "⌥" and "Right ⌘", or "Alt" and "Right Super".
     switch (m_value) {
     case option:
-        return QStringLiteral("⌥");
+        return input::Shortcut{.modifiers = kOption}.displayText();
     case control:
-        return QStringLiteral("⌃");
+        return input::Shortcut{.modifiers = kControl}.displayText();
     case rightOption:
-        return format(L(QStringLiteral("key.right")), {QStringLiteral("⌥")});
+        return input::Shortcut{.modifiers = kOption, .side = keycode::kRightOption}.displayText();
     case rightCommand:
-        return format(L(QStringLiteral("key.right")), {QStringLiteral("⌘")});
+        return input::Shortcut{.modifiers = kCommand, .side = keycode::kRightCommand}.displayText();
     }
     return {};
 }
 
 QString PointerHoldKey::clickLabel() const
 {
+    // A Linux desktop gives a click with a modifier no meaning of its own: the application
+    // decides.
+    if (platform::inputEvents().keyNaming() == platform::InputEvents::KeyNaming::names)
+        return format(L(QStringLiteral("ptrmode.heldClick")), {label()});
     switch (m_value) {
     case control:
         return L(QStringLiteral("ptrmode.controlClick"));

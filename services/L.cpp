@@ -2,6 +2,7 @@
 
 #include "core/Files.h"
 #include "core/Json.h"
+#include "core/PluralForm.h"
 #include "platform/Defaults.h"
 #include "services/UILanguage.h"
 
@@ -105,6 +106,11 @@ QString L(const QString& key)
 QString L(const QString& key, std::initializer_list<FormatArg> args)
 {
     return format(L(key), args);
+}
+
+QString countKey(const QString& oneKey, const QString& otherKey, long long count)
+{
+    return pluralForm(currentUILanguage(), count) == PluralForm::one ? oneKey : otherKey;
 }
 
 QString currentUILanguage()

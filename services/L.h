@@ -24,12 +24,20 @@ namespace quillon {
 QString L(const QString& key);
 QString L(const QString& key, std::initializer_list<FormatArg> args);
 
+// The key of a counted text in the interface language: `oneKey` where the count takes the
+// singular there, else `otherKey`. Both texts hold the count's placeholder, or neither does.
+QString countKey(const QString& oneKey, const QString& otherKey, long long count);
+
 // The resolved interface language (one of the 32 codes of UILanguage.h).
 QString currentUILanguage();
 // Stores the choice ("auto" or a code) under "uiLanguage" and switches all later lookups.
 void setUILanguage(const QString& code);
 
 using StringTable = QHash<QString, QString>;
+
+// The key of a counted text in the interface language: `oneKey` where the count takes the
+// singular there, else `otherKey`. Both texts hold the count's placeholder, or neither does.
+QString countKey(const QString& oneKey, const QString& otherKey, long long count);
 
 // The resolved interface language and its tables, each computed on first use. The application's
 // services own one and put it in place (ScopedOverride<Localisation>); code running without them

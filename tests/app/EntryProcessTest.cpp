@@ -2,6 +2,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QImage>
 #include <QProcess>
 #include <QTemporaryDir>
 
@@ -87,6 +88,41 @@ TEST(EntryProcess, TheNormalStartSweepsStaleImportCopies)
     EXPECT_TRUE(QFileInfo::exists(fresh)) << "a copy in use is left alone";
     ::kill(static_cast<pid_t>(process.processId()), SIGTERM);
     ASSERT_TRUE(process.waitForFinished(30000));
+}
+
+// The menu takes the appearance the settings choose: dark, a dark menu; light, a light one.
+TEST(EntryProcess, TheMenuPreviewFollowsTheChosenAppearance)
+{
+    auto meanGrey = [](const char* appearance) {
+        QTemporaryDir home;
+        QDir(home.path()).mkpath(".config/quillon");
+        QFile file(home.filePath(".config/quillon/quillon.mac.json"));
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(QByteArray(R"({"appearance": ")") + appearance + R"("})");
+        file.close();
+        QProcess process;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert("HOME", home.path());
+        environment.remove("XDG_CONFIG_HOME");
+        environment.remove("QUILLON_PLATFORM");
+        environment.insert("QT_QPA_PLATFORM", "offscreen");
+        process.setProcessEnvironment(environment);
+        const QString image = home.filePath("menu.png");
+        process.start(kProgram, {"--menu-preview", image, "--use-vocabulary"});
+        EXPECT_TRUE(process.waitForFinished(30000));
+        EXPECT_EQ(QString::fromUtf8(process.readAllStandardOutput()), "ok\n");
+        const QImage shown(image);
+        EXPECT_FALSE(shown.isNull());
+        double sum = 0;
+        for (int y = 0; y < shown.height(); ++y)
+            for (int x = 0; x < shown.width(); ++x)
+                sum += qGray(shown.pixel(x, y));
+        return shown.isNull() ? -1.0 : sum / (shown.width() * shown.height());
+    };
+    const double dark = meanGrey("dark");
+    const double light = meanGrey("light");
+    EXPECT_LT(dark, 100) << "a dark menu";
+    EXPECT_GT(light, 155) << "a light menu";
 }
 
 // "--menu-preview" draws the menu of the program's own ports: the toggle shortcut it shows is

@@ -197,6 +197,37 @@ TEST_F(ImproveRowScene, AnyLinkOfTheSentenceOpensTheDetailsAndNotTheBrowser)
     }
 }
 
+int near(const QImage& image, const QColor& colour)
+{
+    int count = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x) {
+            const QColor seen = image.pixelColor(x, y);
+            count += std::abs(seen.red() - colour.red()) + std::abs(seen.green() - colour.green()) +
+                         std::abs(seen.blue() - colour.blue()) <
+                     60;
+        }
+    return count;
+}
+
+// The details link is drawn in the accent of its window's appearance, never in the plain blue
+// of a link that no colour was given to.
+TEST_F(ImproveRowScene, TheLinkIsDrawnInTheAccentOfItsWindowsAppearance)
+{
+    for (const ui::Appearance appearance : {ui::Appearance::light, ui::Appearance::dark}) {
+        SCOPED_TRACE(appearance == ui::Appearance::dark ? "dark" : "light");
+        QWidget window;
+        ui::applyAppearance(window, appearance);
+        auto* row = new ImproveRow(model, prefs, &window);
+        row->setFixedWidth(360);
+        window.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+        const QImage image = row->sentence()->grab().toImage();
+        EXPECT_GT(near(image, palette::kAccent.in(*row)), 20) << "the link in the accent";
+        EXPECT_EQ(near(image, QColor(0, 0, 255)), 0) << "no plain blue";
+    }
+}
+
 // The popover hangs below the sentence and its arrow, on its top edge, points at the sentence's
 // middle; the card and the arrow are drawn in the appearance of the sentence's window.
 TEST_F(ImproveRowScene, TheDetailsPointUpAtTheSentenceInItsWindowsAppearance)

@@ -253,7 +253,8 @@ TEST(TryPageVisual, ThePressBadgePopsUpQuicklyGrowingAndTakesItsTimeToGo)
     ui::Reveal* reveal = page->badgeReveal();
     ASSERT_NE(reveal, nullptr);
     // A spot of the badge's plate away from its texts, in the page.
-    const QPoint plate = page->badge()->geometry().topLeft() + QPoint(4, page->badge()->height() / 2);
+    const QPoint plate = page->badge()->geometry().topLeft() +
+                         QPoint(TryPageVisual::badgeShadowRoom() + 4, page->badge()->height() / 2);
     const QColor accent = palette::kAccent.in(*page);
     const auto plateShows = [&] {
         const QColor seen = page->grab(QRect(plate, QSize(1, 1))).toImage().pixelColor(0, 0);

@@ -1,4 +1,5 @@
 #include "platform/MemoryDefaults.h"
+#include "platform/sim/SimInputEvents.h"
 #include "pointing/PointerColor.h"
 #include "pointing/PointerHoldKey.h"
 #include "pointing/PointerMode.h"
@@ -130,8 +131,38 @@ TEST(PointerSettings, HoldKeyDefaultsAndCollisions)
     }
 }
 
+// On a Linux desktop the keys are named as its own menus name them, and a click with one of
+// them held is no Option- or Command-click.
+TEST(PointerSettings, HoldKeyLabelsAndClickHintsInLinuxNames)
+{
+    platform::sim::SimInputEvents desktop;
+    desktop.setKeyNaming(platform::InputEvents::KeyNaming::names);
+    const platform::ScopedInputEvents scopedDesktop{desktop};
+    const struct {
+        PointerHoldKey::Value key;
+        QString label;
+    } cases[] = {
+        {PointerHoldKey::option, QStringLiteral("Alt")},
+        {PointerHoldKey::control, QStringLiteral("Ctrl")},
+        {PointerHoldKey::rightOption, L("key.right", {QStringLiteral("Alt")})},
+        {PointerHoldKey::rightCommand, L("key.right", {QStringLiteral("Super")})},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label.toStdString());
+        const PointerHoldKey key(c.key);
+        EXPECT_EQ(key.label(), c.label);
+        EXPECT_EQ(key.clickLabel(), L("ptrmode.heldClick", {c.label}));
+        for (const char* otherPlatforms : {"⌥", "⌘", "⌃", "Option", "Command"})
+            EXPECT_FALSE(key.clickLabel().contains(QString::fromUtf8(otherPlatforms)))
+                << otherPlatforms;
+    }
+}
+
 TEST(PointerSettings, HoldKeyLabelsAndClickHints)
 {
+    // A desktop that writes keys as symbols.
+    platform::sim::SimInputEvents desktop;
+    const platform::ScopedInputEvents scopedDesktop{desktop};
     EXPECT_EQ(PointerHoldKey(PointerHoldKey::option).label(), "⌥");
     EXPECT_EQ(PointerHoldKey(PointerHoldKey::rightCommand).label(), L("key.right", {"⌘"}));
     EXPECT_EQ(PointerHoldKey(PointerHoldKey::rightOption).clickLabel(),

@@ -192,8 +192,9 @@ TEST_F(PointerTab, AHoldKeyInTheTalkShortcutShowsTheConflict)
     m_desk.shortcuts.setCurrent(input::ShortcutKind::talk, optionSpace);
     const auto shown = page();
     ASSERT_EQ(shown->notices().size(), 1u);
+    // The desk names keys as Linux does, the hold key as the shortcut.
     EXPECT_EQ(shown->notices().front()->message(),
-              L("ptrmode.keyConflict", {QStringLiteral("⌥"), optionSpace.displayText()}));
+              L("ptrmode.keyConflict", {QStringLiteral("Alt"), optionSpace.displayText()}));
     // The talk shortcut it names stands as a key cap: the caps are the program's own shortcuts.
     const input::Shortcut talkBefore = input::shortcuts().talk();
     input::shortcuts().setCurrent(input::ShortcutKind::talk, optionSpace);

@@ -621,6 +621,29 @@ TEST_F(VocabImportSheetTest, AnInstalledApplicationsGuideOpensIt)
     EXPECT_EQ(desktop.opened(), QStringList{entry});
 }
 
+// The user's desktop offers text replacements only where it keeps some: a Linux desktop has
+// none, and the sheet lists no source that cannot hold a word.
+TEST_F(VocabImportSheetTest, TheUsersDesktopListsTextReplacementsOnlyWhereItKeepsSome)
+{
+    platform::sim::SimForeignApplications desktop;
+    const platform::ScopedForeignApplications scoped(desktop);
+    const auto listed = [this] {
+        VocabImportSheet real([](int) {}, OpenTextReplacements{}, Env{m_home.path(), true});
+        real.start();
+        QStringList ids;
+        for (const SourceRow& row : real.rows())
+            ids.append(row.id);
+        return std::pair{ids, real.step()};
+    };
+    const auto [without, stepWithout] = listed();
+    EXPECT_FALSE(without.contains(kTextReplacementsRow));
+    EXPECT_EQ(stepWithout, Step::sources) << "nothing to open";
+    desktop.setTextReplacements({{QStringLiteral("omw"), QStringLiteral("On my way")}});
+    const auto [with, stepWith] = listed();
+    EXPECT_TRUE(with.contains(kTextReplacementsRow));
+    EXPECT_NE(stepWith, Step::sources) << "the replacements opened";
+}
+
 TEST_F(VocabImportSheetTest, ThePasteTextBelongsToItsOwner)
 {
     auto sheet = makeSheet();

@@ -99,6 +99,12 @@ void PaintedButton::keyPressEvent(QKeyEvent* event)
     QAbstractButton::keyPressEvent(event);
 }
 
+void PaintedButton::setDisabledOpacity(double opacity)
+{
+    m_disabledOpacity = opacity;
+    update();
+}
+
 void PaintedButton::setLabelIcon(std::optional<LabelIcon> icon)
 {
     m_labelIcon = std::move(icon);
@@ -218,7 +224,7 @@ QSize InkButton::sizeHint() const
 double InkButton::opacity() const
 {
     if (!isEnabled())
-        return kDisabledOpacity;
+        return disabledOpacity(kDisabledOpacity);
     return isDown() ? kPressedOpacity : 1.0;
 }
 
@@ -226,7 +232,8 @@ void InkButton::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    painter.setOpacity(isEnabled() ? blend(1.0, kPressedOpacity, pressAmount()) : kDisabledOpacity);
+    painter.setOpacity(isEnabled() ? blend(1.0, kPressedOpacity, pressAmount())
+                                : disabledOpacity(kDisabledOpacity));
     if (isEnabled())
         applyPressScale(painter);
     const QRectF capsule(rect());
@@ -443,7 +450,7 @@ double SoftButton::fillOpacity() const
 double SoftButton::opacity() const
 {
     if (!isEnabled())
-        return kDisabledOpacity;
+        return disabledOpacity(kDisabledOpacity);
     return isDown() ? kPressedOpacity : 1.0;
 }
 
@@ -456,7 +463,8 @@ void SoftButton::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    painter.setOpacity(isEnabled() ? blend(1.0, kPressedOpacity, pressAmount()) : kDisabledOpacity);
+    painter.setOpacity(isEnabled() ? blend(1.0, kPressedOpacity, pressAmount())
+                                : disabledOpacity(kDisabledOpacity));
     if (isEnabled())
         applyPressScale(painter);
     QColor fill = palette::kFill.in(*this);

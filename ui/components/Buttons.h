@@ -49,12 +49,16 @@ public:
     double scale() const;
     // The ink and soft buttons draw it with their text and grow by it.
     void setLabelIcon(std::optional<LabelIcon> icon);
+    // The ink and soft buttons' opacity while disabled, where a view gives its own.
+    void setDisabledOpacity(double opacity);
     const std::optional<LabelIcon>& labelIcon() const { return m_labelIcon; }
 
 protected:
     void enterEvent(QEnterEvent* event) override;
     void leaveEvent(QEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
+    // The opacity given for the disabled look, else the button's own.
+    double disabledOpacity(double own) const { return m_disabledOpacity.value_or(own); }
     // Scales the painter for the press; the caller draws in the widget's own coordinates.
     void applyPressScale(QPainter& painter) const;
     double pressAmount() const;
@@ -68,6 +72,7 @@ protected:
 private:
     std::optional<LabelIcon> m_labelIcon;
     ClickKeys m_clickKeys = ClickKeys::space;
+    std::optional<double> m_disabledOpacity;
     bool m_hovered = false;
     Fade* m_press;
     Fade* m_hover;

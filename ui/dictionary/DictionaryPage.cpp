@@ -452,7 +452,10 @@ void DictionaryPage::buildList(QVBoxLayout& content, const QStringList& terms)
     auto* countRow = new QWidget;
     auto* count = new QHBoxLayout(countRow);
     count->setContentsMargins(4, 0, 4, 0);
-    count->addWidget(new PaletteText(L(QStringLiteral("vocab.count"), {qint64(terms.size())}) +
+    const qint64 held = terms.size();
+    count->addWidget(new PaletteText(L(countKey(QStringLiteral("vocab.countOne"),
+                                                QStringLiteral("vocab.count"), held),
+                                       {held}) +
                                          QStringLiteral(" / %1").arg(kTermLimit),
                                      {.size = kCountSize, .colour = palette::kInkSecondary}));
     count->addStretch(1);

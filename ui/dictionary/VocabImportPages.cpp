@@ -36,6 +36,9 @@ constexpr int kTileSide = 30;
 constexpr double kTileRadius = 8;
 constexpr double kTileIconSize = 16;
 constexpr double kNoteSize = 12;
+// The footer's main button (preview, import) and the window reader's button while disabled.
+constexpr double kPrimaryDisabledOpacity = 0.4;
+constexpr double kReadDisabledOpacity = 0.5;
 const QString kPlaceholder = QStringLiteral("Kubernetes\nPostgreSQL\nFigma");
 
 // The leading tile of a row without an application icon.
@@ -192,6 +195,7 @@ protected:
     InkButton* primaryButton(const QString& title, std::function<void()> action, bool returnPresses)
     {
         auto* button = new InkButton(title, InkButton::Size::small, this);
+        button->setDisabledOpacity(kPrimaryDisabledOpacity);
         connect(button, &QAbstractButton::clicked, this, std::move(action));
         if (returnPresses) {
             for (int key : {Qt::Key_Return, Qt::Key_Enter}) {
@@ -551,6 +555,7 @@ public:
                  open));
         if (VocabImport::hasReadablePage(m_app)) {
             m_read = new InkButton(L("imp.read.button"), InkButton::Size::small, this);
+            m_read->setDisabledOpacity(kReadDisabledOpacity);
             m_read->setAccessibleName(L("imp.read.button"));
             connect(m_read, &QAbstractButton::clicked, this, [this] { m_sheet.readWindow(m_app); });
             column->addLayout(step(2, L("imp.read.step", {name}), m_read));

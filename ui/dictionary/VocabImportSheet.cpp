@@ -204,9 +204,12 @@ void VocabImportSheet::start()
         m_rows.append(SourceRow{VocabImport::rawValue(app), app, VocabImport::name(app),
                                 installedBundleId(app, m_env), RowState{}});
     }
-    m_rows.append(SourceRow{kTextReplacementsRow, std::nullopt, L("imp.textReplacements"),
-                            std::nullopt,
-                            RowState{Kind::ready, VocabImport::readTextReplacements(m_env), {}}});
+    // A Linux desktop keeps no text replacements of its own: on the user's desktop the row is
+    // offered only where the source holds some, never as a source with no words.
+    VocabImport::Scan replacements = VocabImport::readTextReplacements(m_env);
+    if (!m_env.isReal || !replacements.entries.isEmpty())
+        m_rows.append(SourceRow{kTextReplacementsRow, std::nullopt, L("imp.textReplacements"),
+                                std::nullopt, RowState{Kind::ready, std::move(replacements), {}}});
     for (App app : installed)
         scanInBackground(app, false, false);
     actOnInitial();
@@ -236,7 +239,8 @@ void VocabImportSheet::actOnInitial()
         startGuide(start.app);
         readWindow(start.app, [this, start] { previewWindowWords(start.preview, start.app); });
     } else if (std::holds_alternative<OpenTextReplacements>(*m_initial)) {
-        open(int(m_rows.size()) - 1, UserTap::yes);
+        if (!m_rows.isEmpty() && m_rows.last().id == kTextReplacementsRow)
+            open(int(m_rows.size()) - 1, UserTap::yes);
     }
 }
 

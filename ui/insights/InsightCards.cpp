@@ -455,9 +455,15 @@ CalendarCard::CalendarCard(const history::InsightStats& stats, QWidget* parent)
                           .lines = TextStyle::Lines::wrapped};
     if (stats.longest >= 2)
         line->addWidget(new PaletteText(
-            L(QStringLiteral("ins.cal.longest"), {qlonglong(stats.longest)}), count));
+            L(countKey(QStringLiteral("ins.cal.longestOne"), QStringLiteral("ins.cal.longest"),
+                       stats.longest),
+              {qlonglong(stats.longest)}),
+            count));
     line->addWidget(
-        new PaletteText(L(QStringLiteral("ins.cal.active"), {qlonglong(stats.activeDays)}), count));
+        new PaletteText(L(countKey(QStringLiteral("ins.cal.activeOne"),
+                                   QStringLiteral("ins.cal.active"), stats.activeDays),
+                          {qlonglong(stats.activeDays)}),
+                        count));
     line->addStretch(1);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);

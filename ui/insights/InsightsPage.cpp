@@ -150,9 +150,12 @@ QWidget* InsightsPage::cards(const history::InsightStats& stats)
     if (insights::hasTalk(stats))
         layout->addWidget(new SpeedCard(stats));
     auto* tiles = row(
-        {new InsightTile(history::formatCount(stats.words), L(QStringLiteral("main.stat.words"))),
+        {new InsightTile(history::formatCount(stats.words),
+                         L(countKey(QStringLiteral("main.stat.wordsOne"),
+                                    QStringLiteral("main.stat.words"), stats.words))),
          new InsightTile(history::formatCount(stats.recordings),
-                         L(QStringLiteral("main.stat.recordings"))),
+                         L(countKey(QStringLiteral("main.stat.recordingsOne"),
+                                    QStringLiteral("main.stat.recordings"), stats.recordings))),
          new InsightTile(history::formatDuration(stats.talkSeconds),
                          L(QStringLiteral("ins.total.talk")))},
         {});
@@ -186,6 +189,7 @@ void InsightsPage::rebuild()
     headerLayout->addWidget(m_range, 0, Qt::AlignVCenter);
     auto* share = new InkButton(L(QStringLiteral("ins.share")), InkButton::Size::small, header);
     share->setObjectName(QStringLiteral("insights.share"));
+    share->setLabelIcon(LabelIcon{.icon = Icon::share, .size = 14, .weight = 1.5, .spacing = 7});
     share->setAccessibleName(L(QStringLiteral("ins.share")));
     share->setEnabled(ready);
     share->setToolTip(

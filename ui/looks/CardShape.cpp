@@ -7,6 +7,9 @@
 #include <QPainter>
 #include <QPainterPath>
 
+#include <algorithm>
+#include <cmath>
+
 namespace quillon::ui {
 
 namespace {
@@ -29,6 +32,31 @@ void paintCard(QWidget& widget, double radius, const QColor& fill, std::optional
         painter.setPen(QPen(*border, borderWidth));
         painter.drawPath(shape);
     }
+}
+
+void paintShadow(QPainter& painter, const QRectF& shape, double cornerRadius, const Shadow& shadow)
+{
+    // Nested copies of the shape, each a little wider and as faint as the others: their sum rises
+    // evenly from nothing outside the edge to the full opacity inside it, as a blur does. No more
+    // copies than the opacity has steps of an 8-bit alpha, so that none of them rounds to nothing.
+    const int steps = std::max(1, qRound(255 * shadow.opacity));
+    const int layers = std::clamp(int(std::ceil(2 * shadow.radius)), 1, steps);
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(QColor(0, 0, 0, qRound(double(steps) / layers)));
+    const QRectF dropped = shape.translated(0, shadow.drop);
+    for (int layer = 0; layer < layers; ++layer) {
+        const double spread = shadow.radius * (2.0 * (layer + 0.5) / layers - 1);
+        const double radius = std::max(0.0, cornerRadius + spread);
+        painter.drawRoundedRect(dropped.adjusted(-spread, -spread, spread, spread), radius, radius);
+    }
+    painter.restore();
+}
+
+int shadowReach(const Shadow& shadow)
+{
+    return int(std::ceil(shadow.radius + shadow.drop));
 }
 
 void Card::paintEvent(QPaintEvent*)

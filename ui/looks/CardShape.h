@@ -18,6 +18,18 @@ namespace quillon::ui {
 void paintCard(QWidget& widget, double radius, const QColor& fill,
                std::optional<QColor> border = std::nullopt, double borderWidth = 1);
 
+// A soft shadow of black under a rounded rectangle: `opacity` under the shape, fading to none
+// over `radius` either side of its edge, moved `drop` down.
+struct Shadow
+{
+    double opacity;
+    double radius;
+    double drop;
+};
+void paintShadow(QPainter& painter, const QRectF& shape, double cornerRadius, const Shadow& shadow);
+// How far a shadow reaches past its shape's edge, on the side it falls towards.
+int shadowReach(const Shadow& shadow);
+
 // A card of the palette's card colour with a line border.
 class Card : public QWidget
 {

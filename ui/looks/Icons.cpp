@@ -112,9 +112,12 @@ const QPainterPath& communityLogo()
     return logo;
 }
 
-void paintLayers(QPainter& painter, const Glyph& g, const QRectF& rect, const QColor& colour,
-                 IconLook look, double size)
+} // namespace
+
+void drawGlyph(QPainter& painter, const Glyph& g, const QRectF& rect, const QColor& colour,
+               IconLook look)
 {
+    const double size = std::min(rect.width(), rect.height());
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing);
     QColor tint = colour;
@@ -128,8 +131,6 @@ void paintLayers(QPainter& painter, const Glyph& g, const QRectF& rect, const QC
     painter.fillPath(gridShape(g.dot, rect), look.selected ? palette::brand() : colour);
     painter.restore();
 }
-
-} // namespace
 
 const std::array<Icon, kIconCount>& allIcons()
 {
@@ -383,7 +384,7 @@ void drawIcon(QPainter& painter, Icon icon, const QRectF& rect, const QColor& co
 {
     const QColor used =
         icon == Icon::community ? palette::kCommunityGlyph.resolve(appearance) : colour;
-    paintLayers(painter, glyph(icon), rect, used, look, std::min(rect.width(), rect.height()));
+    drawGlyph(painter, glyph(icon), rect, used, look);
 }
 
 IconView::IconView(Icon icon, double size, DynamicColor colour, IconLook look, QWidget* parent)

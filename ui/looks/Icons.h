@@ -80,6 +80,9 @@ struct IconLook
     bool selected = false;
     std::optional<double> weight;
 };
+// Draws a glyph's layers into the square `rect`, its line width following the square's size.
+void drawGlyph(QPainter& painter, const Glyph& g, const QRectF& rect, const QColor& colour,
+               IconLook look = {});
 // Draws the icon into the square `rect`, in `colour` (the community icon keeps its own).
 void drawIcon(QPainter& painter, Icon icon, const QRectF& rect, const QColor& colour, IconLook look,
               Appearance appearance);

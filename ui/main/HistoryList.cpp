@@ -109,7 +109,8 @@ constexpr double kEmptyLineSpacing = 3;
 
 QString countText(qint64 count, const char* one, const char* many)
 {
-    return L(QString::fromLatin1(count == 1 ? one : many), {static_cast<long long>(count)});
+    return L(countKey(QString::fromLatin1(one), QString::fromLatin1(many), count),
+             {static_cast<long long>(count)});
 }
 
 // The key the user dictates with: the talk key while the Fn setting is on, else the toggle.

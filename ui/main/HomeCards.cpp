@@ -317,9 +317,13 @@ StatsCard::StatsCard(const history::UsageTotals& totals, std::int64_t streak,
     stats->setContentsMargins(20, 18, 20, 18);
     stats->setSpacing(12);
     stats->addWidget(bigStat(history::formatCount(totals.words),
-                             L(QStringLiteral("main.stat.words")), std::nullopt, this));
-    stats->addWidget(bigStat(history::formatCount(std::int64_t(std::round(totals.savedMinutes))),
-                             L(QStringLiteral("main.stat.saved")),
+                             L(countKey(QStringLiteral("main.stat.wordsOne"),
+                                        QStringLiteral("main.stat.words"), totals.words)),
+                             std::nullopt, this));
+    const std::int64_t saved = std::int64_t(std::round(totals.savedMinutes));
+    stats->addWidget(bigStat(history::formatCount(saved),
+                             L(countKey(QStringLiteral("main.stat.savedOne"),
+                                        QStringLiteral("main.stat.saved"), saved)),
                              L(QStringLiteral("main.stat.savedHelp")), this));
     if (streak >= 1)
         stats->addWidget(bigStat(history::formatCount(streak),

@@ -328,6 +328,7 @@ void MainView::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
     painter.fillRect(rect(), palette::kSidebar.in(*this));
+    paintShadow(painter, QRectF(m_card->geometry()), kCardRadius, kCardShadow);
 }
 
 } // namespace quillon::ui

@@ -83,6 +83,7 @@ class MainView : public QWidget
 public:
     static constexpr int kCardInset = 10;
     static constexpr double kCardRadius = 14;
+    static constexpr Shadow kCardShadow{.opacity = 0.05, .radius = 10, .drop = 2};
 
     MainView(MainNav& nav, Prefs& prefs, QWidget* parent = nullptr);
     // The sidebar and the settings tabs narrow to their icons below the window's designed

@@ -114,10 +114,14 @@ StatsRow::StatsRow(const history::UsageTotals& totals, std::int64_t streak,
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(0);
-    addCell(history::formatCount(totals.words), L(QStringLiteral("main.stat.words")));
+    addCell(history::formatCount(totals.words),
+            L(countKey(QStringLiteral("main.stat.wordsOne"), QStringLiteral("main.stat.words"),
+                       totals.words)));
     addDivider();
-    addCell(history::formatCount(std::int64_t(std::round(totals.savedMinutes))),
-            L(QStringLiteral("main.stat.saved")));
+    const std::int64_t saved = std::int64_t(std::round(totals.savedMinutes));
+    addCell(history::formatCount(saved),
+            L(countKey(QStringLiteral("main.stat.savedOne"), QStringLiteral("main.stat.saved"),
+                       saved)));
     if (streak >= 1) {
         addDivider();
         addCell(history::formatCount(streak), L(QStringLiteral("main.stat.streak")));

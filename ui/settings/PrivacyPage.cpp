@@ -82,8 +82,7 @@ protected:
 
 QString dayText(qint64 days)
 {
-    return days == 1 ? L(QStringLiteral("main.day"), {days})
-                     : L(QStringLiteral("main.days"), {days});
+    return L(countKey(QStringLiteral("main.day"), QStringLiteral("main.days"), days), {days});
 }
 
 MenuPicker* dayPicker(Prefs& prefs, const QString& key, const std::vector<qint64>& offered,

@@ -287,7 +287,9 @@ void TranscriptionPage::build(QVBoxLayout& content)
     connect(m_dictionary, &QAbstractButton::clicked, this,
             [this] { m_nav.setPage(MainPage::dictionary); });
     rows->addRow(new SettingRow(L(QStringLiteral("vocab.title")),
-                                L(QStringLiteral("main.tr.dictDetail"), {terms}),
+                                L(countKey(QStringLiteral("main.tr.dictDetailOne"),
+                                           QStringLiteral("main.tr.dictDetail"), terms),
+                                  {terms}),
                                 SettingRow::Divider::none, m_dictionary));
     content.addWidget(rows);
     content.addStretch(1);

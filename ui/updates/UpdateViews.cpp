@@ -151,6 +151,7 @@ UpdateCheckButton::UpdateCheckButton(support::Updater& updater, QWidget* parent)
     : SoftButton(QString(), Role::normal, parent)
     , m_updater(updater)
 {
+    setDisabledOpacity(kDisabledOpacity);
     connect(&m_updater, &support::Updater::changed, this, [this] { follow(); });
     connect(this, &QAbstractButton::clicked, this, [this] { m_updater.primaryAction(); });
     follow();

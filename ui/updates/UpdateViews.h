@@ -40,6 +40,8 @@ private:
 class UpdateCheckButton : public SoftButton
 {
 public:
+    static constexpr double kDisabledOpacity = 0.5;
+
     explicit UpdateCheckButton(support::Updater& updater, QWidget* parent = nullptr);
 
 private:

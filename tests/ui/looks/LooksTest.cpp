@@ -27,6 +27,7 @@
 #include "ui/looks/InterfaceDirection.h"
 #include "ui/looks/Palette.h"
 #include "ui/main/MainPage.h"
+#include "ui/main/MainView.h"
 #include "ui/main/MainWindow.h"
 #include "ui/settings/Prefs.h"
 
@@ -262,6 +263,42 @@ INSTANTIATE_TEST_SUITE_P(Everywhere, MirroredLooks, ::testing::ValuesIn(test::lo
                          [](const ::testing::TestParamInfo<QString>& info) {
                              return QString(info.param).replace(u'-', u'_').toStdString();
                          });
+
+class PageCardLooks : public LookScene
+{
+protected:
+    void SetUp() override { setUpScene(QStringLiteral("en")); }
+};
+
+// The page's card casts a faint shadow on the window below it, fading away from it. Its 5 % of
+// black is seen in the light appearance: on the dark one's near-black it rounds to nothing.
+TEST_F(PageCardLooks, TheCardCastsItsShadowDownward)
+{
+    const ui::Appearance appearance = ui::Appearance::light;
+    ui::MainNav nav;
+    const std::unique_ptr<QWidget> shown =
+        shownSurface(QStringLiteral("about"), nav, appearance, WindowSize::usual);
+    ASSERT_TRUE(shown);
+    const QImage image = test::renderLook(*shown).image;
+    auto* view = shown->findChild<ui::MainView*>();
+    ASSERT_NE(view, nullptr);
+    // The card: the main view's child under a point in the middle of the page.
+    QWidget* card = view->childAt(view->width() * 3 / 4, view->height() / 2);
+    while (card && card->parentWidget() != view)
+        card = card->parentWidget();
+    ASSERT_NE(card, nullptr);
+    const QRect onWindow(card->mapTo(shown.get(), QPoint(0, 0)), card->size());
+    const QRgb backdrop = ui::palette::kSidebar.resolve(appearance).rgb() & RGB_MASK;
+    const int x = onWindow.center().x();
+    const auto shade = [&](int y) {
+        return qGray(backdrop) - qGray(image.pixel(x, y));
+    };
+    ASSERT_GT(shown->height() - onWindow.bottom(), 4);
+    EXPECT_GT(shade(onWindow.bottom() + 2), 1) << "a shadow just below the card";
+    EXPECT_GT(shade(onWindow.bottom() + 2), shade(shown->height() - 1))
+        << "fainter at the window's edge";
+    EXPECT_GE(shade(shown->height() - 1), 0);
+}
 
 } // namespace
 
