@@ -160,10 +160,17 @@ TEST_F(HistoryViews, AnEmptyHistoryIsACardWithTheKeyAsACap)
     EXPECT_TRUE(near(drawn.pixelColor(30, 30), palette::kCard.in(*card))) << "filled as a card";
     EXPECT_TRUE(near(drawn.pixelColor(card->width() / 2, 0), palette::kLine.in(*card)))
         << "bordered with the line";
-    auto* sentence = card->findChild<KeyTextLabel*>();
+    // By its type: the label declares no meta-object of its own, so findChild would take any
+    // widget for one.
+    KeyTextLabel* sentence = nullptr;
+    for (QWidget* child : card->findChildren<QWidget*>())
+        if (!sentence)
+            sentence = dynamic_cast<KeyTextLabel*>(child);
     ASSERT_TRUE(sentence);
     EXPECT_TRUE(sentence->keys().contains(input::shortcuts().talk().displayText()) ||
-                sentence->keys().contains(input::shortcuts().toggle().displayText()));
+                sentence->keys().contains(input::shortcuts().toggle().displayText()))
+        << sentence->text().toStdString() << " / caps: " << sentence->keys().join('|').toStdString()
+        << " / talk: " << input::shortcuts().talk().displayText().toStdString();
     // Centred: as much clear room to the left of the ink as to its right.
     const QImage text = sentence->grab().toImage();
     const QColor clear = text.pixelColor(0, 0);
