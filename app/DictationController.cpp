@@ -203,20 +203,10 @@ void DictationController::showNote(const QString& text)
 
 void DictationController::tellRecovered(std::function<void()> told)
 {
-    PillNotice notice;
-    notice.text = L("out.recoveredNotice");
-    notice.wrap = true;
     // What happened and the remedy, in the pill's two lines in every language.
-    notice.shorterText = L("out.recoveredShort");
+    PillNotice notice = warningWithView(L("out.recoveredNotice"), L("out.recoveredShort"),
+                                        kLaunchNoticeSeconds, showHome());
     notice.holdOnHover = true;
-    notice.actionTitle = L("out.view");
-    notice.action = [self = weak()]() -> std::optional<QString> {
-        if (auto controller = self.lock())
-            controller->m_ports.windows->showMain(MainPage::home);
-        return L("out.opened");
-    };
-    notice.icon = QStringLiteral("exclamationmark.triangle.fill");
-    notice.lifetime = kLaunchNoticeSeconds;
     notice.onShow = [told = std::move(told)] {
         mainExecutor().postAfter(Seconds(kLaunchNoticeSeconds), told);
     };
@@ -225,23 +215,41 @@ void DictationController::tellRecovered(std::function<void()> told)
 
 void DictationController::tellUnusableSettings(const platform::UnusableSettingsFile& file)
 {
-    PillNotice notice;
-    notice.text = L("out.settingsUnusable", {QDir::toNativeSeparators(file.changesKeptIn)});
-    notice.wrap = true;
-    notice.shorterText = L("out.settingsUnusableShort");
-    notice.holdOnHover = true;
-    notice.actionTitle = L("out.view");
     // The folder that holds both files, in the desktop's file manager.
-    notice.action = [self = weak(),
-                     folder =
-                         QFileInfo(file.changesKeptIn).absolutePath()]() -> std::optional<QString> {
-        if (auto controller = self.lock())
-            controller->m_ports.desktop->openAddress(QUrl::fromLocalFile(folder).toString());
+    const QString folder = QFileInfo(file.changesKeptIn).absolutePath();
+    PillNotice notice = warningWithView(
+        L("out.settingsUnusable", {QDir::toNativeSeparators(file.changesKeptIn)}),
+        L("out.settingsUnusableShort"), kLaunchNoticeSeconds, [self = weak(), folder] {
+            if (auto controller = self.lock())
+                controller->m_ports.desktop->openAddress(QUrl::fromLocalFile(folder).toString());
+        });
+    notice.holdOnHover = true;
+    m_ports.pill->showNotice(std::move(notice));
+}
+
+PillNotice DictationController::warningWithView(QString text, QString shorterText,
+                                                double lifetime, std::function<void()> view)
+{
+    PillNotice notice;
+    notice.text = std::move(text);
+    notice.wrap = true;
+    notice.shorterText = std::move(shorterText);
+    notice.actionTitle = L("out.view");
+    notice.action = [view = std::move(view)]() -> std::optional<QString> {
+        view();
         return L("out.opened");
     };
     notice.icon = QStringLiteral("exclamationmark.triangle.fill");
-    notice.lifetime = kLaunchNoticeSeconds;
-    m_ports.pill->showNotice(std::move(notice));
+    notice.lifetime = lifetime;
+    return notice;
+}
+
+std::function<void()> DictationController::showHome()
+{
+    return [self = weak()] {
+        if (auto controller = self.lock())
+            controller->m_ports.windows->showMain(MainPage::home);
+    };
 }
 
 void DictationController::refreshPill()

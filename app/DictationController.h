@@ -108,6 +108,13 @@ public:
     Task<void> cancelRecording(CancelEnding ending = CancelEnding::restorable);
 
 private:
+    // A warning whose text wraps (giving way to `shorterText` where it cannot show whole) and
+    // whose "View" button runs `view`, then says it opened.
+    static PillNotice warningWithView(QString text, QString shorterText, double lifetime,
+                                      std::function<void()> view);
+    // The view of a warning that leads to the history: the main window's home page.
+    std::function<void()> showHome();
+
     friend struct ControllerAccess;
 
     void changeState(DictationState next);

@@ -438,22 +438,13 @@ void DictationController::failedEnding(const QString& folder, RecordingDiag& dia
     finishRecords(folder, diag);
     changeState(DictationState::idle());
     m_ports.records->recordHistory(folder, false);
-    PillNotice notice;
-    // What failed and what the user can do about it; the bare notice only without a reason.
-    notice.text = reason.isEmpty() ? L("out.failedKept") : L("out.transcribeFailedRetry", {reason});
-    notice.wrap = true;
-    // The reason says what happened and what to do; "View" leads to the kept recording.
-    notice.shorterText = reason;
+    // What failed and what the user can do about it, the bare notice only without a reason; the
+    // reason alone says what happened and what to do, and "View" leads to the kept recording.
+    PillNotice notice = warningWithView(
+        reason.isEmpty() ? L("out.failedKept") : L("out.transcribeFailedRetry", {reason}), reason,
+        kFailedNoticeSeconds, showHome());
     // This dictation's outcome comes before any notice still up or waiting from earlier ones.
     notice.urgent = true;
-    notice.actionTitle = L("out.view");
-    notice.action = [self = weak()]() -> std::optional<QString> {
-        if (auto controller = self.lock())
-            controller->m_ports.windows->showMain(MainPage::home);
-        return L("out.opened");
-    };
-    notice.icon = QStringLiteral("exclamationmark.triangle.fill");
-    notice.lifetime = kFailedNoticeSeconds;
     m_ports.pill->showNotice(std::move(notice));
     tailCleanUp(folder);
 }
