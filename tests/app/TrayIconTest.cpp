@@ -14,6 +14,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <limits>
+
 namespace quillon::app {
 namespace {
 
@@ -24,6 +27,7 @@ constexpr int kPanelSlot = 22;
 // Refreshes before the measure, for the caches that fill once.
 constexpr int kSettlingRefreshes = 10;
 constexpr int kMeasuredRefreshes = 200;
+constexpr int kMeasuredRounds = 3;
 // Far below a scaled copy of the icon for each measured refresh.
 constexpr std::int64_t kHeapSlackBytes = 16 * 1024;
 
@@ -58,9 +62,15 @@ TEST_F(TrayIconTest, RefreshesOfAStateHoldNoMoreMemory)
     if (!testing::kGlibcHeap)
         GTEST_SKIP() << testing::kNotGlibcHeap;
     refreshAndPaint(kSettlingRefreshes);
-    const std::int64_t before = heapInUse();
-    refreshAndPaint(kMeasuredRefreshes);
-    EXPECT_LT(heapInUse() - before, kHeapSlackBytes)
+    // The least growth of a few rounds: a leak grows in every round, while a one-time allocation
+    // of the process (a desktop's answer arriving meanwhile) lands in one at most.
+    std::int64_t least = std::numeric_limits<std::int64_t>::max();
+    for (int round = 0; round < kMeasuredRounds; ++round) {
+        const std::int64_t before = heapInUse();
+        refreshAndPaint(kMeasuredRefreshes);
+        least = std::min(least, heapInUse() - before);
+    }
+    EXPECT_LT(least, kHeapSlackBytes)
         << kMeasuredRefreshes << " refreshes of the idle icon, each painted in the panel";
 }
 
