@@ -220,6 +220,7 @@ protected:
             shownSurface(GetParam(), nav, ui::Appearance::light, WindowSize::usual);
         if (!shown)
             return {};
+        test::settleShownWidgets(*shown);
         render = test::renderLook(*shown);
         return test::geometryOf(*shown, render);
     }

@@ -1,5 +1,8 @@
 #include "tests/ui/looks/MirrorInspection.h"
 
+#include <QElapsedTimer>
+#include <QTest>
+
 #include <QWidget>
 
 #include <array>
@@ -153,6 +156,29 @@ bool insideAny(const QRectF& rect, const std::vector<QRect>& areas)
 
 } // namespace
 
+void settleShownWidgets(const QWidget& window)
+{
+    // What is shown and where, as a signature to compare from one look to the next.
+    const auto signature = [&window] {
+        std::vector<std::pair<QString, QRect>> seen;
+        for (const QWidget* widget : shownWidgets(window))
+            seen.emplace_back(typeName(*widget), inWindow(window, *widget));
+        return seen;
+    };
+    constexpr int kStillLooks = 3;
+    constexpr int kLookIntervalMs = 20;
+    constexpr qint64 kSettleLimitMs = 3000;
+    QElapsedTimer waited;
+    waited.start();
+    auto last = signature();
+    for (int still = 0; still < kStillLooks && waited.elapsed() < kSettleLimitMs;) {
+        QTest::qWait(kLookIntervalMs);
+        auto now = signature();
+        still = now == last ? still + 1 : 0;
+        last = std::move(now);
+    }
+}
+
 WindowGeometry geometryOf(const QWidget& window, const LookRender& render)
 {
     WindowGeometry geometry;
@@ -200,9 +226,20 @@ std::vector<Finding> mirrorFindings(const WindowGeometry& original, const Window
         std::equal(original.widgets.begin(), original.widgets.end(), mirrored.widgets.begin(),
                    [](const WidgetPlace& a, const WidgetPlace& b) { return a.type == b.type; });
     if (!sameWidgets) {
-        findings.push_back({QStringLiteral("the mirrored window holds other widgets (%1, not %2)")
+        // Which kinds of widget one form shows more of than the other.
+        std::map<QString, int> count;
+        for (const WidgetPlace& place : original.widgets)
+            ++count[place.type + QStringLiteral(" in ") + place.parentType];
+        for (const WidgetPlace& place : mirrored.widgets)
+            --count[place.type + QStringLiteral(" in ") + place.parentType];
+        QStringList differing;
+        for (const auto& [kind, more] : count)
+            if (more != 0)
+                differing.append(QStringLiteral("%1 %2").arg(more > 0 ? "-" : "+").arg(kind));
+        findings.push_back({QStringLiteral("the mirrored window holds other widgets (%1, not %2: %3)")
                                 .arg(mirrored.widgets.size())
-                                .arg(original.widgets.size()),
+                                .arg(original.widgets.size())
+                                .arg(differing.join(QStringLiteral(", "))),
                             QRect(0, 0, mirrored.width, 1)});
         return findings;
     }

@@ -50,6 +50,10 @@ struct WindowGeometry
 
 // The shown widgets, the lines of text shown (the runs on one baseline in one clip, which a
 // right-to-left line may split and order otherwise) and the painted marks.
+// Waits, up to a few seconds, until the window shows the same widgets in the same places for a
+// few looks in a row: work a surface posts or times (a layout pass, a focus kept across a
+// rebuild) can still show, hide or move one after its first rounds of events.
+void settleShownWidgets(const QWidget& window);
 WindowGeometry geometryOf(const QWidget& window, const LookRender& render);
 // Where `mirrored` is not `original` mirrored, placed in `mirrored`'s window: each widget out of
 // place, and the first line and the first mark out of place in each kind of widget, with how
