@@ -144,8 +144,8 @@ TEST_F(MainPreviewDesktop, AGalleryKeepsItsFittingSizeInASmallerWindow)
         ASSERT_EQ(preview({view, fitting, QString::number(width), QString::number(height)}), 0);
         const QImage whole(fitting);
         ASSERT_EQ(whole.size(), QSize(width, height));
-        // Right of the focused field's caret, which blinks.
-        const QRect corner(60, 0, 240, 200);
+        // Right of the focused field's caret, which blinks: after the field's leading plus.
+        const QRect corner(100, 0, 200, 200);
         EXPECT_EQ(QImage(small).copy(corner).convertToFormat(QImage::Format_RGB32),
                   whole.copy(corner).convertToFormat(QImage::Format_RGB32))
             << "squeezed into the window instead of cut";
