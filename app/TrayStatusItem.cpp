@@ -174,7 +174,6 @@ TrayStatusItem::TrayStatusItem(DictationController& controller)
     : m_controller(controller)
 {
     m_icon.setContextMenu(&m_menu);
-    ui::followAppearanceSetting(m_menu);
     QObject::connect(&m_menu, &QMenu::aboutToShow, &m_menu, [this] { rebuildMenu(); });
     QObject::connect(&m_icon, &QSystemTrayIcon::activated, &m_menu,
                      [this](QSystemTrayIcon::ActivationReason reason) {
