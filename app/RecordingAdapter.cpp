@@ -104,6 +104,15 @@ private:
     std::shared_ptr<RecordingShots> m_trackers;
 };
 
+// The recorder's display; without a started recorder, the one under the pointer now.
+std::optional<platform::DisplayInfo> recordedDisplay(const std::shared_ptr<ScreenRecorder>& recorder)
+{
+    if (recorder && recorder->display())
+        return recorder->display();
+    platform::Displays& displays = platform::displays();
+    return platform::displayAt(displays.list(), displays.pointerLocation());
+}
+
 } // namespace
 
 RecorderRecording::RecorderRecording(std::shared_ptr<RecordingShots> shots)
@@ -120,12 +129,11 @@ std::unique_ptr<ScreenRecording> RecorderRecording::makeRecording()
 
 std::unique_ptr<ShotTakers> RecorderRecording::makeShotTakers(const QString& sessionFolder)
 {
-    platform::Displays& displays = platform::displays();
-    const std::optional<platform::DisplayInfo> recorded =
-        platform::displayAt(displays.list(), displays.pointerLocation());
     auto shots = std::make_shared<RecordingShots>();
+    shots->recorded = recordedDisplay(m_recorder.lock());
     shots->stills = ScreenShots::make(
-        sessionFolder, OtherScreen::list(recorded ? std::optional(recorded->id) : std::nullopt));
+        sessionFolder,
+        OtherScreen::list(shots->recorded ? std::optional(shots->recorded->id) : std::nullopt));
     shots->live = LiveShots::make();
     shots->latestFrame = [recorder = m_recorder] {
         const std::shared_ptr<ScreenRecorder> alive = recorder.lock();

@@ -33,9 +33,7 @@ public:
 
     void start(double t0) override
     {
-        platform::Displays& displays = platform::displays();
-        const std::optional<platform::DisplayInfo> recorded =
-            platform::displayAt(displays.list(), displays.pointerLocation());
+        const std::optional<platform::DisplayInfo> recorded = m_shots->recorded;
         std::vector<InputTracker::Display> others;
         for (OtherScreen& screen :
              OtherScreen::list(recorded ? std::optional(recorded->id) : std::nullopt)) {

@@ -1,9 +1,10 @@
 #pragma once
 // The tracking port over the input tracker of pointing/: one tracker per recording, on the
-// display under the pointer (the one the recorder films), with the other displays' screenshot
-// taker and the live shots of the same recording.
+// display the recorder films, with the other displays' screenshot taker and the live shots of
+// the same recording.
 
 #include "app/ControllerPorts.h"
+#include "platform/Displays.h"
 
 #include <QImage>
 
@@ -25,6 +26,9 @@ struct RecordingShots
     std::shared_ptr<LiveShots> live;
     // The recorder's newest video frame; null before the first.
     std::function<QImage()> latestFrame;
+    // The display the recorder films, chosen where the pointer was at key-down: the pointer may
+    // have moved to another display by the time the takers are made.
+    std::optional<platform::DisplayInfo> recorded;
 };
 
 class TrackingAdapter : public TrackingPort
