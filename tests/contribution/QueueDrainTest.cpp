@@ -285,7 +285,8 @@ TEST_F(QueueDrain, ARecordingTooLongForOnePartSkipsTheSessionAndSaysSoInTheDebug
     drain();
     EXPECT_TRUE(requestsTo("/api/contrib/start").empty());
     EXPECT_FALSE(isQueued(session));
-    EXPECT_EQ(log.lines(), QStringList{QStringLiteral("contribute: 录音 2 MB，超过上限，这段不传")});
+    EXPECT_EQ(log.lines(),
+              QStringList{QStringLiteral("contribute: 录音 2 MB，超过上限，这段不传")});
     EXPECT_FALSE(QFileInfo::exists(audio)) << "the extracted audio is a temporary file";
 }
 
