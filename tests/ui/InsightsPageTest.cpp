@@ -22,6 +22,7 @@
 #include "ui/looks/PaletteText.h"
 
 #include <QAbstractButton>
+#include <QFontMetrics>
 #include <QGraphicsOpacityEffect>
 #include <QTest>
 #include <QTemporaryDir>
@@ -354,3 +355,84 @@ TEST_F(InsightsPageTest, ChoosingARangeSlidesThePillAndCrossFadesTheCards)
 }
 
 } // namespace
+
+namespace {
+
+// The columns of `image` in the rows [top, bottom) that hold a pixel unlike `background`.
+std::optional<std::pair<int, int>> inkColumns(const QImage& image, int top, int bottom,
+                                              QRgb background)
+{
+    std::optional<std::pair<int, int>> span;
+    for (int y = top; y < bottom; ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            if (image.pixel(x, y) == background)
+                continue;
+            span = span ? std::pair(std::min(span->first, x), std::max(span->second, x))
+                        : std::pair(x, x);
+        }
+    }
+    return span;
+}
+
+} // namespace
+
+// A tile's figure shrinks to fit its tile, down to 60 % of its size, rather than being cut; the
+// label wraps to two lines at most.
+TEST_F(InsightsPageTest, ATilesFigureShrinksToItsTileAndItsLabelKeepsToTwoLines)
+{
+    const QString figure = QStringLiteral("1,234,567");
+    const QString label = QStringLiteral("words dictated in the longest label a language could "
+                                         "give this tile, far beyond what two lines hold");
+    InsightTile tile(figure, label);
+    tile.setFixedWidth(180);
+    tile.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&tile));
+    const auto texts = tile.findChildren<PaletteText*>();
+    ASSERT_EQ(texts.size(), 2);
+    PaletteText* value = texts[0]->text() == figure ? texts[0] : texts[1];
+    PaletteText* caption = value == texts[0] ? texts[1] : texts[0];
+    const QFont shown = value->shownFont();
+    const double size = value->font().pixelSize() > 0 ? value->font().pixelSize()
+                                                       : value->font().pointSizeF();
+    const double shownSize = shown.pixelSize() > 0 ? shown.pixelSize() : shown.pointSizeF();
+    EXPECT_LT(shownSize, size) << "a figure wider than the tile shrinks";
+    EXPECT_GE(shownSize, size * 0.6 - 1) << "to 60 % at most";
+    EXPECT_LE(QFontMetricsF(shown).horizontalAdvance(figure), value->contentsRect().width() + 1)
+        << "and shows whole";
+    EXPECT_LE(value->geometry().right(), tile.width() - 20) << "inside the tile's padding";
+    const int line = QFontMetrics(caption->font()).lineSpacing();
+    EXPECT_LE(caption->height(), 2 * line + 1) << "two lines of label at most";
+}
+
+// The empty state's message is centred line by line, so a short last line sits in the middle.
+TEST_F(InsightsPageTest, TheEmptyStatesMessageIsCentredLineByLine)
+{
+    const QString text = QStringLiteral("No dictation yet: hold the talk key, speak and let go, "
+                                        "and what you did shows here, day by day, in full");
+    InsightsEmpty empty(text, std::nullopt, {});
+    // A window of its own does not follow its wrapped text's height; the page's scroll area does.
+    empty.setFixedSize(360, empty.heightForWidth(360));
+    empty.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&empty));
+    PaletteText* message = nullptr;
+    for (PaletteText* shown : empty.findChildren<PaletteText*>()) {
+        if (shown->text() == text)
+            message = shown;
+    }
+    ASSERT_NE(message, nullptr);
+    const QImage image = empty.grab().toImage();
+    const double scale = image.devicePixelRatio();
+    const QRgb background = palette::kCard.in(empty).rgb();
+    const int line = QFontMetrics(message->font()).lineSpacing();
+    ASSERT_GE(message->height(), 2 * line) << "the message wraps";
+    // The last line: the band of rows from its top to the message's bottom, across the message.
+    const QRect box = message->geometry();
+    const QImage band =
+        image.copy(QRect(QPoint(box.left(), box.bottom() - line + 1) * scale,
+                         QSize(box.width(), line) * scale));
+    const auto last = inkColumns(band, 0, band.height(), background);
+    ASSERT_TRUE(last);
+    const int leftRoom = last->first;
+    const int rightRoom = band.width() - 1 - last->second;
+    EXPECT_NEAR(leftRoom, rightRoom, 3) << "the last line in the middle";
+}

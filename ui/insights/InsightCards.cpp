@@ -29,6 +29,10 @@ constexpr double kBrandMarkOpacity = 0.85;
 constexpr double kPastedOpacity = 0.85;
 constexpr double kCopiedOpacity = 0.45;
 constexpr double kAppBarOpacity = 0.75;
+// A tile's figure shrinks to this share of its size before it is cut; its label wraps to at most
+// two lines.
+constexpr double kTileFigureLeastScale = 0.6;
+constexpr int kTileLabelLines = 2;
 
 QColor withOpacity(QColor colour, double opacity)
 {
@@ -297,7 +301,8 @@ InsightsEmpty::InsightsEmpty(const QString& text, const std::optional<QString>& 
     auto* message = new PaletteText(text, {.size = 13.5,
                                            .lineSpacing = 3,
                                            .colour = palette::kInkSecondary,
-                                           .lines = TextStyle::Lines::wrapped});
+                                           .lines = TextStyle::Lines::wrapped,
+                                           .align = TextStyle::Align::centre});
     layout->addWidget(message, 0, Qt::AlignHCenter);
     if (button) {
         auto* soft = new SoftButton(*button, SoftButton::Role::normal, this);
@@ -320,11 +325,15 @@ InsightTile::InsightTile(const QString& value, const QString& label, QWidget* pa
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(20, 18, 20, 18);
     layout->setSpacing(4);
-    layout->addWidget(
-        new PaletteText(value, {.size = 26, .weight = QFont::DemiBold, .letterSpacing = -0.6}));
-    layout->addWidget(new PaletteText(
-        label,
-        {.size = 12.5, .colour = palette::kInkSecondary, .lines = TextStyle::Lines::wrapped}));
+    layout->addWidget(new PaletteText(value, {.size = 26,
+                                              .weight = QFont::DemiBold,
+                                              .letterSpacing = -0.6,
+                                              .lines = TextStyle::Lines::shrinking,
+                                              .leastScale = kTileFigureLeastScale}));
+    layout->addWidget(new PaletteText(label, {.size = 12.5,
+                                              .colour = palette::kInkSecondary,
+                                              .lines = TextStyle::Lines::wrapped,
+                                              .maxLines = kTileLabelLines}));
     layout->addStretch(1);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
 }
@@ -420,6 +429,7 @@ SpeedCard::SpeedCard(const history::InsightStats& stats, QWidget* parent)
         barsLayout->setSpacing(14);
         barsLayout->addWidget(
             speedBar(L(QStringLiteral("ins.speed.you")), speaking, top, palette::kInk, bars));
+        // The tertiary ink itself: any lighter and the typing bar falls under 3:1 on the card.
         barsLayout->addWidget(speedBar(L(QStringLiteral("ins.speed.typing")), typing, top,
                                        palette::kInkTertiary, bars));
         row->addWidget(bars, 1, Qt::AlignBottom);
