@@ -301,8 +301,9 @@ TEST_F(InsightsPageTest, TheShareButtonOpensThePanelOverTheRangesStatisticsAndIt
 
 namespace {
 
-// The range switch's pill slides to the chosen segment and the last range's cards fade out over
-// the new ones, both easing out over 0.28 s.
+// The range switch's pill slides to the chosen segment on a spring (response 0.28 s, damping
+// fraction 0.85: past halfway at 70 ms, a little beyond the segment at 280 ms, settled by 400 ms)
+// and the last range's cards fade out over the new ones, easing out over 0.28 s.
 TEST_F(InsightsPageTest, ChoosingARangeSlidesThePillAndCrossFadesTheCards)
 {
     store({entry("a@1", "2026-12-01T10:00:00Z", 80, 30),
@@ -336,18 +337,28 @@ TEST_F(InsightsPageTest, ChoosingARangeSlidesThePillAndCrossFadesTheCards)
             .rgb();
     };
     const QRgb card = palette::kCard.in(*picker).rgb();
-    clock.play({{0, 0}, {70, 0.4375}, {140, 0.75}, {280, 1}}, [&](const auto& frame) {
+    const struct
+    {
+        int atMs;
+        double pill;
+        std::optional<double> fade; // none: the last cards are gone
+    } frames[] = {{0, 0, 1},           {35, 0.1976, 1 - 0.234375}, {70, 0.5094, 1 - 0.4375},
+                  {140, 0.8945, 0.25}, {210, 0.9964, 1 - 0.9375},  {280, 1.006, std::nullopt},
+                  {400, 1, std::nullopt}};
+    int now = 0;
+    for (const auto& frame : frames) {
         SCOPED_TRACE(frame.atMs);
+        clock.step(std::chrono::milliseconds(frame.atMs - now));
+        now = frame.atMs;
         const std::optional<QRectF> pill = picker->pill();
         ASSERT_TRUE(pill);
-        EXPECT_NEAR(pill->left(), week.left() + (all.left() - week.left()) * frame.amount, 0.5);
-        EXPECT_NEAR(pill->width(), week.width() + (all.width() - week.width()) * frame.amount,
-                    0.5);
-        if (frame.amount < 1) {
+        EXPECT_NEAR(pill->left(), week.left() + (all.left() - week.left()) * frame.pill, 0.3);
+        EXPECT_NEAR(pill->width(), week.width() + (all.width() - week.width()) * frame.pill, 0.3);
+        if (frame.fade) {
             ASSERT_NE(page->fadingCards(), nullptr);
-            EXPECT_NEAR(fade->opacity(), 1 - frame.amount, 0.02);
+            EXPECT_NEAR(fade->opacity(), *frame.fade, 0.02);
         }
-    });
+    }
     EXPECT_EQ(spot(all), card) << "the pill under the chosen segment";
     EXPECT_NE(spot(week), card) << "and no longer under the other";
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);

@@ -227,11 +227,13 @@ RangePicker::RangePicker(const QString& storedRaw, std::function<void(const QStr
     };
     m_week = add(history::InsightRange::week, "ins.range.week");
     m_all = add(history::InsightRange::all, "ins.range.all");
+    // The animation counts the seconds; the spring turns them into the way come.
+    const double settle = kSlide.settleTime();
     m_slide = new QVariantAnimation(this);
     m_slide->setStartValue(0.0);
-    m_slide->setEndValue(1.0);
-    m_slide->setDuration(int(kSlide.count()));
-    m_slide->setEasingCurve(QEasingCurve::OutQuad);
+    m_slide->setEndValue(settle);
+    m_slide->setDuration(qCeil(settle * 1000));
+    m_slide->setEasingCurve(QEasingCurve::Linear);
     connect(m_slide, &QVariantAnimation::valueChanged, this, [this] { update(); });
 }
 
@@ -262,7 +264,7 @@ std::optional<QRectF> RangePicker::pill() const
     if (!m_slidFrom || m_slide->state() != QAbstractAnimation::Running)
         return to;
     const QRectF from = m_slidFrom->geometry();
-    const double along = m_slide->currentValue().toDouble();
+    const double along = kSlide.progress(m_slide->currentValue().toDouble());
     const auto between = [along](double a, double b) { return a + (b - a) * along; };
     return QRectF(QPointF(between(from.left(), to.left()), between(from.top(), to.top())),
                   QSizeF(between(from.width(), to.width()), between(from.height(), to.height())));
