@@ -19,11 +19,13 @@
 #include "ui/insights/InsightCards.h"
 #include "ui/insights/InsightRules.h"
 #include "ui/insights/SharePanel.h"
+#include "ui/looks/FittedFont.h"
 #include "ui/looks/PaletteText.h"
 
 #include <QAbstractButton>
 #include <QFontMetrics>
 #include <QGraphicsOpacityEffect>
+#include <QPainter>
 #include <QTest>
 #include <QTemporaryDir>
 
@@ -446,4 +448,48 @@ TEST_F(InsightsPageTest, TheEmptyStatesMessageIsCentredLineByLine)
     const int leftRoom = last->first;
     const int rightRoom = band.width() - 1 - last->second;
     EXPECT_NEAR(leftRoom, rightRoom, 3) << "the last line in the middle";
+}
+
+// A long application name is cut to one line within its 150 points, with an ellipsis, from the
+// reading side in either direction.
+TEST_F(InsightsPageTest, ALongApplicationNameIsCutWithAnEllipsisWithinItsWidth)
+{
+    const QString name = QStringLiteral("Visual Studio Code Insiders Nightly Preview Edition");
+    InsightStats stats;
+    stats.apps = {{.name = name, .bundleID = std::nullopt, .count = 3}};
+    for (const Qt::LayoutDirection direction : {Qt::LeftToRight, Qt::RightToLeft}) {
+        SCOPED_TRACE(direction == Qt::LeftToRight ? "left to right" : "right to left");
+        AppsCard card(stats);
+        card.setLayoutDirection(direction);
+        card.resize(600, card.sizeHint().height());
+        card.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&card));
+        PaletteText* shown = nullptr;
+        for (PaletteText* text : card.findChildren<PaletteText*>()) {
+            if (text->text() == name)
+                shown = text;
+        }
+        ASSERT_NE(shown, nullptr);
+        ASSERT_EQ(shown->width(), 150);
+        // What the name should look like: its beginning and an ellipsis, at its reading side.
+        const QFont font = shown->shownFont();
+        const QString cut = fittedText(font, name, shown->width());
+        ASSERT_TRUE(cut.endsWith(QChar(0x2026)));
+        QImage wanted(shown->size(), QImage::Format_ARGB32_Premultiplied);
+        wanted.fill(Qt::transparent);
+        {
+            QPainter painter(&wanted);
+            painter.setLayoutDirection(direction);
+            painter.setFont(font);
+            painter.setPen(shown->colour());
+            painter.drawText(QRect(QPoint(0, 0), shown->size()),
+                             (direction == Qt::LeftToRight ? Qt::AlignLeft : Qt::AlignRight) |
+                                 Qt::AlignAbsolute | Qt::AlignVCenter,
+                             cut);
+        }
+        QImage seen(shown->size(), QImage::Format_ARGB32_Premultiplied);
+        seen.fill(Qt::transparent);
+        shown->render(&seen, QPoint(), QRegion(), QWidget::DrawChildren);
+        EXPECT_EQ(seen, wanted);
+    }
 }

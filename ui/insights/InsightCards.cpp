@@ -581,7 +581,8 @@ AppsCard::AppsCard(const history::InsightStats& stats, QWidget* parent)
             rowLayout->setContentsMargins(0, 0, 0, 0);
             rowLayout->setSpacing(10);
             rowLayout->addWidget(new AppIcon(app.bundleID, 20, row));
-            auto* name = new PaletteText(app.name, {.size = 13});
+            auto* name =
+                new PaletteText(app.name, {.size = 13, .lines = TextStyle::Lines::shrinking});
             name->setFixedWidth(150);
             rowLayout->addWidget(name);
             const double count = double(app.count);
