@@ -11,6 +11,7 @@
 #include "services/L.h"
 #include "tests/services/ServicesTestSupport.h"
 #include "tests/support/VirtualAnimationClock.h"
+#include "tests/ui/looks/PaintRecorder.h"
 #include "tests/ui/ReducedMotion.h"
 #include "ui/components/Buttons.h"
 #include "ui/insights/InsightRules.h"
@@ -20,12 +21,15 @@
 #include "ui/insights/ShareHint.h"
 #include "ui/insights/SharePanel.h"
 #include "ui/insights/SharePreview.h"
+#include "ui/looks/Fonts.h"
 #include "ui/looks/Reveal.h"
 
 #include <QAbstractButton>
 #include <QDir>
 #include <QFile>
+#include <QFontMetricsF>
 #include <QImage>
+#include <QPainter>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -572,4 +576,37 @@ TEST_F(ShareCards, TheExportWritesEachOfferedKindAndNamesEveryFailure)
     ASSERT_EQ(all.size(), 5u);
     EXPECT_EQ(all[0].path, folder.filePath("plain/cards-speed.png"));
     EXPECT_FALSE(all[0].reason.isEmpty());
+}
+
+// The pointing card's caption and the saved card's note keep their extra line spacing (3 and 2
+// points) between wrapped lines.
+TEST_F(ShareCards, WrappedCaptionsKeepTheirLineSpacing)
+{
+    const struct
+    {
+        ShareCardKind kind;
+        const char* key;
+        double spacing;
+    } cases[] = {{ShareCardKind::pointing, "ins.card.pointCaption", 3},
+                 {ShareCardKind::saved, "ins.card.savedNote", 2}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.key);
+        const QString text = L(QString::fromLatin1(c.key));
+        const int side = int(kShareCardSide);
+        test::PaintRecorder recorder{QSize(side, side)};
+        {
+            QPainter painter(&recorder);
+            paintShareCard(painter, c.kind, fullStats());
+        }
+        std::vector<const test::PaintedText*> lines;
+        for (const test::PaintedText& run : recorder.texts()) {
+            if (!run.text.trimmed().isEmpty() && text.contains(run.text.trimmed()))
+                lines.push_back(&run);
+        }
+        ASSERT_GE(lines.size(), 2u) << "the text wraps";
+        QFont font = systemFont(10, lines[0]->bold ? QFont::DemiBold : QFont::Normal);
+        font.setPixelSize(qRound(lines[0]->pixelSize));
+        const double gap = lines[1]->baseline - lines[0]->baseline;
+        EXPECT_NEAR(gap, QFontMetricsF(font).lineSpacing() + c.spacing, 0.6);
+    }
 }
