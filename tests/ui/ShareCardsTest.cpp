@@ -22,6 +22,7 @@
 #include "ui/insights/SharePanel.h"
 #include "ui/insights/SharePreview.h"
 #include "ui/looks/Fonts.h"
+#include "ui/looks/Palette.h"
 #include "ui/looks/Reveal.h"
 
 #include <QAbstractButton>
@@ -31,6 +32,7 @@
 #include <QImage>
 #include <QPainter>
 #include <QTemporaryDir>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -608,5 +610,108 @@ TEST_F(ShareCards, WrappedCaptionsKeepTheirLineSpacing)
         font.setPixelSize(qRound(lines[0]->pixelSize));
         const double gap = lines[1]->baseline - lines[0]->baseline;
         EXPECT_NEAR(gap, QFontMetricsF(font).lineSpacing() + c.spacing, 0.6);
+    }
+}
+
+namespace {
+
+// What a widget of the panel shows, on the panel's canvas.
+QImage shownOn(QWidget& panel, const QString& name)
+{
+    auto* widget = panel.findChild<QWidget*>(name);
+    if (!widget)
+        return {};
+    const QImage whole = panel.grab().toImage();
+    const double scale = whole.devicePixelRatio();
+    const QRect box(widget->mapTo(&panel, QPoint(0, 0)) * scale, widget->size() * scale);
+    return whole.copy(box);
+}
+
+// The largest difference of one colour channel between two images of one size; 255 when their
+// sizes differ.
+int largestDifference(const QImage& a, const QImage& b)
+{
+    if (a.size() != b.size())
+        return 255;
+    int largest = 0;
+    for (int y = 0; y < a.height(); ++y) {
+        for (int x = 0; x < a.width(); ++x) {
+            const QColor p = a.pixelColor(x, y);
+            const QColor q = b.pixelColor(x, y);
+            largest = std::max({largest, std::abs(p.red() - q.red()),
+                                std::abs(p.green() - q.green()), std::abs(p.blue() - q.blue())});
+        }
+    }
+    return largest;
+}
+
+} // namespace
+
+// In Hebrew the carousel's arrows and page dots are the English ones mirrored: the arrows point
+// outward on either side and the first card's dot is at the right.
+TEST_F(ShareCards, InHebrewTheArrowsAndDotsAreTheEnglishOnesMirrored)
+{
+    const auto shown = [](const char* name) {
+        SharePanel panel(
+            fullStats(), [] {}, 368);
+        panel.step(1);
+        panel.resize(panel.sizeHint());
+        panel.show();
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(&panel));
+        return shownOn(panel, QString::fromLatin1(name));
+    };
+    const struct
+    {
+        const char* english;
+        const char* hebrew;
+    } pairs[] = {{"share.previous", "share.previous"},
+                 {"share.next", "share.next"},
+                 {"share.dots", "share.dots"}};
+    std::vector<QImage> english;
+    for (const auto& pair : pairs)
+        english.push_back(shown(pair.english));
+    setUILanguage("he");
+    for (std::size_t i = 0; i < std::size(pairs); ++i) {
+        SCOPED_TRACE(pairs[i].hebrew);
+        const QImage hebrew = shown(pairs[i].hebrew);
+        ASSERT_FALSE(hebrew.isNull());
+        EXPECT_LE(largestDifference(hebrew, english[i].mirrored(true, false)), 8);
+    }
+}
+
+// The arrows are circles of the fill colour (0.9 while they act, 0.4 when not) round their
+// 14-point icon; the close button a 26-point circle of the fill at 0.8.
+TEST_F(ShareCards, TheCarouselArrowsAndTheCloseButtonAreFilledCircles)
+{
+    SharePanel panel(
+        fullStats(), [] {}, 368);
+    panel.resize(panel.sizeHint());
+    panel.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&panel));
+    const QColor canvas = palette::kCanvas.in(panel);
+    const QColor fill = palette::kFill.in(panel);
+    const auto over = [&](double opacity) {
+        const auto mix = [&](int a, int b) { return qRound(a * opacity + b * (1 - opacity)); };
+        return QColor(mix(fill.red(), canvas.red()), mix(fill.green(), canvas.green()),
+                      mix(fill.blue(), canvas.blue()));
+    };
+    const struct
+    {
+        const char* name;
+        int side;
+        double opacity;
+    } cases[] = {{"share.previous", 32, 0.4}, {"share.next", 32, 0.9}, {"share.close", 26, 0.8}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QImage image = shownOn(panel, QString::fromLatin1(c.name));
+        ASSERT_EQ(image.width(), c.side * qRound(image.devicePixelRatio()));
+        const double scale = image.devicePixelRatio();
+        // A corner lies outside the circle; a point just inside its left edge is filled.
+        EXPECT_EQ(image.pixelColor(QPoint(2, 2) * scale).rgb(), canvas.rgb());
+        const QColor edge = image.pixelColor(QPoint(3, c.side / 2) * scale);
+        const QColor wanted = over(c.opacity);
+        EXPECT_NEAR(edge.red(), wanted.red(), 2);
+        EXPECT_NEAR(edge.green(), wanted.green(), 2);
+        EXPECT_NEAR(edge.blue(), wanted.blue(), 2);
     }
 }
