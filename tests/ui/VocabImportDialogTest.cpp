@@ -264,5 +264,33 @@ TEST(ChoiceRowDirection, ItsTextsArrowAndSeparatorMirrorRightToLeft)
     }
 }
 
+// A choice row's detail and a candidate's term wrap to a second line at most and are cut after
+// it.
+TEST(ImportRowLines, ADetailAndATermKeepToTwoLines)
+{
+    const QString longText =
+        QStringLiteral("a text far longer than any row holds on one line or two, so that it must "
+                       "wrap again and again before it ends, on and on, line after line");
+    constexpr int kWidth = 260;
+    auto* leading = new QWidget;
+    leading->setFixedSize(28, 28);
+    ChoiceRow choice(QStringLiteral("Title"), longText, false, RowEnd::last, leading);
+    CandidateRow candidate(longText, std::nullopt, true, RowEnd::last);
+    for (QWidget* row : {static_cast<QWidget*>(&choice), static_cast<QWidget*>(&candidate)}) {
+        SCOPED_TRACE(row == &choice ? "choice row" : "candidate row");
+        row->resize(kWidth, row->heightForWidth(kWidth) > 0 ? row->heightForWidth(kWidth)
+                                                             : row->sizeHint().height());
+        row->layout()->activate();
+        PaletteText* shown = nullptr;
+        for (PaletteText* text : row->findChildren<PaletteText*>())
+            if (text->text() == longText)
+                shown = text;
+        ASSERT_TRUE(shown);
+        const int lines = QFontMetrics(shown->font()).lineSpacing();
+        EXPECT_GT(shown->heightForWidth(shown->width()), lines) << "it wraps";
+        EXPECT_LE(shown->heightForWidth(shown->width()), 2 * lines + 2) << "to two lines";
+    }
+}
+
 } // namespace
 } // namespace quillon::ui

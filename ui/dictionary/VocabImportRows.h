@@ -44,6 +44,9 @@ private:
 
 enum class RowEnd { separator, last };
 
+// A row's detail, and a candidate's term, wrap to a second line at most and are cut after it.
+inline constexpr int kMostLines = 2;
+
 class ChoiceRow : public QAbstractButton
 {
 public:
