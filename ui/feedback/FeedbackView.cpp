@@ -5,6 +5,7 @@
 #include "ui/components/Buttons.h"
 #include "ui/components/TextFields.h"
 #include "ui/looks/Icons.h"
+#include "ui/looks/Mirroring.h"
 #include "ui/looks/PaletteText.h"
 #include "ui/main/HomeFormat.h"
 #include "ui/settings/Prefs.h"
@@ -29,6 +30,10 @@ constexpr int kSentInset = 40;
 constexpr double kMessageHeight = 170;
 constexpr double kContactHeight = 38;
 constexpr double kFailureFillOpacity = 0.07;
+constexpr int kFailureInset = 12;
+constexpr int kFailureDot = 7;
+constexpr int kFailureDotDrop = 5;
+constexpr int kFailureGap = 10;
 const QChar kMiddleDot(0x00B7);
 
 PaletteText* label(const QString& key, QWidget* parent)
@@ -46,7 +51,11 @@ public:
     {
         setAccessibleName(L(QStringLiteral("fb.failed")));
         auto* row = new QHBoxLayout(this);
-        row->setContentsMargins(12 + 7 + 10, 12, 12, 12);
+        setDirectedMargins(*row, *this,
+                           {.leading = kFailureInset + kFailureDot + kFailureGap,
+                            .top = kFailureInset,
+                            .trailing = kFailureInset,
+                            .bottom = kFailureInset});
         row->addWidget(new PaletteText(L(QStringLiteral("fb.failed")),
                                        {.size = 12.5, .lines = TextStyle::Lines::wrapped}, this));
     }
@@ -62,7 +71,39 @@ protected:
         painter.setBrush(fill);
         painter.drawRoundedRect(QRectF(rect()), 10, 10);
         painter.setBrush(palette::brand());
-        painter.drawEllipse(QRectF(12, 12 + 5, 7, 7));
+        painter.drawEllipse(visualRect(*this, QRectF(rect()),
+                                       QRectF(kFailureInset, kFailureInset + kFailureDotDrop,
+                                              kFailureDot, kFailureDot)));
+    }
+};
+
+// The sent view's check on its faint accent circle.
+class CheckDisc : public QWidget
+{
+public:
+    static constexpr int kSide = 58;
+    static constexpr double kFillOpacity = 0.12;
+
+    explicit CheckDisc(QWidget* parent)
+        : QWidget(parent)
+    {
+        setFixedSize(kSide, kSide);
+        auto* centred = new QHBoxLayout(this);
+        centred->setContentsMargins(0, 0, 0, 0);
+        centred->addWidget(new IconView(Icon::check, 26, palette::kAccent, {.weight = 2.4}, this),
+                           0, Qt::AlignCenter);
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        QColor fill = palette::kAccent.in(*this);
+        fill.setAlphaF(float(kFillOpacity));
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(fill);
+        painter.drawEllipse(QRectF(rect()));
     }
 };
 
@@ -206,16 +247,18 @@ QWidget* FeedbackView::makeSentView()
     column->setContentsMargins(kSentInset, kSentInset, kSentInset, kSentInset);
     column->setSpacing(14);
     column->addStretch(1);
-    auto* check = new IconView(Icon::check, 26, palette::kAccent, {.weight = 2.4}, sent);
-    column->addWidget(check, 0, Qt::AlignHCenter);
+    column->addWidget(new CheckDisc(sent), 0, Qt::AlignHCenter);
     auto* title = new PaletteText(L(QStringLiteral("fb.sent")),
                                   {.size = 22, .weight = QFont::DemiBold}, sent);
     // Assistive technology reads the outcome of the send.
     title->setAccessibleName(title->text());
     column->addWidget(title, 0, Qt::AlignHCenter);
-    m_sentDetail = new PaletteText(
-        QString(),
-        {.size = 13.5, .colour = palette::kInkSecondary, .lines = TextStyle::Lines::wrapped}, sent);
+    m_sentDetail = new PaletteText(QString(),
+                                   {.size = 13.5,
+                                    .colour = palette::kInkSecondary,
+                                    .lines = TextStyle::Lines::wrapped,
+                                    .align = TextStyle::Align::centre},
+                                   sent);
     column->addWidget(m_sentDetail, 0, Qt::AlignHCenter);
     column->addStretch(1);
     auto* done = new InkButton(L(QStringLiteral("fb.close")), InkButton::Size::regular, sent);
