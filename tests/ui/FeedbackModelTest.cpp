@@ -20,6 +20,7 @@
 #include "ui/components/TextFields.h"
 #include "ui/feedback/FeedbackView.h"
 #include "ui/feedback/FeedbackWindow.h"
+#include "ui/looks/Fonts.h"
 #include "ui/looks/Icons.h"
 #include "ui/looks/Palette.h"
 #include "ui/looks/PaletteText.h"
@@ -320,4 +321,33 @@ TEST_F(FeedbackForm, TheSentViewsCheckIsOnItsCircleAndItsDetailIsCentred)
     }
     ASSERT_GE(right, left);
     EXPECT_NEAR(left, kWide - 1 - right, 3);
+}
+
+// The attach switch's label is its two lines beside the box: the title, and under it the detail
+// starting where the title starts; clicking the label flips the switch.
+TEST_F(FeedbackForm, TheAttachSwitchsTwoLinesStandBesideItsBox)
+{
+    session(QStringLiteral("2026-12-20_10-00-00"));
+    const auto model = FeedbackModel::make();
+    FeedbackView view(model, [] {});
+    view.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
+    PaletteText* title = nullptr;
+    PaletteText* detail = nullptr;
+    for (PaletteText* text : view.findChildren<PaletteText*>()) {
+        if (text->text() == L(QStringLiteral("fb.attach")))
+            title = text;
+        if (text->text() == FeedbackView::attachDetail(model->latest()))
+            detail = text;
+    }
+    ASSERT_NE(title, nullptr) << "the title is a text of the form";
+    ASSERT_NE(detail, nullptr);
+    QCheckBox* box = view.attachSwitch();
+    ASSERT_TRUE(box->isEnabled());
+    const auto left = [&](QWidget* widget) { return widget->mapTo(&view, QPoint(0, 0)).x(); };
+    EXPECT_EQ(left(detail), left(title));
+    EXPECT_GT(left(title), left(box) + box->width() - 1 - 4) << "beside the box";
+    EXPECT_EQ(title->font(), systemFont(13.5, QFont::Medium));
+    QTest::mouseClick(title, Qt::LeftButton);
+    EXPECT_TRUE(box->isChecked()) << "the label flips the switch";
 }

@@ -13,6 +13,7 @@
 #include <QCheckBox>
 #include <QHBoxLayout>
 #include <QLineEdit>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QPlainTextEdit>
 #include <QShortcut>
@@ -75,6 +76,30 @@ protected:
                                        QRectF(kFailureInset, kFailureInset + kFailureDotDrop,
                                               kFailureDot, kFailureDot)));
     }
+};
+
+// The text beside a check box: a click on it flips the box, as a click on the box's own text
+// would.
+class SwitchLabel : public QWidget
+{
+public:
+    SwitchLabel(QCheckBox& box, QWidget* parent)
+        : QWidget(parent)
+        , m_box(box)
+    {
+    }
+
+protected:
+    void mouseReleaseEvent(QMouseEvent* event) override
+    {
+        if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()) &&
+            m_box.isEnabled())
+            m_box.toggle();
+    }
+    void mousePressEvent(QMouseEvent* event) override { event->accept(); }
+
+private:
+    QCheckBox& m_box;
 };
 
 // The sent view's check on its faint accent circle.
@@ -208,13 +233,11 @@ QWidget* FeedbackView::makeForm()
             [this](const QString& text) { m_model->setContact(text); });
     column->addWidget(m_contact);
     column->addSpacing(18);
-    m_attach = new QCheckBox(L(QStringLiteral("fb.attach")), form);
+    m_attach = new QCheckBox(form);
+    m_attach->setAccessibleName(L(QStringLiteral("fb.attach")));
     m_attach->setEnabled(m_model->latest().has_value());
     connect(m_attach, &QCheckBox::toggled, this, [this](bool on) { m_model->setAttach(on); });
-    column->addWidget(m_attach);
-    column->addSpacing(3);
-    column->addWidget(new PaletteText(attachDetail(m_model->latest()),
-                                      {.size = 12, .colour = palette::kInkSecondary}, form));
+    column->addWidget(attachRow(form));
     column->addSpacing(14);
     column->addWidget(new PaletteText(
         L(QStringLiteral("fb.diagNote")),
@@ -238,6 +261,28 @@ QWidget* FeedbackView::makeForm()
     footer->addWidget(m_send);
     column->addLayout(footer);
     return form;
+}
+
+QWidget* FeedbackView::attachRow(QWidget* form)
+{
+    auto* row = new QWidget(form);
+    auto* layout = new QHBoxLayout(row);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(m_attach, 0, Qt::AlignTop);
+    auto* label = new SwitchLabel(*m_attach, row);
+    auto* lines = new QVBoxLayout(label);
+    lines->setContentsMargins(0, 0, 0, 0);
+    lines->setSpacing(3);
+    lines->addWidget(new PaletteText(
+        L(QStringLiteral("fb.attach")),
+        {.size = 13.5, .weight = QFont::Medium, .lines = TextStyle::Lines::wrapped}, label));
+    lines->addWidget(new PaletteText(attachDetail(m_model->latest()),
+                                     {.size = 12,
+                                      .colour = palette::kInkSecondary,
+                                      .lines = TextStyle::Lines::shrinking},
+                                     label));
+    layout->addWidget(label, 1);
+    return row;
 }
 
 QWidget* FeedbackView::makeSentView()

@@ -49,6 +49,8 @@ private:
     void followLanguage();
     QWidget* makeForm();
     QWidget* makeSentView();
+    // The attach box with its two lines beside it.
+    QWidget* attachRow(QWidget* form);
     void refresh();
 
     std::shared_ptr<FeedbackModel> m_model;
