@@ -351,3 +351,19 @@ TEST_F(FeedbackForm, TheAttachSwitchsTwoLinesStandBesideItsBox)
     QTest::mouseClick(title, Qt::LeftButton);
     EXPECT_TRUE(box->isChecked()) << "the label flips the switch";
 }
+
+// The send button is drawn at 0.4 while there is nothing to send, and whole while a send runs.
+TEST_F(FeedbackForm, TheSendButtonIsFaintWithNothingToSendAndWholeWhileSending)
+{
+    const auto model = FeedbackModel::make();
+    FeedbackView view(model, [] {});
+    EXPECT_FALSE(view.sendButton()->isEnabled());
+    EXPECT_DOUBLE_EQ(view.sendButton()->opacity(), 0.4);
+    model->setMessage(QStringLiteral("hello"));
+    EXPECT_DOUBLE_EQ(view.sendButton()->opacity(), 1.0);
+    model->send();
+    ASSERT_EQ(model->phase(), FeedbackModel::Phase::sending);
+    EXPECT_FALSE(view.sendButton()->isEnabled());
+    EXPECT_DOUBLE_EQ(view.sendButton()->opacity(), 1.0) << "while sending";
+    ASSERT_TRUE(landed(*model));
+}

@@ -31,6 +31,7 @@ constexpr int kSentInset = 40;
 constexpr double kMessageHeight = 170;
 constexpr double kContactHeight = 38;
 constexpr double kFailureFillOpacity = 0.07;
+constexpr double kSendUnavailableOpacity = 0.4;
 constexpr int kFailureInset = 12;
 constexpr int kFailureDot = 7;
 constexpr int kFailureDotDrop = 5;
@@ -326,6 +327,9 @@ void FeedbackView::refresh()
                       : failed                               ? QStringLiteral("fb.retry")
                                                              : QStringLiteral("fb.send")));
     m_send->setEnabled(m_model->canSend());
+    // A running send keeps the button whole: it is busy, not unavailable.
+    m_send->setDisabledOpacity(phase == FeedbackModel::Phase::sending ? 1.0
+                                                                      : kSendUnavailableOpacity);
     m_sentDetail->setText(L(m_model->contact.trimmed().isEmpty()
                                 ? QStringLiteral("fb.sentDetail")
                                 : QStringLiteral("fb.sentDetailContact")));
