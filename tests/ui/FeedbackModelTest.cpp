@@ -25,6 +25,7 @@
 #include "ui/looks/Palette.h"
 #include "ui/looks/PaletteText.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QCoreApplication>
 #include <QDir>
@@ -366,4 +367,30 @@ TEST_F(FeedbackForm, TheSendButtonIsFaintWithNothingToSendAndWholeWhileSending)
     EXPECT_FALSE(view.sendButton()->isEnabled());
     EXPECT_DOUBLE_EQ(view.sendButton()->opacity(), 1.0) << "while sending";
     ASSERT_TRUE(landed(*model));
+}
+
+// Once sent, the form is gone: Control-Return sends nothing again, and Return closes the window
+// through the sent view's default button.
+TEST_F(FeedbackForm, AfterTheSendTheKeysNeverSendAgainAndReturnCloses)
+{
+    const auto model = FeedbackModel::make();
+    int closed = 0;
+    FeedbackView view(model, [&closed] { ++closed; });
+    view.show();
+    view.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&view));
+    model->setMessage(QStringLiteral("hello"));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return, Qt::ControlModifier);
+    ASSERT_TRUE(landed(*model));
+    ASSERT_EQ(model->phase(), FeedbackModel::Phase::sent);
+    ASSERT_EQ(m_backend.mock.allTo("/api/feedback").size(), 1u);
+    QWidget* focused = QApplication::focusWidget() ? QApplication::focusWidget() : &view;
+    QTest::keyClick(focused, Qt::Key_Return, Qt::ControlModifier);
+    EXPECT_EQ(model->phase(), FeedbackModel::Phase::sent);
+    ASSERT_TRUE(landed(*model));
+    EXPECT_EQ(m_backend.mock.allTo("/api/feedback").size(), 1u) << "sent once only";
+    EXPECT_EQ(closed, 0);
+    focused = QApplication::focusWidget() ? QApplication::focusWidget() : &view;
+    QTest::keyClick(focused, Qt::Key_Return);
+    EXPECT_EQ(closed, 1) << "Return closes";
 }

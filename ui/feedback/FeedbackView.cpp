@@ -159,7 +159,11 @@ FeedbackView::FeedbackView(std::shared_ptr<FeedbackModel> model, std::function<v
     connect(escape, &QShortcut::activated, this, [this] { m_close(); });
     for (const int key : {Qt::Key_Return, Qt::Key_Enter}) {
         auto* send = new QShortcut(QKeySequence(Qt::CTRL | key), this);
-        connect(send, &QShortcut::activated, this, [this] { m_model->send(); });
+        // Only the form sends: the sent view offers closing alone.
+        connect(send, &QShortcut::activated, this, [this] {
+            if (m_model->phase() != FeedbackModel::Phase::sent)
+                m_model->send();
+        });
     }
     connect(m_model.get(), &FeedbackModel::changed, this, [this] { refresh(); });
     // Queued: the language changes inside the chooser's own signal.
@@ -308,7 +312,10 @@ QWidget* FeedbackView::makeSentView()
     column->addWidget(m_sentDetail, 0, Qt::AlignHCenter);
     column->addStretch(1);
     auto* done = new InkButton(L(QStringLiteral("fb.close")), InkButton::Size::regular, sent);
+    // The default button: Return closes.
+    done->setClickKeys(PaintedButton::ClickKeys::spaceAndReturn);
     connect(done, &QAbstractButton::clicked, this, [this] { m_close(); });
+    m_done = done;
     column->addWidget(done, 0, Qt::AlignHCenter);
     return sent;
 }
@@ -316,7 +323,12 @@ QWidget* FeedbackView::makeSentView()
 void FeedbackView::refresh()
 {
     const FeedbackModel::Phase phase = m_model->phase();
-    m_pages->setCurrentIndex(phase == FeedbackModel::Phase::sent ? 1 : 0);
+    const int page = phase == FeedbackModel::Phase::sent ? 1 : 0;
+    if (page != m_pages->currentIndex()) {
+        m_pages->setCurrentIndex(page);
+        if (page == 1)
+            m_done->setFocus();
+    }
     const bool failed = phase == FeedbackModel::Phase::failed;
     m_failure->setVisible(failed);
     m_copy->setVisible(failed);

@@ -65,6 +65,7 @@ private:
     SoftButton* m_copy = nullptr;
     SoftButton* m_cancel = nullptr;
     InkButton* m_send = nullptr;
+    InkButton* m_done = nullptr; // the sent view's close button
     PaletteText* m_sentDetail = nullptr;
 };
 
