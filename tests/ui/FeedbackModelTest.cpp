@@ -394,3 +394,37 @@ TEST_F(FeedbackForm, AfterTheSendTheKeysNeverSendAgainAndReturnCloses)
     QTest::keyClick(focused, Qt::Key_Return);
     EXPECT_EQ(closed, 1) << "Return closes";
 }
+
+// While a send runs, the send button shows a small turning ring in the canvas colour before its
+// "sending" text; before and after, its text alone.
+TEST_F(FeedbackForm, WhileSendingTheSendButtonShowsATurningRing)
+{
+    const auto model = FeedbackModel::make();
+    FeedbackView view(model, [] {});
+    view.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
+    InkButton* send = view.sendButton();
+    EXPECT_FALSE(send->labelIcon().has_value());
+    model->setMessage(QStringLiteral("hello"));
+    model->send();
+    ASSERT_EQ(model->phase(), FeedbackModel::Phase::sending);
+    ASSERT_TRUE(send->labelIcon().has_value());
+    EXPECT_EQ(send->labelIcon()->mark, LabelIcon::Mark::spinner);
+    EXPECT_EQ(send->text(), L(QStringLiteral("fb.sending")));
+    // The ring is drawn in the canvas colour on the ink, before the text.
+    const QImage image = send->grab().toImage();
+    const double scale = image.devicePixelRatio();
+    const QFontMetrics metrics(send->labelFont());
+    const int textWidth = metrics.horizontalAdvance(send->text());
+    const int ringLeft = (send->width() - textWidth - int(send->labelIcon()->size) -
+                          int(send->labelIcon()->spacing)) / 2;
+    const QColor canvas = palette::kCanvas.in(view);
+    int light = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = int(ringLeft * scale); x < int((ringLeft + send->labelIcon()->size) * scale);
+             ++x)
+            light += image.pixelColor(x, y).lightness() > canvas.lightness() - 40;
+    EXPECT_GT(light, 4) << "the ring";
+    ASSERT_TRUE(landed(*model));
+    EXPECT_FALSE(send->labelIcon().has_value());
+}

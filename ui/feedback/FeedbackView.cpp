@@ -32,6 +32,12 @@ constexpr double kMessageHeight = 170;
 constexpr double kContactHeight = 38;
 constexpr double kFailureFillOpacity = 0.07;
 constexpr double kSendUnavailableOpacity = 0.4;
+// The small ring before "sending", in the button's canvas-coloured text.
+constexpr LabelIcon kSendingMark{.icon = Icon::check,
+                                 .size = 13,
+                                 .weight = 1.6,
+                                 .spacing = 7,
+                                 .mark = LabelIcon::Mark::spinner};
 constexpr int kFailureInset = 12;
 constexpr int kFailureDot = 7;
 constexpr int kFailureDotDrop = 5;
@@ -338,6 +344,8 @@ void FeedbackView::refresh()
     m_send->setText(L(phase == FeedbackModel::Phase::sending ? QStringLiteral("fb.sending")
                       : failed                               ? QStringLiteral("fb.retry")
                                                              : QStringLiteral("fb.send")));
+    m_send->setLabelIcon(phase == FeedbackModel::Phase::sending ? std::optional(kSendingMark)
+                                                                : std::nullopt);
     m_send->setEnabled(m_model->canSend());
     // A running send keeps the button whole: it is busy, not unavailable.
     m_send->setDisabledOpacity(phase == FeedbackModel::Phase::sending ? 1.0
