@@ -15,6 +15,8 @@
 #include "vocabulary/VocabularyStore.h"
 
 #include <QApplication>
+#include <QDir>
+#include <QFile>
 #include <QFileDialog>
 #include <QLayout>
 #include <QPlainTextEdit>
@@ -216,6 +218,29 @@ TEST_F(VocabImportDialogTest, ClosingTheWindowCancelsOnce)
 // A source's row right to left is its left-to-right form mirrored: the leading picture and the
 // texts from the right, the arrow at the left pointing on, the separator from its indent on the
 // right.
+// A page title keeps to two lines: a file of a very long name gives a preview title cut after
+// its second line.
+TEST_F(VocabImportDialogTest, APageTitleKeepsToTwoLines)
+{
+    const QString name = QString(QStringLiteral("a-very-long-file-name-")).repeated(8) +
+                         QStringLiteral(".txt");
+    const QString path = QDir(m_home.path()).filePath(name);
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("Kubernetes\nFigma\n");
+    file.close();
+    auto dialog = show(ImportFile{path});
+    ASSERT_TRUE(waitForStep(*dialog, Step::preview));
+    PaletteText* title = nullptr;
+    for (PaletteText* text : dialog->findChildren<PaletteText*>())
+        if (text->isVisible() && text->text() == dialog->model().previewTitle())
+            title = text;
+    ASSERT_TRUE(title);
+    const int line = QFontMetrics(title->font()).lineSpacing();
+    EXPECT_GT(title->heightForWidth(title->width()), line) << "the title wraps";
+    EXPECT_LE(title->heightForWidth(title->width()), 2 * line + 2) << "to two lines";
+}
+
 TEST(ChoiceRowDirection, ItsTextsArrowAndSeparatorMirrorRightToLeft)
 {
     constexpr int kWidth = 400;

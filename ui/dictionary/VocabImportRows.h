@@ -44,7 +44,8 @@ private:
 
 enum class RowEnd { separator, last };
 
-// A row's detail, and a candidate's term, wrap to a second line at most and are cut after it.
+// A row's detail, a candidate's term and a page's title wrap to a second line at most and are
+// cut after it.
 inline constexpr int kMostLines = 2;
 
 class ChoiceRow : public QAbstractButton
