@@ -10,6 +10,7 @@
 #include "ui/components/Buttons.h"
 #include "ui/components/TextFields.h"
 #include "ui/dictionary/VocabImportRows.h"
+#include "ui/looks/Palette.h"
 #include "ui/looks/PaletteText.h"
 #include "vocabulary/Vocabulary.h"
 #include "vocabulary/VocabularyStore.h"
@@ -18,6 +19,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
+#include <QLabel>
 #include <QLayout>
 #include <QPlainTextEdit>
 #include <QTest>
@@ -315,6 +317,27 @@ TEST(ImportRowLines, ADetailAndATermKeepToTwoLines)
         EXPECT_GT(shown->heightForWidth(shown->width()), lines) << "it wraps";
         EXPECT_LE(shown->heightForWidth(shown->width()), 2 * lines + 2) << "to two lines";
     }
+}
+
+// A candidate's "replaces" line is in the secondary ink, lighter than its term.
+TEST(ImportRowLines, TheReplacesLineIsInTheSecondaryInk)
+{
+    CandidateRow row(QStringLiteral("K8s"), QStringLiteral("Kubernetes"), true, RowEnd::last);
+    row.resize(360, row.sizeHint().height());
+    row.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&row));
+    const QImage image = row.grab().toImage();
+    auto* label = row.findChild<QLabel*>();
+    ASSERT_TRUE(label);
+    const QRect box(label->mapTo(&row, QPoint(0, 0)) * image.devicePixelRatio(),
+                    label->size() * image.devicePixelRatio());
+    // The darkest pixel of the line is its text's own colour.
+    int darkest = 255;
+    for (int y = box.top(); y <= box.bottom(); ++y)
+        for (int x = box.left(); x <= box.right(); ++x)
+            darkest = std::min(darkest, image.pixelColor(x, y).lightness());
+    const int secondary = palette::kInkSecondary.in(row).lightness();
+    EXPECT_NEAR(darkest, secondary, 12);
 }
 
 } // namespace
