@@ -243,6 +243,35 @@ private:
     Box m_box;
 };
 
+// A bare glyph in a square that takes clicks all over: no box, no fade. The glyph is inked as
+// the pointer is over it, where the look gives an ink for that.
+class GlyphButton : public QAbstractButton
+{
+public:
+    struct Look
+    {
+        int side;
+        double iconSize;
+        double weight;
+        DynamicColor ink;
+        std::optional<DynamicColor> hoverInk;
+    };
+
+    GlyphButton(Icon icon, const QString& help, Look look, QWidget* parent = nullptr);
+    // The colour the glyph is drawn in now.
+    QColor glyphColour() const;
+
+protected:
+    void enterEvent(QEnterEvent* event) override;
+    void leaveEvent(QEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    Icon m_icon;
+    Look m_look;
+    bool m_hovered = false;
+};
+
 // A button without chrome: its text alone, in its own size, weight and colour (a link).
 class PlainTextButton : public QAbstractButton
 {

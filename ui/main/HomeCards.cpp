@@ -56,10 +56,19 @@ TitleKey titleKey()
     return {QStringLiteral("main.home.titleKey"), input::shortcuts().toggle().displayText()};
 }
 
-QWidget* closeButton(std::function<void()> close, QWidget* parent)
+// The checklist's close glyph inks under the pointer; the conflict row's stays faint.
+constexpr GlyphButton::Look kChecklistClose{.side = 22,
+                                            .iconSize = 10,
+                                            .weight = 1.5,
+                                            .ink = palette::kInkTertiary,
+                                            .hoverInk = palette::kInk};
+constexpr GlyphButton::Look kConflictClose{
+    .side = 18, .iconSize = 11, .weight = 1.4, .ink = palette::kInkTertiary};
+
+QWidget* closeButton(const GlyphButton::Look& look, std::function<void()> close, QWidget* parent)
 {
-    auto* button = new IconButton(Icon::close, L(QStringLiteral("main.banner.close")),
-                                  IconButton::Box::plain, parent);
+    auto* button =
+        new GlyphButton(Icon::close, L(QStringLiteral("main.banner.close")), look, parent);
     QObject::connect(button, &QAbstractButton::clicked, button, std::move(close));
     return button;
 }
@@ -192,7 +201,7 @@ HealthCard::HealthCard(const input::HealthReport& report, const HealthFixes& fix
         buttons.push_back(textButton(L(QStringLiteral("main.health.view")) + QStringLiteral(" ›"),
                                      std::move(openShortcuts)));
         QWidget* dismiss = closeButton(
-            [key] { platform::settings()->setString(kDismissedKeyNoticeKey, key); }, this);
+            kConflictClose, [key] { platform::settings()->setString(kDismissedKeyNoticeKey, key); }, this);
         buttons.push_back(dismiss);
         // The row fades out with the click, and the next build of the page keeps it away; the
         // other rows stay. A card with no other row goes with it, its room below included.
@@ -356,21 +365,24 @@ void StatsCard::paintEvent(QPaintEvent*)
     paintCard(*this, kCardRadius, palette::kCard.in(*this), palette::kLine.in(*this));
 }
 
-StartList::StartList(std::vector<StartStep> steps, QWidget* parent)
+StartList::StartList(std::vector<StartStep> steps, int below, Before before, QWidget* parent)
     : QWidget(parent)
+    , m_below(below)
 {
     setObjectName(QStringLiteral("home.start"));
     const auto done =
         std::count_if(steps.begin(), steps.end(), [](const StartStep& step) { return step.done; });
     const auto total = qsizetype(steps.size());
-    if (platform::settings()->boolValue(kClosedKey) || done >= total) {
+    m_leaving = done >= total && before == Before::shown;
+    if (platform::settings()->boolValue(kClosedKey) || (done >= total && !m_leaving)) {
+        m_leaving = false;
         m_empty = true;
         hide();
         return;
     }
     m_progress = double(done) / double(total);
     auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(18, 14, 18, 10);
+    layout->setContentsMargins(18, 14, 18, 10 + m_below);
     layout->setSpacing(0);
     auto* header = new QHBoxLayout;
     header->setSpacing(8);
@@ -380,10 +392,13 @@ StartList::StartList(std::vector<StartStep> steps, QWidget* parent)
     header->addWidget(
         new PaletteText(history::formatCount(done) + u'/' + history::formatCount(total),
                         {.size = 12, .weight = QFont::Medium, .colour = palette::kInkSecondary}));
+    const Reveal::Motion motion{.in = kFade, .room = Reveal::HiddenRoom::freed};
+    Reveal* fade = m_leaving ? Reveal::leave(*this, motion)
+                             : new Reveal(*this, motion, Reveal::State::shown);
     header->addWidget(closeButton(
-        [this] {
+        kChecklistClose, [fade] {
             platform::settings()->setBool(kClosedKey, true);
-            hide();
+            fade->set(Reveal::State::hidden);
         },
         this));
     layout->addLayout(header);
@@ -398,7 +413,8 @@ StartList::StartList(std::vector<StartStep> steps, QWidget* parent)
 
 void StartList::paintEvent(QPaintEvent*)
 {
-    paintCard(*this, kCardRadius, palette::kCard.in(*this), palette::kLine.in(*this));
+    paintCard(*this, QRectF(rect()).adjusted(0, 0, 0, -m_below), kCardRadius,
+              palette::kCard.in(*this), palette::kLine.in(*this));
     if (!m_bar)
         return;
     QPainter painter(this);

@@ -12,6 +12,7 @@
 #include <QAbstractButton>
 #include <QWidget>
 
+#include <chrono>
 #include <functional>
 #include <vector>
 
@@ -94,21 +95,32 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 };
 
-// The first steps, with their progress; gone once all are done or the card is closed.
+// The first steps, with their progress; gone once all are done or the card is closed. Closed,
+// or with its last step done while the page showed it, it fades out and gives its room up, the
+// room below it (`below`) included.
 class StartList : public QWidget
 {
 public:
     static inline const QString kClosedKey = QStringLiteral("home.startClosed");
+    static constexpr std::chrono::milliseconds kFade{180};
+    // Whether the page showed the card just before this one.
+    enum class Before { absent, shown };
 
-    explicit StartList(std::vector<StartStep> steps, QWidget* parent = nullptr);
-    // Shows nothing: closed, or every step done.
+    StartList(std::vector<StartStep> steps, int below, Before before, QWidget* parent = nullptr);
+    // Shows nothing: closed, or every step done before the page showed it.
     bool empty() const { return m_empty; }
+    // Shown only to go: its last step is done.
+    bool leaving() const { return m_leaving; }
+    // The room under the card, the card's own.
+    int below() const { return m_below; }
 
 protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
     bool m_empty = false;
+    bool m_leaving = false;
+    int m_below = 0;
     double m_progress = 0;
     QWidget* m_bar = nullptr;
 };
