@@ -61,7 +61,7 @@ PaintedButton::PaintedButton(QWidget* parent, std::chrono::milliseconds hoverPac
 
 double PaintedButton::scale() const
 {
-    return blend(1.0, kPressedScale, m_press->value());
+    return blend(1.0, m_pressedScale, m_press->value());
 }
 
 double PaintedButton::pressAmount() const

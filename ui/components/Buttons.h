@@ -51,6 +51,8 @@ public:
     void setLabelIcon(std::optional<LabelIcon> icon);
     // The ink and soft buttons' opacity while disabled, where a view gives its own.
     void setDisabledOpacity(double opacity);
+    // The share of its size it is drawn at while held, where a view gives its own.
+    void setPressedScale(double scale) { m_pressedScale = scale; }
     const std::optional<LabelIcon>& labelIcon() const { return m_labelIcon; }
 
 protected:
@@ -73,6 +75,7 @@ private:
     std::optional<LabelIcon> m_labelIcon;
     ClickKeys m_clickKeys = ClickKeys::space;
     std::optional<double> m_disabledOpacity;
+    double m_pressedScale = kPressedScale;
     bool m_hovered = false;
     Fade* m_press;
     Fade* m_hover;
