@@ -147,6 +147,13 @@ RecordingNoticeInputs RecordingPage::noticeInputs() const
     return inputs;
 }
 
+void RecordingPage::askForAccessibilityIfMissing()
+{
+    const auto& accessibilityOn = m_sources.health.sources.accessibilityOn;
+    if (m_sources.askForAccessibility && accessibilityOn && !accessibilityOn())
+        m_sources.askForAccessibility();
+}
+
 void RecordingPage::refreshNotices()
 {
     if (!m_talkNotices)
@@ -193,7 +200,11 @@ void RecordingPage::build(QVBoxLayout& content)
     ShortcutField* talk = addField(ShortcutKind::talk);
     talk->setEnabled(talkKeyOn);
     talkRow->addWidget(talk);
-    m_talkToggle = addToggle(kFnHotkey, talkKeyOn, L(QStringLiteral("main.rec.fn")), {});
+    m_talkToggle = addToggle(kFnHotkey, talkKeyOn, L(QStringLiteral("main.rec.fn")),
+                             [this](bool on) {
+                                 if (on)
+                                     askForAccessibilityIfMissing();
+                             });
     m_talkToggle->setToolTip(L(QStringLiteral("main.key.toggleHelp")));
     talkRow->addWidget(m_talkToggle);
     start->addRow(new SettingRow(L(QStringLiteral("main.rec.fn")),
@@ -216,6 +227,8 @@ void RecordingPage::build(QVBoxLayout& content)
             platform::settings()->setInteger(kMouseTalkButton, button.toLongLong());
             // The mouse talk key installs itself anew.
             notifications().post(notification::kMouseTalkKeyChanged);
+            if (button.toLongLong() != qint64(MouseTalkKey::Button::off))
+                askForAccessibilityIfMissing();
             refresh();
         });
     m_mouse->setAccessibleName(L(QStringLiteral("main.rec.mouse")));
