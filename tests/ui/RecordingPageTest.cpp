@@ -404,6 +404,38 @@ TEST_F(RecordingTab, AKeyTurnedOnWithoutAccessibilityAsksForIt)
     }
 }
 
+// The notices are drawn anew as a capture starts or ends and with each new health report: a
+// notice's focused button that goes hands the focus to no other control, so the page neither
+// scrolls to one nor types into it.
+TEST_F(RecordingTab, ANoticeDrawnAnewPassesItsFocusToNoOtherControl)
+{
+    m_health.sources.accessibilityOn = [] { return false; };
+    m_health.refresh(false);
+    ASSERT_TRUE(QTest::qWaitFor([this] { return !m_health.report().ax; }, kReportWaitMs));
+    RecordingPage shown(m_prefs, {m_capture, m_health, m_microphones, m_workspace, [] {}});
+    shown.resize(900, 1400);
+    shown.show();
+    QApplication::setActiveWindow(&shown);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&shown));
+    settle();
+    SettingNotice* fixable = nullptr;
+    for (SettingNotice* notice : shown.notices())
+        if (notice->button() && !fixable)
+            fixable = notice;
+    ASSERT_TRUE(fixable);
+    fixable->button()->setFocus(Qt::TabFocusReason);
+    ASSERT_TRUE(fixable->button()->hasFocus());
+    // A capture starting draws the notices anew.
+    m_capture.begin(ShortcutKind::pasteLast);
+    const std::vector<SettingNotice*> now = shown.notices();
+    ASSERT_TRUE(std::find(now.begin(), now.end(), fixable) == now.end())
+        << "the notices were drawn anew";
+    QWidget* focus = QApplication::focusWidget();
+    EXPECT_TRUE(!focus || dynamic_cast<SettingNotice*>(focus->parentWidget()))
+        << "the focus went to " << focus->metaObject()->className() << " "
+        << focus->accessibleName().toStdString();
+}
+
 TEST_F(RecordingTab, ARefusedShortcutShowsItsMessageUnderItsField)
 {
     EXPECT_TRUE(page().notices().empty());

@@ -10,6 +10,7 @@
 #include "ui/components/Buttons.h"
 #include "ui/components/PageLayout.h"
 #include "ui/components/ShortcutField.h"
+#include "ui/components/WidgetRetirement.h"
 #include "ui/settings/MicrophonePicker.h"
 #include "ui/settings/Prefs.h"
 #include "ui/settings/SettingsControls.h"
@@ -43,13 +44,7 @@ void fillNotices(QVBoxLayout& box, const std::vector<RecordingNotice>& notices,
                  const RecordingPage::Sources& sources)
 {
     platform::Workspace& workspace = sources.workspace;
-    while (QLayoutItem* item = box.takeAt(0)) {
-        if (QWidget* widget = item->widget()) {
-            widget->hide();
-            widget->deleteLater();
-        }
-        delete item;
-    }
+    retireLayoutItems(box);
     for (const RecordingNotice& notice : notices) {
         std::optional<QString> button;
         std::function<void()> action;
