@@ -314,32 +314,49 @@ TEST_F(HomeCardsClosing, TheChecklistsCloseButtonHidesItForGood)
     EXPECT_TRUE(again.empty()) << "a later page keeps it closed";
 }
 
-// The close button fades the card out along an ease-out curve in 0.18 s; gone, it takes no room.
-TEST_F(HomeCardsClosing, TheChecklistFadesOutWhenClosed)
+// A card's close button fades it out along an ease-out curve in 0.18 s; gone, it takes no room.
+TEST_F(HomeCardsClosing, ACardsCloseButtonFadesItOutIn180Milliseconds)
 {
-    quillon::testing::VirtualAnimationClock clock;
-    QWidget window;
-    auto* column = new QVBoxLayout(&window);
-    auto* list = new StartList(startSteps(false, {}, false, StepMemory::transient, {}), 0,
-                               StartList::Before::absent);
-    column->addWidget(list);
-    column->addStretch();
-    window.resize(400, 400);
-    window.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
-    auto* close = quillon::testing::ownChild<GlyphButton>(*list);
-    ASSERT_TRUE(close);
-    close->click();
-    const Reveal* fade = quillon::testing::ownChild<Reveal>(*list);
-    ASSERT_TRUE(fade) << "the card fades";
-    clock.step(std::chrono::milliseconds(90));
-    // Half the time on the ease-out curve: three quarters of the way out.
-    EXPECT_NEAR(fade->amount(), 0.25, 0.02);
-    EXPECT_TRUE(list->isVisible()) << "mid-fade the card still shows";
-    clock.step(std::chrono::milliseconds(100));
-    QApplication::processEvents();
-    EXPECT_FALSE(list->isVisible());
-    EXPECT_FALSE(list->sizePolicy().retainSizeWhenHidden()) << "gone, it keeps no room";
+    const struct
+    {
+        const char* card;
+        std::function<QWidget*()> make;
+        std::function<QAbstractButton*(QWidget&)> close;
+    } cases[] = {
+        {"the start checklist",
+         [] {
+             return new StartList(startSteps(false, {}, false, StepMemory::transient, {}), 0,
+                                  StartList::Before::absent);
+         },
+         [](QWidget& card) { return quillon::testing::ownChild<GlyphButton>(card); }},
+        {"the point-while-you-talk card", [] { return new PointHero([] {}); },
+         [](QWidget& card) { return static_cast<PointHero&>(card).closeButton(); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.card);
+        quillon::testing::VirtualAnimationClock clock;
+        QWidget window;
+        auto* column = new QVBoxLayout(&window);
+        QWidget* card = c.make();
+        column->addWidget(card);
+        column->addStretch();
+        window.resize(800, 500);
+        window.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+        QAbstractButton* close = c.close(*card);
+        ASSERT_TRUE(close);
+        close->click();
+        const Reveal* fade = quillon::testing::ownChild<Reveal>(*card);
+        ASSERT_TRUE(fade) << "the card fades";
+        clock.step(std::chrono::milliseconds(90));
+        // Half the time on the ease-out curve: three quarters of the way out.
+        EXPECT_NEAR(fade->amount(), 0.25, 0.02);
+        EXPECT_TRUE(card->isVisible()) << "mid-fade the card still shows";
+        clock.step(std::chrono::milliseconds(100));
+        QApplication::processEvents();
+        EXPECT_FALSE(card->isVisible());
+        EXPECT_FALSE(card->sizePolicy().retainSizeWhenHidden()) << "gone, it keeps no room";
+    }
 }
 
 TEST_F(HomeCardsClosing, AllStepsDoneLeavesNoCard)
@@ -410,6 +427,7 @@ class PointHeroCard : public test::SandboxTest
 
 TEST_F(PointHeroCard, TryOpensThePointerPageAndCloseHidesTheCardForGood)
 {
+    quillon::testing::ReducedMotion still;
     settings().setBool(QStringLiteral("fnHotkey"), false);
     int tried = 0;
     PointHero card([&tried] { ++tried; });

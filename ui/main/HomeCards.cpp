@@ -541,9 +541,11 @@ PointHero::PointHero(std::function<void()> tryIt, QWidget* parent)
     row->addWidget(new HeroScreen(HeroButton::kIvory), 0, Qt::AlignBottom);
 
     m_close = new HeroCloseButton(this);
-    connect(m_close, &QAbstractButton::clicked, this, [this] {
+    auto* fade =
+        new Reveal(*this, {.in = kFade, .room = Reveal::HiddenRoom::freed}, Reveal::State::shown);
+    connect(m_close, &QAbstractButton::clicked, this, [fade] {
         platform::settings()->setBool(kClosedKey, true);
-        hide();
+        fade->set(Reveal::State::hidden);
     });
 }
 

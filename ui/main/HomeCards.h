@@ -50,7 +50,7 @@ private:
 };
 
 // The dark card that introduces pointing while talking; closed for good by its close button
-// ("home.pointHeroClosed"), after which the home page leaves it out.
+// ("home.pointHeroClosed"), it fades out with its room, and the home page leaves it out after.
 class PointHero : public QWidget
 {
 public:
@@ -58,6 +58,7 @@ public:
     static constexpr int kMinimumHeight = 196;
     static constexpr double kRadius = 18;
     static constexpr int kBottomSpacing = 32;
+    static constexpr std::chrono::milliseconds kFade{180};
 
     static bool closed();
     // `tryIt` is the button's action: the home page opens the pointer settings.
