@@ -384,6 +384,37 @@ TEST_F(HomePieces, EachCardsCloseGlyphHasItsOwnSquareAndInk)
     }
 }
 
+// The tall statistics card: its figures, a line across, the week, a line across, and the link to
+// the insights in a band 44 high at the leading edge.
+TEST_F(HomePieces, TheStatsCardRulesOffTheWeekAndEndsWithTheLinkToTheInsights)
+{
+    int opened = 0;
+    history::UsageTotals totals;
+    totals.words = 1200;
+    StatsCard card(totals, 2, [&opened] { ++opened; });
+    card.resize(HomePage::kSideWidth, card.sizeHint().height());
+    card.show();
+    QApplication::processEvents();
+    MoreLink* more = card.moreLink();
+    ASSERT_TRUE(more);
+    EXPECT_EQ(more->parentWidget()->height(), 44);
+    EXPECT_EQ(more->mapTo(&card, QPoint()).x(), 20) << "at the leading edge, 20 in";
+    more->click();
+    EXPECT_EQ(opened, 1);
+    QImage drawn(card.size(), QImage::Format_ARGB32_Premultiplied);
+    drawn.fill(Qt::transparent);
+    card.render(&drawn, {}, {}, QWidget::DrawChildren);
+    const QColor line = palette::kLine.in(card);
+    int rules = 0;
+    for (int y = 3; y < drawn.height() - 3; ++y) {
+        bool across = true;
+        for (int x = 20; x < drawn.width() - 20 && across; ++x)
+            across = quillon::testing::nearColour(drawn.pixelColor(x, y), line, 4);
+        rules += across ? 1 : 0;
+    }
+    EXPECT_EQ(rules, 2) << "a line above the week and one below it";
+}
+
 TEST_F(HomePieces, ClosingTheConflictRowFadesOnlyThatRowOut)
 {
     const input::Shortcut talkBefore = input::shortcuts().talk();

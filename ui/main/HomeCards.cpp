@@ -21,6 +21,7 @@
 #include "ui/main/HeroScreen.h"
 #include "ui/main/HomeFormat.h"
 #include "ui/main/StartRow.h"
+#include "ui/main/StatsRow.h"
 
 #include <QHBoxLayout>
 #include <QHelpEvent>
@@ -111,6 +112,23 @@ QAbstractButton* textButton(const QString& title, std::function<void()> action)
     QObject::connect(button, &QAbstractButton::clicked, button, std::move(action));
     return button;
 }
+
+// A line across the card between its sections.
+class SectionRule : public QWidget
+{
+public:
+    explicit SectionRule(QWidget* parent)
+        : QWidget(parent)
+    {
+        setFixedHeight(1);
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter(this).fillRect(rect(), palette::kLine.in(*this));
+    }
+};
 
 QWidget* bigStat(const QString& value, const QString& label, const std::optional<QString>& help,
                  QWidget* parent)
@@ -350,14 +368,18 @@ StatsCard::StatsCard(const history::UsageTotals& totals, std::int64_t streak,
         {.size = 11.5, .colour = palette::kInkSecondary}));
     week->addLayout(header);
     week->addWidget(new WeekBars(totals.days, this));
+    layout->addWidget(new SectionRule(this));
     layout->addLayout(week);
-    auto* more = new SoftButton(L(QStringLiteral("ins.open")));
-    connect(more, &QAbstractButton::clicked, this, std::move(openInsights));
-    auto* moreRow = new QHBoxLayout;
-    moreRow->setContentsMargins(20, 6, 20, 6);
-    moreRow->addWidget(more);
+    layout->addWidget(new SectionRule(this));
+    // The link at its own width from the leading edge, in a band 44 high.
+    auto* moreBand = new QWidget(this);
+    moreBand->setFixedHeight(kMoreBandHeight);
+    auto* moreRow = new QHBoxLayout(moreBand);
+    moreRow->setContentsMargins(20, 0, 20, 0);
+    m_more = new MoreLink(std::move(openInsights), moreBand);
+    moreRow->addWidget(m_more);
     moreRow->addStretch();
-    layout->addLayout(moreRow);
+    layout->addWidget(moreBand);
 }
 
 void StatsCard::paintEvent(QPaintEvent*)

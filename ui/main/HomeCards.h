@@ -35,6 +35,8 @@ private:
 };
 
 // One row per missing permission or collision; nothing when all is well.
+class MoreLink;
+
 class HealthCard : public QWidget
 {
 public:
@@ -87,13 +89,19 @@ public:
     static constexpr double kBarMaximum = 56;
     static constexpr double kBarMinimum = 3;
 
+    static constexpr int kMoreBandHeight = 44;
+
     StatsCard(const history::UsageTotals& totals, std::int64_t streak,
               std::function<void()> openInsights, QWidget* parent = nullptr);
+    MoreLink* moreLink() const { return m_more; }
     // Each day's bar height: the busiest fills the chart, a day without words keeps a stub.
     static std::vector<double> barHeights(const std::vector<history::DayWords>& days);
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+
+private:
+    MoreLink* m_more = nullptr;
 };
 
 // The first steps, with their progress; gone once all are done or the card is closed. Closed,
