@@ -20,6 +20,7 @@
 #include "ui/components/Buttons.h"
 #include "ui/looks/AccentKey.h"
 #include "ui/looks/BrandDot.h"
+#include "ui/looks/Fonts.h"
 #include "ui/looks/PaletteText.h"
 #include "ui/looks/Reveal.h"
 #include "ui/main/GreetingTitle.h"
@@ -413,6 +414,36 @@ TEST_F(HomePieces, TheStatsCardRulesOffTheWeekAndEndsWithTheLinkToTheInsights)
         rules += across ? 1 : 0;
     }
     EXPECT_EQ(rules, 2) << "a line above the week and one below it";
+}
+
+// The conflict row's actions are plain buttons, their titles alone in 13-point semibold ink on the
+// row's band, 14 apart.
+TEST_F(HomePieces, TheConflictRowsActionsArePlainTitles14Apart)
+{
+    input::HealthReport report;
+    report.talkConflict = QStringLiteral("another application");
+    HealthCard card(report, {}, [] {});
+    card.resize(700, card.sizeHint().height());
+    card.show();
+    QApplication::processEvents();
+    QWidget* row = card.conflictRow();
+    ASSERT_TRUE(row);
+    std::vector<QAbstractButton*> buttons;
+    for (QAbstractButton* button : row->findChildren<QAbstractButton*>())
+        buttons.push_back(button);
+    ASSERT_EQ(buttons.size(), 2u) << "view and close";
+    auto* view = dynamic_cast<PlainTextButton*>(buttons.front());
+    ASSERT_TRUE(view) << "a plain button";
+    EXPECT_EQ(view->font(), systemFont(13, QFont::DemiBold));
+    EXPECT_EQ(view->textColour(), palette::kInk.in(*view));
+    QAbstractButton* close = buttons.back();
+    EXPECT_EQ(close->mapTo(row, QPoint()).x() - (view->mapTo(row, QPoint()).x() + view->width()),
+              14);
+    // No box of its own: the band shows at the button's corner.
+    const QImage drawn = row->grab().toImage();
+    const QPoint corner = view->mapTo(row, QPoint(1, 1));
+    const QPoint beside = view->mapTo(row, QPoint(1, -3));
+    EXPECT_EQ(drawn.pixelColor(corner), drawn.pixelColor(beside));
 }
 
 TEST_F(HomePieces, ClosingTheConflictRowFadesOnlyThatRowOut)

@@ -41,6 +41,7 @@ constexpr double kCardRadius = 16;
 constexpr double kBandRadius = 10;
 constexpr double kGreetingDot = 7;
 constexpr double kHealthDot = 6;
+constexpr int kHealthButtonSpacing = 14;
 constexpr std::chrono::milliseconds kConflictRowFade{150};
 
 // The key the user dictates with: the talk key while it can work, else the toggle shortcut.
@@ -101,14 +102,18 @@ QWidget* healthRow(const QString& message, const std::vector<QWidget*>& buttons,
     // themselves start at the text's top and leading edge.
     layout->addWidget(text, 1, Qt::AlignVCenter);
     layout->addSpacing(12);
+    auto* group = new QHBoxLayout;
+    group->setSpacing(kHealthButtonSpacing);
     for (QWidget* button : buttons)
-        layout->addWidget(button);
+        group->addWidget(button);
+    layout->addLayout(group);
     return row;
 }
 
+// A plain button: its title alone, in the row's ink.
 QAbstractButton* textButton(const QString& title, std::function<void()> action)
 {
-    auto* button = new SoftButton(title);
+    auto* button = new PlainTextButton(title, 13, QFont::DemiBold, palette::kInk);
     QObject::connect(button, &QAbstractButton::clicked, button, std::move(action));
     return button;
 }
