@@ -4,6 +4,7 @@
 // it copied, and a retranscription that asks first over an edited result and shows its failure.
 
 #include "ui/main/HistoryDetail.h"
+#include "ui/looks/Reveal.h"
 #include "core/Files.h"
 #include "core/ScopedOverride.h"
 #include "paste/PasteController.h"
@@ -304,6 +305,28 @@ TEST_F(HistoryDetailSheet, ThePlayerShowsOnlyForAVideoAndStartsAnewEachTime)
     video->click();
     ASSERT_TRUE(played.player());
     EXPECT_EQ(played.playID(), first + 1) << "shown again, the video starts from the beginning";
+}
+
+// Started from the footer, the player fades in over 0.18 s on the ease-out curve.
+TEST_F(HistoryDetailSheet, AStartedPlayerFadesIn)
+{
+    quillon::testing::VirtualAnimationClock clock;
+    HistoryDetail sheet(recording("Hello.\n", "Hello.\n", true), HistoryDetail::Video::hidden);
+    sheet.resize(520, 420);
+    sheet.show();
+    clock.step(std::chrono::milliseconds(0));
+    button<SoftButton>(sheet, "main.action.playVideo")->click();
+    ASSERT_TRUE(sheet.player());
+    const Reveal* fade = nullptr;
+    for (QObject* child : sheet.player()->children())
+        if (auto* reveal = dynamic_cast<Reveal*>(child))
+            fade = reveal;
+    ASSERT_TRUE(fade) << "the player fades in";
+    clock.step(std::chrono::milliseconds(90));
+    // Half the time on the ease-out curve: three quarters of the way in.
+    EXPECT_NEAR(fade->amount(), 0.75, 0.02);
+    clock.step(std::chrono::milliseconds(100));
+    EXPECT_EQ(fade->amount(), 1);
 }
 
 // The more menu offers to play the video only while it does not play already.

@@ -14,9 +14,13 @@
 #include "tests/services/ServicesTestSupport.h"
 #include "tests/support/EventLoopWaits.h"
 #include "tests/support/ScopedEnvironment.h"
+#include "tests/support/ScreenPixels.h"
 #include "tests/support/VirtualAnimationClock.h"
+#include "tests/ui/OwnChild.h"
+#include "ui/components/Buttons.h"
 #include "ui/looks/AccentKey.h"
 #include "ui/looks/BrandDot.h"
+#include "ui/looks/Fonts.h"
 #include "ui/looks/PaletteText.h"
 #include "ui/looks/Reveal.h"
 #include "ui/main/GreetingTitle.h"
@@ -329,6 +333,119 @@ TEST_F(HomePieces, TheHealthCardOffersToQuitWhatTakesTheTalkKey)
 
 // The close button of the conflict row dismisses that row alone, fading it out over 0.15 s on the
 // ease-out curve: the other rows stay, and a card with no other row goes with it.
+// The glyph's own colour: the most opaque pixel of the button drawn on nothing, four times over.
+QColor glyphInk(QWidget& button)
+{
+    QImage image(button.size() * 4, QImage::Format_ARGB32_Premultiplied);
+    image.setDevicePixelRatio(4);
+    image.fill(Qt::transparent);
+    button.render(&image, {}, {}, QWidget::DrawChildren);
+    QColor ink(0, 0, 0, 0);
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            if (const QColor pixel = image.pixelColor(x, y); pixel.alpha() > ink.alpha())
+                ink = pixel;
+    return ink;
+}
+
+// Each card's close button is a bare glyph in its own square: no box under the pointer, the
+// checklist's inked while hovered, the conflict row's faint throughout.
+TEST_F(HomePieces, EachCardsCloseGlyphHasItsOwnSquareAndInk)
+{
+    input::HealthReport report;
+    report.ax = true;
+    report.talkConflict = QStringLiteral("another application");
+    HealthCard health(report, {}, [] {});
+    StartList list(startSteps(false, {}, false, StepMemory::transient, {}), 0,
+                   StartList::Before::absent);
+    const struct
+    {
+        const char* card;
+        QWidget& holder;
+        int side;
+        DynamicColor hovered;
+    } cases[] = {{"the checklist", list, 22, palette::kInk},
+                 {"the conflict row", health, 18, palette::kInkTertiary}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.card);
+        auto* close = quillon::testing::ownChild<GlyphButton>(c.holder);
+        ASSERT_TRUE(close);
+        EXPECT_EQ(close->size(), QSize(c.side, c.side));
+        EXPECT_EQ(close->toolTip(), L("main.banner.close"));
+        const QColor rest = palette::kInkTertiary.in(*close);
+        EXPECT_TRUE(quillon::testing::nearColour(glyphInk(*close), rest)) << glyphInk(*close).name().toStdString();
+        QEnterEvent enter(QPointF(4, 4), QPointF(4, 4), QPointF(4, 4));
+        QApplication::sendEvent(close, &enter);
+        const QColor over = c.hovered.in(*close);
+        EXPECT_TRUE(quillon::testing::nearColour(glyphInk(*close), over)) << glyphInk(*close).name().toStdString();
+        QImage corner(close->size(), QImage::Format_ARGB32_Premultiplied);
+        corner.fill(Qt::transparent);
+        close->render(&corner, {}, {}, QWidget::DrawChildren);
+        EXPECT_EQ(corner.pixelColor(1, 1).alpha(), 0) << "no box under the pointer";
+    }
+}
+
+// The tall statistics card: its figures, a line across, the week, a line across, and the link to
+// the insights in a band 44 high at the leading edge.
+TEST_F(HomePieces, TheStatsCardRulesOffTheWeekAndEndsWithTheLinkToTheInsights)
+{
+    int opened = 0;
+    history::UsageTotals totals;
+    totals.words = 1200;
+    StatsCard card(totals, 2, [&opened] { ++opened; });
+    card.resize(HomePage::kSideWidth, card.sizeHint().height());
+    card.show();
+    QApplication::processEvents();
+    MoreLink* more = card.moreLink();
+    ASSERT_TRUE(more);
+    EXPECT_EQ(more->parentWidget()->height(), 44);
+    EXPECT_EQ(more->mapTo(&card, QPoint()).x(), 20) << "at the leading edge, 20 in";
+    more->click();
+    EXPECT_EQ(opened, 1);
+    QImage drawn(card.size(), QImage::Format_ARGB32_Premultiplied);
+    drawn.fill(Qt::transparent);
+    card.render(&drawn, {}, {}, QWidget::DrawChildren);
+    const QColor line = palette::kLine.in(card);
+    int rules = 0;
+    for (int y = 3; y < drawn.height() - 3; ++y) {
+        bool across = true;
+        for (int x = 20; x < drawn.width() - 20 && across; ++x)
+            across = quillon::testing::nearColour(drawn.pixelColor(x, y), line, 4);
+        rules += across ? 1 : 0;
+    }
+    EXPECT_EQ(rules, 2) << "a line above the week and one below it";
+}
+
+// The conflict row's actions are plain buttons, their titles alone in 13-point semibold ink on the
+// row's band, 14 apart.
+TEST_F(HomePieces, TheConflictRowsActionsArePlainTitles14Apart)
+{
+    input::HealthReport report;
+    report.talkConflict = QStringLiteral("another application");
+    HealthCard card(report, {}, [] {});
+    card.resize(700, card.sizeHint().height());
+    card.show();
+    QApplication::processEvents();
+    QWidget* row = card.conflictRow();
+    ASSERT_TRUE(row);
+    std::vector<QAbstractButton*> buttons;
+    for (QAbstractButton* button : row->findChildren<QAbstractButton*>())
+        buttons.push_back(button);
+    ASSERT_EQ(buttons.size(), 2u) << "view and close";
+    auto* view = dynamic_cast<PlainTextButton*>(buttons.front());
+    ASSERT_TRUE(view) << "a plain button";
+    EXPECT_EQ(view->font(), systemFont(13, QFont::DemiBold));
+    EXPECT_EQ(view->textColour(), palette::kInk.in(*view));
+    QAbstractButton* close = buttons.back();
+    EXPECT_EQ(close->mapTo(row, QPoint()).x() - (view->mapTo(row, QPoint()).x() + view->width()),
+              14);
+    // No box of its own: the band shows at the button's corner.
+    const QImage drawn = row->grab().toImage();
+    const QPoint corner = view->mapTo(row, QPoint(1, 1));
+    const QPoint beside = view->mapTo(row, QPoint(1, -3));
+    EXPECT_EQ(drawn.pixelColor(corner), drawn.pixelColor(beside));
+}
+
 TEST_F(HomePieces, ClosingTheConflictRowFadesOnlyThatRowOut)
 {
     const input::Shortcut talkBefore = input::shortcuts().talk();
@@ -503,9 +620,48 @@ TEST_F(HomePageScene, TheNarrowPageLeavesTwelveAndTwelveBetweenTheChecklistAndTh
     const std::vector<StartList*> lists = found<StartList>(*page);
     ASSERT_EQ(lists.size(), 1u);
     ASSERT_TRUE(lists.front()->isVisible());
-    const int listBottom = lists.front()->mapTo(page, QPoint(0, lists.front()->height())).y();
+    const StartList& list = *lists.front();
+    const int listBottom = list.mapTo(page, QPoint(0, list.height() - list.below())).y();
     const int historyTop = page->historyColumn()->mapTo(page, QPoint(0, 0)).y();
     EXPECT_EQ(historyTop - listBottom, 12 + 12);
+}
+
+// The page that showed the checklist fades it out once its last step is done, and builds none
+// after that.
+TEST_F(HomePageScene, TheChecklistWhoseLastStepIsDoneLeavesTheShownPageWithItsFade)
+{
+    HomePage* page = nullptr;
+    auto window = showPage({900, 700}, page);
+    ASSERT_EQ(found<StartList>(*page).size(), 1u);
+    ASSERT_FALSE(found<StartList>(*page).front()->empty());
+    settings().setStringArray(kStartDoneKey, {"paste", "point", "talk", "word"});
+    const auto rebuilt = [&] {
+        const QWidget* before = page->column();
+        m_history->reload();
+        return quillon::testing::waitUntil([&] { return page->column() != before; });
+    };
+    ASSERT_TRUE(rebuilt());
+    std::vector<StartList*> lists = found<StartList>(*page);
+    ASSERT_EQ(lists.size(), 1u);
+    EXPECT_TRUE(lists.front()->leaving()) << "the card the user saw goes with its fade";
+    ASSERT_TRUE(rebuilt());
+    lists = found<StartList>(*page);
+    ASSERT_EQ(lists.size(), 1u);
+    EXPECT_TRUE(lists.front()->empty()) << "once gone, it stays gone";
+}
+
+// A closed checklist leaves no room of its own: only the statistics row's and the history's.
+TEST_F(HomePageScene, TheNarrowPageWithoutTheChecklistLeavesNoRoomForIt)
+{
+    settings().setBool(StartList::kClosedKey, true);
+    HomePage* page = nullptr;
+    auto window = showPage({900, 700}, page);
+    ASSERT_FALSE(page->wide());
+    const std::vector<StatsRow*> rows = found<StatsRow>(*page);
+    ASSERT_EQ(rows.size(), 1u);
+    const int rowBottom = rows.front()->mapTo(page, QPoint(0, rows.front()->height())).y();
+    const int historyTop = page->historyColumn()->mapTo(page, QPoint(0, 0)).y();
+    EXPECT_EQ(historyTop - rowBottom, 16 + 12);
 }
 
 // While the page shows, the health card follows the monitor: a microphone gone silent brings its

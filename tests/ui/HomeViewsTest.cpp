@@ -9,7 +9,9 @@
 #include "services/L.h"
 #include "tests/services/ServicesTestSupport.h"
 #include "input/Shortcuts.h"
+#include "tests/support/EventLoopWaits.h"
 #include "tests/support/VirtualAnimationClock.h"
+#include "tests/ui/OwnChild.h"
 #include "tests/ui/ReducedMotion.h"
 #include "ui/components/StandardFields.h"
 #include "ui/looks/KeyTextLabel.h"
@@ -18,6 +20,7 @@
 #include "ui/main/HistoryList.h"
 #include "ui/main/HomeCards.h"
 #include "ui/main/HomeRules.h"
+#include "ui/looks/Reveal.h"
 
 #include <QApplication>
 #include <QTest>
@@ -26,6 +29,7 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTemporaryDir>
+#include <QVBoxLayout>
 
 #include <gtest/gtest.h>
 
@@ -296,20 +300,63 @@ TEST_F(HomeCardsClosing, TheChecklistsCloseButtonHidesItForGood)
 {
     const auto steps = [] { return startSteps(false, {}, false, StepMemory::transient, {}); };
     {
-        StartList list(steps());
+        quillon::testing::ReducedMotion still;
+        StartList list(steps(), 0, StartList::Before::absent);
         list.show();
         ASSERT_FALSE(list.empty());
-        IconButton* close = nullptr;
-        for (QWidget* child : list.findChildren<QWidget*>())
-            if (auto* button = dynamic_cast<IconButton*>(child))
-                close = button;
+        auto* close = quillon::testing::ownChild<GlyphButton>(list);
         ASSERT_TRUE(close);
         close->click();
         EXPECT_FALSE(list.isVisible());
         EXPECT_TRUE(settings().boolValue(StartList::kClosedKey));
     }
-    StartList again(steps());
+    StartList again(steps(), 0, StartList::Before::absent);
     EXPECT_TRUE(again.empty()) << "a later page keeps it closed";
+}
+
+// A card's close button fades it out along an ease-out curve in 0.18 s; gone, it takes no room.
+TEST_F(HomeCardsClosing, ACardsCloseButtonFadesItOutIn180Milliseconds)
+{
+    const struct
+    {
+        const char* card;
+        std::function<QWidget*()> make;
+        std::function<QAbstractButton*(QWidget&)> close;
+    } cases[] = {
+        {"the start checklist",
+         [] {
+             return new StartList(startSteps(false, {}, false, StepMemory::transient, {}), 0,
+                                  StartList::Before::absent);
+         },
+         [](QWidget& card) { return quillon::testing::ownChild<GlyphButton>(card); }},
+        {"the point-while-you-talk card", [] { return new PointHero([] {}); },
+         [](QWidget& card) { return static_cast<PointHero&>(card).closeButton(); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.card);
+        quillon::testing::VirtualAnimationClock clock;
+        QWidget window;
+        auto* column = new QVBoxLayout(&window);
+        QWidget* card = c.make();
+        column->addWidget(card);
+        column->addStretch();
+        window.resize(800, 500);
+        window.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+        QAbstractButton* close = c.close(*card);
+        ASSERT_TRUE(close);
+        close->click();
+        const Reveal* fade = quillon::testing::ownChild<Reveal>(*card);
+        ASSERT_TRUE(fade) << "the card fades";
+        clock.step(std::chrono::milliseconds(90));
+        // Half the time on the ease-out curve: three quarters of the way out.
+        EXPECT_NEAR(fade->amount(), 0.25, 0.02);
+        EXPECT_TRUE(card->isVisible()) << "mid-fade the card still shows";
+        clock.step(std::chrono::milliseconds(100));
+        QApplication::processEvents();
+        EXPECT_FALSE(card->isVisible());
+        EXPECT_FALSE(card->sizePolicy().retainSizeWhenHidden()) << "gone, it keeps no room";
+    }
 }
 
 TEST_F(HomeCardsClosing, AllStepsDoneLeavesNoCard)
@@ -317,9 +364,35 @@ TEST_F(HomeCardsClosing, AllStepsDoneLeavesNoCard)
     std::vector<StartStep> steps = startSteps(false, {}, false, StepMemory::transient, {});
     for (StartStep& step : steps)
         step.done = true;
-    EXPECT_TRUE(StartList(steps).empty());
+    EXPECT_TRUE(StartList(steps, 0, StartList::Before::absent).empty());
     steps.back().done = false;
-    EXPECT_FALSE(StartList(steps).empty());
+    EXPECT_FALSE(StartList(steps, 0, StartList::Before::absent).empty());
+}
+
+// The last step done while the page showed the card: the card shows it ticked and fades away
+// (its pace is the close button's), still there as it starts to go.
+TEST_F(HomeCardsClosing, TheLastStepDoneFadesTheChecklistOut)
+{
+    std::vector<StartStep> steps = startSteps(false, {}, false, StepMemory::transient, {});
+    for (StartStep& step : steps)
+        step.done = true;
+    QWidget window;
+    auto* column = new QVBoxLayout(&window);
+    column->addStretch();
+    window.resize(400, 400);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    // Built into the page on screen, as the page's next drawing builds it.
+    auto* list = new StartList(steps, 0, StartList::Before::shown, &window);
+    column->insertWidget(0, list);
+    const Reveal* fade = quillon::testing::ownChild<Reveal>(*list);
+    ASSERT_TRUE(fade) << "the card fades";
+    EXPECT_TRUE(list->leaving());
+    // It starts to go on the next turn of the event loop.
+    QApplication::processEvents();
+    EXPECT_EQ(fade->state(), Reveal::State::hidden);
+    EXPECT_TRUE(list->isVisible()) << "it fades rather than vanishes";
+    EXPECT_TRUE(quillon::testing::waitUntil([&] { return !list->isVisible(); }));
 }
 
 } // namespace
@@ -354,6 +427,7 @@ class PointHeroCard : public test::SandboxTest
 
 TEST_F(PointHeroCard, TryOpensThePointerPageAndCloseHidesTheCardForGood)
 {
+    quillon::testing::ReducedMotion still;
     settings().setBool(QStringLiteral("fnHotkey"), false);
     int tried = 0;
     PointHero card([&tried] { ++tried; });

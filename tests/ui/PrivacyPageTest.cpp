@@ -65,6 +65,8 @@ TEST_F(PrivacyTab, TheRetentionPickersShowWhatIsStored)
         {"60 days is listed in its place", 60, 5, {3, 7, 14, 30, 60, 90}, qint64(60), qint64(5)},
         {"3 GB leaves the size unselected", 14, 3, {3, 7, 14, 30, 90}, qint64(14), std::nullopt},
         {"not finite reads as the default", INFINITY, 2, {3, 7, 14, 30, 90}, qint64(7), qint64(2)},
+        {"past any whole number reads as the default", 1e300, 2, {3, 7, 14, 30, 90}, qint64(7),
+         qint64(2)},
         {"below a day is a day", 0.2, 2, {1, 3, 7, 14, 30, 90}, qint64(1), qint64(2)},
     };
     for (const auto& c : cases) {

@@ -349,6 +349,93 @@ TEST_F(RecordingTab, MissingAccessibilityOffersTheFixUnderTheTalkKeyAndTheMouseB
     EXPECT_EQ(asked, 2);
 }
 
+// Turning the talk key on, or choosing a mouse button, asks for the desktop's accessibility
+// where it is off, once per change; turning a key off never asks, and the choice is stored
+// first either way.
+TEST_F(RecordingTab, AKeyTurnedOnWithoutAccessibilityAsksForIt)
+{
+    const struct
+    {
+        const char* name;
+        bool accessibilityOn;
+        std::function<void(RecordingPage&)> change;
+        QString key;
+        QVariant stored;
+        int asks;
+    } cases[] = {
+        {"the talk key on",
+         false,
+         [](RecordingPage& page) { page.talkKeyToggle()->click(); },
+         "fnHotkey",
+         true,
+         1},
+        {"the talk key on, with access",
+         true,
+         [](RecordingPage& page) { page.talkKeyToggle()->click(); },
+         "fnHotkey",
+         true,
+         0},
+        {"the back button",
+         false,
+         [](RecordingPage& page) { page.mousePicker()->choose(qint64(3)); },
+         "mouseTalkButton",
+         qint64(3),
+         1},
+        {"the mouse off",
+         false,
+         [](RecordingPage& page) { page.mousePicker()->choose(qint64(0)); },
+         "mouseTalkButton",
+         qint64(0),
+         0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        store().setBool("fnHotkey", false);
+        store().setInteger("mouseTalkButton", 2);
+        const bool accessibilityOn = c.accessibilityOn;
+        m_health.sources.accessibilityOn = [accessibilityOn] { return accessibilityOn; };
+        int asked = 0;
+        RecordingPage shown(m_prefs,
+                            {m_capture, m_health, m_microphones, m_workspace, [&asked] { ++asked; }});
+        c.change(shown);
+        settle();
+        EXPECT_EQ(asked, c.asks);
+        EXPECT_EQ(store().object(c.key), c.stored);
+    }
+}
+
+// The notices are drawn anew as a capture starts or ends and with each new health report: a
+// notice's focused button that goes hands the focus to no other control, so the page neither
+// scrolls to one nor types into it.
+TEST_F(RecordingTab, ANoticeDrawnAnewPassesItsFocusToNoOtherControl)
+{
+    m_health.sources.accessibilityOn = [] { return false; };
+    m_health.refresh(false);
+    ASSERT_TRUE(QTest::qWaitFor([this] { return !m_health.report().ax; }, kReportWaitMs));
+    RecordingPage shown(m_prefs, {m_capture, m_health, m_microphones, m_workspace, [] {}});
+    shown.resize(900, 1400);
+    shown.show();
+    QApplication::setActiveWindow(&shown);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&shown));
+    settle();
+    SettingNotice* fixable = nullptr;
+    for (SettingNotice* notice : shown.notices())
+        if (notice->button() && !fixable)
+            fixable = notice;
+    ASSERT_TRUE(fixable);
+    fixable->button()->setFocus(Qt::TabFocusReason);
+    ASSERT_TRUE(fixable->button()->hasFocus());
+    // A capture starting draws the notices anew.
+    m_capture.begin(ShortcutKind::pasteLast);
+    const std::vector<SettingNotice*> now = shown.notices();
+    ASSERT_TRUE(std::find(now.begin(), now.end(), fixable) == now.end())
+        << "the notices were drawn anew";
+    QWidget* focus = QApplication::focusWidget();
+    EXPECT_TRUE(!focus || dynamic_cast<SettingNotice*>(focus->parentWidget()))
+        << "the focus went to " << focus->metaObject()->className() << " "
+        << focus->accessibleName().toStdString();
+}
+
 TEST_F(RecordingTab, ARefusedShortcutShowsItsMessageUnderItsField)
 {
     EXPECT_TRUE(page().notices().empty());

@@ -8,13 +8,17 @@
 #include "services/TestBuild.h"
 #include "tests/services/ServicesTestSupport.h"
 #include "tests/support/ScopedEnvironment.h"
+#include "tests/support/ScreenPixels.h"
+#include "tests/ui/ReducedMotion.h"
 #include "tests/support/WorkspaceOnTime.h"
 #include "tests/ui/looks/PaintRecorder.h"
 #include "ui/feedback/FeedbackWindow.h"
 #include "ui/looks/Fonts.h"
 #include "ui/main/TestBuildKeysTag.h"
 
+#include <QApplication>
 #include <QCoreApplication>
+#include <QMouseEvent>
 #include <QFontMetricsF>
 #include <QHBoxLayout>
 
@@ -46,7 +50,7 @@ protected:
 TEST_F(SidebarScene, TheBottomRowIsCommunityFeedbackHelpAndFeedbackOpensItsWindow)
 {
     Sidebar sidebar(m_nav);
-    IconButton* feedback = sidebar.feedbackButton();
+    SideIcon* feedback = sidebar.feedbackButton();
     ASSERT_TRUE(feedback);
     EXPECT_EQ(feedback->shownIcon(), Icon::feedback);
     EXPECT_EQ(feedback->toolTip(), L(QStringLiteral("main.sidebar.feedback")));
@@ -59,7 +63,7 @@ TEST_F(SidebarScene, TheBottomRowIsCommunityFeedbackHelpAndFeedbackOpensItsWindo
             links = layout;
     ASSERT_TRUE(links);
     for (int i = 0; i < links->count(); ++i)
-        if (auto* button = dynamic_cast<IconButton*>(links->itemAt(i)->widget()))
+        if (auto* button = dynamic_cast<SideIcon*>(links->itemAt(i)->widget()))
             row.push_back(button->toolTip());
     EXPECT_EQ(row, (std::vector<QString>{L(QStringLiteral("main.sidebar.communityHelp")),
                                          L(QStringLiteral("main.sidebar.feedback")),
@@ -71,6 +75,57 @@ TEST_F(SidebarScene, TheBottomRowIsCommunityFeedbackHelpAndFeedbackOpensItsWindo
     EXPECT_TRUE(FeedbackWindow::shared().window()->isVisible());
     FeedbackWindow::shared().close();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+// What a button draws on nothing.
+QImage drawnAlone(QWidget& button)
+{
+    QImage image(button.size(), QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    button.render(&image, {}, {}, QWidget::DrawChildren);
+    return image;
+}
+
+// The bottom row's icons: a 38 × 34 frame, the glyph inked, a fill at 70 % under the pointer
+// only, and like the page buttons drawn at 98 % while held.
+TEST_F(SidebarScene, TheBottomIconsLightAFaintFillUnderThePointerAndShrinkWhileHeld)
+{
+    quillon::testing::ReducedMotion still;
+    QWidget window;
+    auto* sidebar = new Sidebar(m_nav, &window);
+    window.show();
+    SideIcon& icon = *sidebar->feedbackButton();
+    EXPECT_EQ(icon.size(), QSize(38, 34));
+    const QPoint corner(6, 3);
+    EXPECT_EQ(drawnAlone(icon).pixelColor(corner).alpha(), 0) << "clear while the pointer is away";
+    QEnterEvent enter(QPointF(4, 4), QPointF(4, 4), QPointF(4, 4));
+    QApplication::sendEvent(&icon, &enter);
+    const QColor lit = drawnAlone(icon).pixelColor(corner);
+    const QColor fill = palette::kFill.in(icon);
+    EXPECT_NEAR(lit.alphaF(), 0.7, 0.02);
+    EXPECT_TRUE(quillon::testing::nearColour(lit, fill)) << lit.name().toStdString();
+    QColor ink;
+    const QImage drawn = drawnAlone(icon);
+    for (int y = 0; y < drawn.height(); ++y)
+        for (int x = 0; x < drawn.width(); ++x)
+            if (const QColor pixel = drawn.pixelColor(x, y);
+                pixel.lightness() < (ink.isValid() ? ink.lightness() : 256) && pixel.alpha() == 255)
+                ink = pixel;
+    EXPECT_TRUE(quillon::testing::nearColour(ink, palette::kInk.in(icon), 12))
+        << ink.name().toStdString();
+    for (PaintedButton* button : {static_cast<PaintedButton*>(&icon),
+                                  static_cast<PaintedButton*>(sidebar->settingsButton())}) {
+        const QPointF at(5, 5);
+        QMouseEvent press(QEvent::MouseButtonPress, at, button->mapToGlobal(at), Qt::LeftButton,
+                          Qt::LeftButton, {});
+        QApplication::sendEvent(button, &press);
+        EXPECT_DOUBLE_EQ(button->scale(), 0.98) << button->accessibleName().toStdString();
+        // Let go off the button: held is all this looks at, and a click would open its window.
+        const QPointF off(-20, -20);
+        QMouseEvent release(QEvent::MouseButtonRelease, off, button->mapToGlobal(off),
+                            Qt::LeftButton, {}, {});
+        QApplication::sendEvent(button, &release);
+    }
 }
 
 TEST_F(SidebarScene, TheKeysTagShowsOnlyWhileTheTestBuildHasYieldedItsKeysOrWhenForced)

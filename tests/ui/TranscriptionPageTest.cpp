@@ -20,8 +20,10 @@
 #include "ui/main/MainPage.h"
 #include "ui/settings/Prefs.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QCryptographicHash>
+#include <QVBoxLayout>
 
 #include <gtest/gtest.h>
 
@@ -174,6 +176,33 @@ TEST_F(TranscriptionTab, SignedInTheCardsStoreTheirChoiceAndTheSelectionFollows)
 
     page.dictionaryButton()->click();
     EXPECT_EQ(m_nav.page(), MainPage::dictionary);
+}
+
+// Drawn anew, signed in and then out, shown and switched back to: only the cards of the page as
+// it is now show, none of an earlier drawing left at its old place.
+TEST_F(TranscriptionTab, ADrawingAnewLeavesNoCardOfTheOldOneBehind)
+{
+    m_account.setSignedIn(true);
+    QWidget window;
+    auto* layout = new QVBoxLayout(&window);
+    auto* page = new TranscriptionPage(m_nav, m_prefs);
+    layout->addWidget(page);
+    window.resize(900, 900);
+    window.show();
+    for (const bool signedIn : {false, true, false}) {
+        SCOPED_TRACE(signedIn ? "signed in" : "signed out");
+        m_account.setSignedIn(signedIn);
+        page->refresh();
+        settle();
+        QApplication::processEvents();
+        int shown = 0;
+        for (QWidget* child : page->findChildren<QWidget*>())
+            if (dynamic_cast<OptionCard*>(child) && child->isVisible())
+                ++shown;
+        EXPECT_EQ(shown, 4) << "two recognisers and two polish cards";
+        for (OptionCard* card : {page->cloudCard(), page->localCard()})
+            EXPECT_TRUE(card->isVisible());
+    }
 }
 
 // A small model of two files on a loopback hub.

@@ -1,12 +1,15 @@
 #include "ui/components/AppIcon.h"
 
 #include "platform/Workspace.h"
+#include "ui/looks/Motion.h"
 
 #include <QApplication>
 #include <QFileInfo>
 #include <QHash>
 #include <QPainter>
 #include <QStyle>
+
+#include <cmath>
 
 namespace quillon::ui {
 
@@ -64,13 +67,56 @@ AppIcon::AppIcon(const std::optional<QString>& bundleID, double size, QWidget* p
     setFixedSize(qRound(size), qRound(size));
 }
 
+void AppIcon::setMuted(bool muted)
+{
+    if (!m_vivid)
+        m_vivid = new Fade(*this, motion::kHover, /*on=*/true);
+    m_vivid->set(!muted);
+}
+
+double AppIcon::vividness() const
+{
+    return m_vivid ? m_vivid->value() : 1;
+}
+
+namespace {
+
+// The image with its colours taken `saturation` of the way from grey, alpha kept.
+QImage saturated(QImage image, double saturation)
+{
+    image = image.convertToFormat(QImage::Format_ARGB32);
+    for (int y = 0; y < image.height(); ++y) {
+        auto* line = reinterpret_cast<QRgb*>(image.scanLine(y));
+        for (int x = 0; x < image.width(); ++x) {
+            const QRgb pixel = line[x];
+            const int grey = qGray(pixel);
+            const auto toward = [&](int channel) {
+                return qBound(0, int(std::lround(grey + (channel - grey) * saturation)), 255);
+            };
+            line[x] = qRgba(toward(qRed(pixel)), toward(qGreen(pixel)), toward(qBlue(pixel)),
+                            qAlpha(pixel));
+        }
+    }
+    return image;
+}
+
+} // namespace
+
 void AppIcon::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
     // Stretched to the frame.
     const QPixmap pixmap = icon(m_bundleID).pixmap(size(), devicePixelRatioF());
-    painter.drawPixmap(rect(), pixmap);
+    const double vivid = vividness();
+    if (vivid >= 1) {
+        painter.drawPixmap(rect(), pixmap);
+        return;
+    }
+    painter.setOpacity(blend(kMutedOpacity, 1.0, vivid));
+    QImage image = saturated(pixmap.toImage(), vivid);
+    image.setDevicePixelRatio(pixmap.devicePixelRatio());
+    painter.drawImage(rect(), image);
 }
 
 } // namespace quillon::ui

@@ -11,6 +11,8 @@
 
 namespace quillon::ui {
 
+class Fade;
+
 class AppIcon : public QWidget
 {
 public:
@@ -19,11 +21,19 @@ public:
     // Never a null icon.
     static QIcon icon(const std::optional<QString>& bundleID);
 
+    static constexpr double kMutedOpacity = 0.55;
+    // Muted, the icon is drawn grey at 0.55; it takes its colours back (and loses them again)
+    // over the hover's short fade. An icon never muted is drawn as it is.
+    void setMuted(bool muted);
+    // 1 in full colour, 0 muted.
+    double vividness() const;
+
 protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
     std::optional<QString> m_bundleID;
+    Fade* m_vivid = nullptr;
 };
 
 } // namespace quillon::ui

@@ -62,7 +62,7 @@ PaintedButton::PaintedButton(QWidget* parent, std::chrono::milliseconds hoverPac
 
 double PaintedButton::scale() const
 {
-    return blend(1.0, kPressedScale, m_press->value());
+    return blend(1.0, m_pressedScale, m_press->value());
 }
 
 double PaintedButton::pressAmount() const
@@ -519,6 +519,46 @@ std::optional<QColor> IconButton::borderColour() const
 QColor IconButton::iconColour() const
 {
     return (hovered() ? palette::kInk : palette::kInkSecondary).in(*this);
+}
+
+GlyphButton::GlyphButton(Icon icon, const QString& help, Look look, QWidget* parent)
+    : QAbstractButton(parent)
+    , m_icon(icon)
+    , m_look(look)
+{
+    setFixedSize(m_look.side, m_look.side);
+    setToolTip(help);
+    setAccessibleName(help);
+}
+
+QColor GlyphButton::glyphColour() const
+{
+    const bool inked = m_look.hoverInk && m_hovered;
+    return (inked ? *m_look.hoverInk : m_look.ink).in(*this);
+}
+
+void GlyphButton::enterEvent(QEnterEvent* event)
+{
+    m_hovered = true;
+    update();
+    QAbstractButton::enterEvent(event);
+}
+
+void GlyphButton::leaveEvent(QEvent* event)
+{
+    m_hovered = false;
+    update();
+    QAbstractButton::leaveEvent(event);
+}
+
+void GlyphButton::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    QRectF icon(0, 0, m_look.iconSize, m_look.iconSize);
+    icon.moveCenter(QRectF(rect()).center());
+    drawIcon(painter, m_icon, icon, glyphColour(), {.weight = m_look.weight},
+             appearanceOf(*this));
 }
 
 void IconButton::paintEvent(QPaintEvent*)

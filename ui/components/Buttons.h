@@ -54,6 +54,8 @@ public:
     void setLabelIcon(std::optional<LabelIcon> icon);
     // The ink and soft buttons' opacity while disabled, where a view gives its own.
     void setDisabledOpacity(double opacity);
+    // The share of its size it is drawn at while held, where a view gives its own.
+    void setPressedScale(double scale) { m_pressedScale = scale; }
     const std::optional<LabelIcon>& labelIcon() const { return m_labelIcon; }
 
 protected:
@@ -77,6 +79,7 @@ private:
     Turn* m_spinnerTurn = nullptr; // made with the first spinner label
     ClickKeys m_clickKeys = ClickKeys::space;
     std::optional<double> m_disabledOpacity;
+    double m_pressedScale = kPressedScale;
     bool m_hovered = false;
     Fade* m_press;
     Fade* m_hover;
@@ -245,6 +248,35 @@ protected:
 private:
     Icon m_icon;
     Box m_box;
+};
+
+// A bare glyph in a square that takes clicks all over: no box, no fade. The glyph is inked as
+// the pointer is over it, where the look gives an ink for that.
+class GlyphButton : public QAbstractButton
+{
+public:
+    struct Look
+    {
+        int side;
+        double iconSize;
+        double weight;
+        DynamicColor ink;
+        std::optional<DynamicColor> hoverInk;
+    };
+
+    GlyphButton(Icon icon, const QString& help, Look look, QWidget* parent = nullptr);
+    // The colour the glyph is drawn in now.
+    QColor glyphColour() const;
+
+protected:
+    void enterEvent(QEnterEvent* event) override;
+    void leaveEvent(QEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    Icon m_icon;
+    Look m_look;
+    bool m_hovered = false;
 };
 
 // A button without chrome: its text alone, in its own size, weight and colour (a link).

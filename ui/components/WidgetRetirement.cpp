@@ -38,6 +38,10 @@ void retireLayoutItems(QLayout& layout)
             hideWithoutPassingFocus(*widget);
             widget->deleteLater();
         }
+        // A nested row's widgets belong to the same parent: left alone they would stay drawn
+        // where they were, under the new ones.
+        if (QLayout* nested = item->layout())
+            retireLayoutItems(*nested);
         delete item;
     }
 }

@@ -11,7 +11,8 @@ namespace quillon::ui {
 
 // Hides the widget, takes it out of its parent's layout and deletes it later; null is nothing.
 void retireWidget(QWidget* widget);
-// Empties the layout: its widgets retired, its other items deleted.
+// Empties the layout: its widgets retired, those of the layouts nested in it too, its other items
+// deleted.
 void retireLayoutItems(QLayout& layout);
 
 } // namespace quillon::ui

@@ -21,12 +21,17 @@ constexpr double kHoverFillOpacity = 0.5;
 void paintCard(QWidget& widget, double radius, const QColor& fill, std::optional<QColor> border,
                double borderWidth)
 {
+    paintCard(widget, widget.rect(), radius, fill, border, borderWidth);
+}
+
+void paintCard(QWidget& widget, const QRectF& box, double radius, const QColor& fill,
+               std::optional<QColor> border, double borderWidth)
+{
     QPainter painter(&widget);
     painter.setRenderHint(QPainter::Antialiasing);
     const double inset = borderWidth / 2;
     QPainterPath shape;
-    shape.addRoundedRect(QRectF(widget.rect()).adjusted(inset, inset, -inset, -inset), radius,
-                         radius);
+    shape.addRoundedRect(box.adjusted(inset, inset, -inset, -inset), radius, radius);
     painter.fillPath(shape, fill);
     if (border) {
         painter.setPen(QPen(*border, borderWidth));

@@ -17,6 +17,9 @@ namespace quillon::ui {
 // when a border colour is given.
 void paintCard(QWidget& widget, double radius, const QColor& fill,
                std::optional<QColor> border = std::nullopt, double borderWidth = 1);
+// The same over a part of the widget.
+void paintCard(QWidget& widget, const QRectF& box, double radius, const QColor& fill,
+               std::optional<QColor> border = std::nullopt, double borderWidth = 1);
 
 // A soft shadow of black under a rounded rectangle: `opacity` under the shape, fading to none
 // over `radius` either side of its edge, moved `drop` down.

@@ -8,6 +8,7 @@
 #include "services/SessionStore.h"
 #include "ui/components/Buttons.h"
 #include "ui/components/FileReveal.h"
+#include "ui/looks/Reveal.h"
 #include "ui/components/PageLayout.h"
 #include "ui/components/PagedText.h"
 #include "ui/components/ScreenFit.h"
@@ -45,6 +46,8 @@ namespace {
 constexpr double kTextSize = 14;
 // Starting the video brings the sheet to its top, where the player stands.
 constexpr std::chrono::milliseconds kToThePlayer{200};
+// The player started from the footer fades in over the start's own pace.
+constexpr Reveal::Motion kPlayerEntry{.in = std::chrono::milliseconds(180)};
 constexpr double kCaptionSize = 11.5;
 constexpr double kChipSize = 12;
 constexpr double kErrorSize = 11.5;
@@ -416,6 +419,8 @@ void HistoryDetail::togglePlaying()
     m_playing = !m_playing;
     updateFooter();
     rebuildBody();
+    if (m_player)
+        Reveal::enter(*m_player, kPlayerEntry, Reveal::Entry::fromNow);
     // The player stands at the top: the sheet glides up to it, once the new body is in place.
     if (m_playing)
         QTimer::singleShot(0, m_scroll, [scroll = m_scroll] {

@@ -314,9 +314,10 @@ HistoryRow::HistoryRow(const HistoryItem& item, bool last, std::function<void()>
     leftLayout->setContentsMargins(0, 2, 0, 0);
     leftLayout->setSpacing(8);
     if (item.app && item.bundleID) {
-        auto* icon = new AppIcon(item.bundleID, 15, left);
-        icon->setToolTip(placeLabel(item));
-        leftLayout->addWidget(icon);
+        m_appIcon = new AppIcon(item.bundleID, 15, left);
+        m_appIcon->setToolTip(placeLabel(item));
+        m_appIcon->setMuted(true);
+        leftLayout->addWidget(m_appIcon);
     } else if (item.pasted == false) {
         auto* icon = new IconView(Icon::copy, 13, palette::kInkTertiary, {}, left);
         icon->setToolTip(L(QStringLiteral("main.meta.copied")));
@@ -396,6 +397,8 @@ void HistoryRow::setHovered(bool hovered)
 {
     m_hovered = hovered;
     m_hoverLook->set(hovered);
+    if (m_appIcon)
+        m_appIcon->setMuted(!hovered);
     m_stripReveal->set(hovered ? Reveal::State::shown : Reveal::State::hidden);
     if (m_thumbsReveal)
         m_thumbsReveal->set(hovered ? Reveal::State::hidden : Reveal::State::shown);

@@ -21,6 +21,8 @@ class QVBoxLayout;
 
 namespace quillon::ui {
 
+class AppIcon;
+
 class PaletteText;
 class SearchField;
 
@@ -96,6 +98,7 @@ public:
     bool hovered() const { return m_hovered; }
     QWidget* hoverStrip() const { return m_strip; }
     IconButton* copyButton() const { return m_copy; }
+    AppIcon* appIcon() const { return m_appIcon; }
     // The preview keeps clear of the thumbnails by this much.
     static int previewTrailing(qsizetype shots);
 
@@ -115,6 +118,8 @@ private:
     std::function<void()> m_open;
     bool m_hovered = false;
     QWidget* m_thumbs = nullptr;
+    // The application's icon, muted until the pointer is over the row; none without one.
+    AppIcon* m_appIcon = nullptr;
     QWidget* m_strip;
     // The fill, the strip and the thumbnails change with the hover over its short fade.
     Fade* m_hoverLook = new Fade(*this, motion::kHover);

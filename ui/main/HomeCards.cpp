@@ -21,6 +21,7 @@
 #include "ui/main/HeroScreen.h"
 #include "ui/main/HomeFormat.h"
 #include "ui/main/StartRow.h"
+#include "ui/main/StatsRow.h"
 
 #include <QHBoxLayout>
 #include <QHelpEvent>
@@ -40,6 +41,7 @@ constexpr double kCardRadius = 16;
 constexpr double kBandRadius = 10;
 constexpr double kGreetingDot = 7;
 constexpr double kHealthDot = 6;
+constexpr int kHealthButtonSpacing = 14;
 constexpr std::chrono::milliseconds kConflictRowFade{150};
 
 // The key the user dictates with: the talk key while it can work, else the toggle shortcut.
@@ -56,10 +58,19 @@ TitleKey titleKey()
     return {QStringLiteral("main.home.titleKey"), input::shortcuts().toggle().displayText()};
 }
 
-QWidget* closeButton(std::function<void()> close, QWidget* parent)
+// The checklist's close glyph inks under the pointer; the conflict row's stays faint.
+constexpr GlyphButton::Look kChecklistClose{.side = 22,
+                                            .iconSize = 10,
+                                            .weight = 1.5,
+                                            .ink = palette::kInkTertiary,
+                                            .hoverInk = palette::kInk};
+constexpr GlyphButton::Look kConflictClose{
+    .side = 18, .iconSize = 11, .weight = 1.4, .ink = palette::kInkTertiary};
+
+QWidget* closeButton(const GlyphButton::Look& look, std::function<void()> close, QWidget* parent)
 {
-    auto* button = new IconButton(Icon::close, L(QStringLiteral("main.banner.close")),
-                                  IconButton::Box::plain, parent);
+    auto* button =
+        new GlyphButton(Icon::close, L(QStringLiteral("main.banner.close")), look, parent);
     QObject::connect(button, &QAbstractButton::clicked, button, std::move(close));
     return button;
 }
@@ -91,17 +102,38 @@ QWidget* healthRow(const QString& message, const std::vector<QWidget*>& buttons,
     // themselves start at the text's top and leading edge.
     layout->addWidget(text, 1, Qt::AlignVCenter);
     layout->addSpacing(12);
+    auto* group = new QHBoxLayout;
+    group->setSpacing(kHealthButtonSpacing);
     for (QWidget* button : buttons)
-        layout->addWidget(button);
+        group->addWidget(button);
+    layout->addLayout(group);
     return row;
 }
 
+// A plain button: its title alone, in the row's ink.
 QAbstractButton* textButton(const QString& title, std::function<void()> action)
 {
-    auto* button = new SoftButton(title);
+    auto* button = new PlainTextButton(title, 13, QFont::DemiBold, palette::kInk);
     QObject::connect(button, &QAbstractButton::clicked, button, std::move(action));
     return button;
 }
+
+// A line across the card between its sections.
+class SectionRule : public QWidget
+{
+public:
+    explicit SectionRule(QWidget* parent)
+        : QWidget(parent)
+    {
+        setFixedHeight(1);
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter(this).fillRect(rect(), palette::kLine.in(*this));
+    }
+};
 
 QWidget* bigStat(const QString& value, const QString& label, const std::optional<QString>& help,
                  QWidget* parent)
@@ -192,7 +224,7 @@ HealthCard::HealthCard(const input::HealthReport& report, const HealthFixes& fix
         buttons.push_back(textButton(L(QStringLiteral("main.health.view")) + QStringLiteral(" ›"),
                                      std::move(openShortcuts)));
         QWidget* dismiss = closeButton(
-            [key] { platform::settings()->setString(kDismissedKeyNoticeKey, key); }, this);
+            kConflictClose, [key] { platform::settings()->setString(kDismissedKeyNoticeKey, key); }, this);
         buttons.push_back(dismiss);
         // The row fades out with the click, and the next build of the page keeps it away; the
         // other rows stay. A card with no other row goes with it, its room below included.
@@ -341,14 +373,18 @@ StatsCard::StatsCard(const history::UsageTotals& totals, std::int64_t streak,
         {.size = 11.5, .colour = palette::kInkSecondary}));
     week->addLayout(header);
     week->addWidget(new WeekBars(totals.days, this));
+    layout->addWidget(new SectionRule(this));
     layout->addLayout(week);
-    auto* more = new SoftButton(L(QStringLiteral("ins.open")));
-    connect(more, &QAbstractButton::clicked, this, std::move(openInsights));
-    auto* moreRow = new QHBoxLayout;
-    moreRow->setContentsMargins(20, 6, 20, 6);
-    moreRow->addWidget(more);
+    layout->addWidget(new SectionRule(this));
+    // The link at its own width from the leading edge, in a band 44 high.
+    auto* moreBand = new QWidget(this);
+    moreBand->setFixedHeight(kMoreBandHeight);
+    auto* moreRow = new QHBoxLayout(moreBand);
+    moreRow->setContentsMargins(20, 0, 20, 0);
+    m_more = new MoreLink(std::move(openInsights), moreBand);
+    moreRow->addWidget(m_more);
     moreRow->addStretch();
-    layout->addLayout(moreRow);
+    layout->addWidget(moreBand);
 }
 
 void StatsCard::paintEvent(QPaintEvent*)
@@ -356,21 +392,24 @@ void StatsCard::paintEvent(QPaintEvent*)
     paintCard(*this, kCardRadius, palette::kCard.in(*this), palette::kLine.in(*this));
 }
 
-StartList::StartList(std::vector<StartStep> steps, QWidget* parent)
+StartList::StartList(std::vector<StartStep> steps, int below, Before before, QWidget* parent)
     : QWidget(parent)
+    , m_below(below)
 {
     setObjectName(QStringLiteral("home.start"));
     const auto done =
         std::count_if(steps.begin(), steps.end(), [](const StartStep& step) { return step.done; });
     const auto total = qsizetype(steps.size());
-    if (platform::settings()->boolValue(kClosedKey) || done >= total) {
+    m_leaving = done >= total && before == Before::shown;
+    if (platform::settings()->boolValue(kClosedKey) || (done >= total && !m_leaving)) {
+        m_leaving = false;
         m_empty = true;
         hide();
         return;
     }
     m_progress = double(done) / double(total);
     auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(18, 14, 18, 10);
+    layout->setContentsMargins(18, 14, 18, 10 + m_below);
     layout->setSpacing(0);
     auto* header = new QHBoxLayout;
     header->setSpacing(8);
@@ -380,10 +419,13 @@ StartList::StartList(std::vector<StartStep> steps, QWidget* parent)
     header->addWidget(
         new PaletteText(history::formatCount(done) + u'/' + history::formatCount(total),
                         {.size = 12, .weight = QFont::Medium, .colour = palette::kInkSecondary}));
+    const Reveal::Motion motion{.in = kFade, .room = Reveal::HiddenRoom::freed};
+    Reveal* fade = m_leaving ? Reveal::leave(*this, motion)
+                             : new Reveal(*this, motion, Reveal::State::shown);
     header->addWidget(closeButton(
-        [this] {
+        kChecklistClose, [fade] {
             platform::settings()->setBool(kClosedKey, true);
-            hide();
+            fade->set(Reveal::State::hidden);
         },
         this));
     layout->addLayout(header);
@@ -398,7 +440,8 @@ StartList::StartList(std::vector<StartStep> steps, QWidget* parent)
 
 void StartList::paintEvent(QPaintEvent*)
 {
-    paintCard(*this, kCardRadius, palette::kCard.in(*this), palette::kLine.in(*this));
+    paintCard(*this, QRectF(rect()).adjusted(0, 0, 0, -m_below), kCardRadius,
+              palette::kCard.in(*this), palette::kLine.in(*this));
     if (!m_bar)
         return;
     QPainter painter(this);
@@ -525,9 +568,11 @@ PointHero::PointHero(std::function<void()> tryIt, QWidget* parent)
     row->addWidget(new HeroScreen(HeroButton::kIvory), 0, Qt::AlignBottom);
 
     m_close = new HeroCloseButton(this);
-    connect(m_close, &QAbstractButton::clicked, this, [this] {
+    auto* fade =
+        new Reveal(*this, {.in = kFade, .room = Reveal::HiddenRoom::freed}, Reveal::State::shown);
+    connect(m_close, &QAbstractButton::clicked, this, [fade] {
         platform::settings()->setBool(kClosedKey, true);
-        hide();
+        fade->set(Reveal::State::hidden);
     });
 }
 

@@ -12,6 +12,7 @@
 #include <QAbstractButton>
 #include <QWidget>
 
+#include <chrono>
 #include <functional>
 #include <vector>
 
@@ -34,6 +35,8 @@ private:
 };
 
 // One row per missing permission or collision; nothing when all is well.
+class MoreLink;
+
 class HealthCard : public QWidget
 {
 public:
@@ -49,7 +52,7 @@ private:
 };
 
 // The dark card that introduces pointing while talking; closed for good by its close button
-// ("home.pointHeroClosed"), after which the home page leaves it out.
+// ("home.pointHeroClosed"), it fades out with its room, and the home page leaves it out after.
 class PointHero : public QWidget
 {
 public:
@@ -57,6 +60,7 @@ public:
     static constexpr int kMinimumHeight = 196;
     static constexpr double kRadius = 18;
     static constexpr int kBottomSpacing = 32;
+    static constexpr std::chrono::milliseconds kFade{180};
 
     static bool closed();
     // `tryIt` is the button's action: the home page opens the pointer settings.
@@ -85,30 +89,47 @@ public:
     static constexpr double kBarMaximum = 56;
     static constexpr double kBarMinimum = 3;
 
+    static constexpr int kMoreBandHeight = 44;
+
     StatsCard(const history::UsageTotals& totals, std::int64_t streak,
               std::function<void()> openInsights, QWidget* parent = nullptr);
+    MoreLink* moreLink() const { return m_more; }
     // Each day's bar height: the busiest fills the chart, a day without words keeps a stub.
     static std::vector<double> barHeights(const std::vector<history::DayWords>& days);
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+
+private:
+    MoreLink* m_more = nullptr;
 };
 
-// The first steps, with their progress; gone once all are done or the card is closed.
+// The first steps, with their progress; gone once all are done or the card is closed. Closed,
+// or with its last step done while the page showed it, it fades out and gives its room up, the
+// room below it (`below`) included.
 class StartList : public QWidget
 {
 public:
     static inline const QString kClosedKey = QStringLiteral("home.startClosed");
+    static constexpr std::chrono::milliseconds kFade{180};
+    // Whether the page showed the card just before this one.
+    enum class Before { absent, shown };
 
-    explicit StartList(std::vector<StartStep> steps, QWidget* parent = nullptr);
-    // Shows nothing: closed, or every step done.
+    StartList(std::vector<StartStep> steps, int below, Before before, QWidget* parent = nullptr);
+    // Shows nothing: closed, or every step done before the page showed it.
     bool empty() const { return m_empty; }
+    // Shown only to go: its last step is done.
+    bool leaving() const { return m_leaving; }
+    // The room under the card, the card's own.
+    int below() const { return m_below; }
 
 protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
     bool m_empty = false;
+    bool m_leaving = false;
+    int m_below = 0;
     double m_progress = 0;
     QWidget* m_bar = nullptr;
 };

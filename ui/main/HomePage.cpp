@@ -167,6 +167,14 @@ void HomePage::resizeEvent(QResizeEvent* event)
         rebuild();
 }
 
+StartList* HomePage::startList(const std::vector<StartStep>& steps, int below, QWidget* parent)
+{
+    auto* list = new StartList(
+        steps, below, m_startShown ? StartList::Before::shown : StartList::Before::absent, parent);
+    m_startShown = !list->empty() && !list->leaving();
+    return list;
+}
+
 void HomePage::rebuild()
 {
     if (m_history)
@@ -211,7 +219,7 @@ void HomePage::rebuild()
         auto* sideBox = new QWidget(column);
         sideBox->setFixedWidth(kSideWidth);
         sideBox->setLayout(side);
-        side->addWidget(new StartList(steps, sideBox));
+        side->addWidget(startList(steps, 0, sideBox));
         side->addWidget(new StatsCard(totals, streak, openInsights, sideBox));
         side->addStretch();
         columns->addWidget(sideBox, 0, Qt::AlignTop);
@@ -219,8 +227,8 @@ void HomePage::rebuild()
     } else {
         layout->addWidget(new StatsRow(totals, streak, openInsights, column));
         layout->addSpacing(kStatsRowBelow);
-        layout->addWidget(new StartList(steps, column));
-        layout->addSpacing(kStartListBelow + kHistoryAbove);
+        layout->addWidget(startList(steps, kStartListBelow, column));
+        layout->addSpacing(kHistoryAbove);
         layout->addWidget(m_history);
     }
     layout->addStretch();

@@ -12,6 +12,7 @@
 #include <QWidget>
 
 #include <functional>
+#include <vector>
 
 class QScrollArea;
 class QVBoxLayout;
@@ -21,6 +22,8 @@ namespace quillon::ui {
 class HealthCard;
 class HistoryColumn;
 class HomeWelcome;
+class StartList;
+struct StartStep;
 
 class HomePage : public QWidget
 {
@@ -45,6 +48,8 @@ private:
     void rebuild();
     HealthCard* makeHealthCard(QWidget* column);
     void placeWelcome(QVBoxLayout& layout);
+    // The checklist of this build; it fades out where the last build showed it to stay.
+    StartList* startList(const std::vector<StartStep>& steps, int below, QWidget* parent);
     // The health card follows the monitor's report; the rest of the page stays.
     void refreshHealth();
     void openDetail(const HistoryItem& item, bool play);
@@ -61,6 +66,8 @@ private:
     QPointer<HomeWelcome> m_welcome;
     NotificationObservation m_healthChanges;
     bool m_wide = true;
+    // The last build showed the start checklist to stay.
+    bool m_startShown = false;
     int m_historyObserver = 0;
     // The search survives a rebuild while the page shows.
     QString m_query;

@@ -1,6 +1,7 @@
 #include "ui/main/Sidebar.h"
 
 #include "services/L.h"
+#include "ui/components/ChoiceControls.h"
 #include "ui/components/PageLayout.h"
 #include "ui/feedback/FeedbackWindow.h"
 #include "ui/looks/CardShape.h"
@@ -50,25 +51,51 @@ QWidget* logo(QWidget* parent, PaletteText*& name)
     return row;
 }
 
-IconButton* sideIcon(Icon icon, const QString& help, std::function<void()> action,
-                     QWidget* parent)
+SideIcon* sideIcon(Icon icon, const QString& help, std::function<void()> action, QWidget* parent)
 {
-    auto* button = new IconButton(icon, help, IconButton::Box::plain, parent);
+    auto* button = new SideIcon(icon, help, parent);
     QObject::connect(button, &QAbstractButton::clicked, button, std::move(action));
     return button;
 }
 
-IconButton* link(Icon icon, const QString& help, const QUrl& address, QWidget* parent)
+SideIcon* link(Icon icon, const QString& help, const QUrl& address, QWidget* parent)
 {
     return sideIcon(icon, help, [address] { QDesktopServices::openUrl(address); }, parent);
 }
 
 } // namespace
 
+SideIcon::SideIcon(Icon icon, const QString& help, QWidget* parent)
+    : PaintedButton(parent)
+    , m_icon(icon)
+{
+    setFixedSize(kWidth, kHeight);
+    setToolTip(help);
+    setAccessibleName(help);
+    setPressedScale(PressScale::kPressedScale);
+}
+
+void SideIcon::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    applyPressScale(painter);
+    QColor fill = palette::kFill.in(*this);
+    fill.setAlphaF(float(kHoverFill * hoverAmount()));
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(fill);
+    painter.drawRoundedRect(QRectF(rect()), kRadius, kRadius);
+    QRectF icon(0, 0, kIconSize, kIconSize);
+    icon.moveCenter(QRectF(rect()).center());
+    drawIcon(painter, m_icon, icon, palette::kInk.in(*this), {.weight = kIconWeight},
+             appearanceOf(*this));
+}
+
 SideButton::SideButton(Icon icon, const QString& title, QWidget* parent)
     : PaintedButton(parent)
     , m_icon(icon)
 {
+    setPressedScale(PressScale::kPressedScale);
     setText(title);
     setAccessibleName(title);
     setFixedHeight(kHeight);
@@ -168,7 +195,7 @@ void Sidebar::setNavWidth(NavWidth width)
     m_notes->setVisible(!compact);
     // The icon buttons one above the other, centred in the column.
     const int linksInset =
-        compact ? (kCompactWidth - 2 * kInset - IconButton::kSide) / 2 : kLinksInset;
+        compact ? (kCompactWidth - 2 * kInset - SideIcon::kWidth) / 2 : kLinksInset;
     m_links->setDirection(compact ? QBoxLayout::TopToBottom : QBoxLayout::LeftToRight);
     setDirectedMargins(*m_links, *this, {.leading = linksInset});
     std::vector<SideButton*> buttons{m_settings};

@@ -46,6 +46,27 @@ private:
     bool m_selected = false;
 };
 
+// An icon of the bottom row: the glyph alone, on a faint rounded fill while hovered.
+class SideIcon : public PaintedButton
+{
+public:
+    static constexpr int kWidth = 38;
+    static constexpr int kHeight = 34;
+    static constexpr double kIconSize = 19;
+    static constexpr double kIconWeight = 1.55;
+    static constexpr double kRadius = 9;
+    static constexpr double kHoverFill = 0.7;
+
+    SideIcon(Icon icon, const QString& help, QWidget* parent = nullptr);
+    Icon shownIcon() const { return m_icon; }
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    Icon m_icon;
+};
+
 class Sidebar : public QWidget
 {
 public:
@@ -64,7 +85,7 @@ public:
     NavWidth navWidth() const { return m_navWidth; }
     SideButton* buttonFor(MainPage page) const;
     SideButton* settingsButton() const { return m_settings; }
-    IconButton* feedbackButton() const { return m_feedback; }
+    SideIcon* feedbackButton() const { return m_feedback; }
     TestBuildKeysTag* keysTag() const { return m_keysTag; }
 
 private:
@@ -74,7 +95,7 @@ private:
     NavWidth m_navWidth = NavWidth::full;
     std::vector<std::pair<MainPage, SideButton*>> m_pages;
     SideButton* m_settings;
-    IconButton* m_feedback;
+    SideIcon* m_feedback;
     TestBuildKeysTag* m_keysTag;
     QWidget* m_logo;
     PaletteText* m_name; // the product's name beside the logo's mark

@@ -113,7 +113,9 @@ std::vector<qint64> dayChoiceValues(const std::vector<qint64>& offered, qint64 c
 
 qint64 wholeDays(double days, qint64 fallback)
 {
-    if (!std::isfinite(days))
+    // 2^63 itself is out of range, so compare with the largest double below it.
+    constexpr double kLargest = 9.2e18;
+    if (!std::isfinite(days) || std::abs(days) >= kLargest)
         return fallback;
     return qint64(days);
 }

@@ -10,6 +10,7 @@
 #include "ui/components/Buttons.h"
 #include "ui/components/PageLayout.h"
 #include "ui/components/ShortcutField.h"
+#include "ui/components/WidgetRetirement.h"
 #include "ui/settings/MicrophonePicker.h"
 #include "ui/settings/Prefs.h"
 #include "ui/settings/SettingsControls.h"
@@ -43,13 +44,7 @@ void fillNotices(QVBoxLayout& box, const std::vector<RecordingNotice>& notices,
                  const RecordingPage::Sources& sources)
 {
     platform::Workspace& workspace = sources.workspace;
-    while (QLayoutItem* item = box.takeAt(0)) {
-        if (QWidget* widget = item->widget()) {
-            widget->hide();
-            widget->deleteLater();
-        }
-        delete item;
-    }
+    retireLayoutItems(box);
     for (const RecordingNotice& notice : notices) {
         std::optional<QString> button;
         std::function<void()> action;
@@ -147,6 +142,13 @@ RecordingNoticeInputs RecordingPage::noticeInputs() const
     return inputs;
 }
 
+void RecordingPage::askForAccessibilityIfMissing()
+{
+    const auto& accessibilityOn = m_sources.health.sources.accessibilityOn;
+    if (m_sources.askForAccessibility && accessibilityOn && !accessibilityOn())
+        m_sources.askForAccessibility();
+}
+
 void RecordingPage::refreshNotices()
 {
     if (!m_talkNotices)
@@ -193,7 +195,11 @@ void RecordingPage::build(QVBoxLayout& content)
     ShortcutField* talk = addField(ShortcutKind::talk);
     talk->setEnabled(talkKeyOn);
     talkRow->addWidget(talk);
-    m_talkToggle = addToggle(kFnHotkey, talkKeyOn, L(QStringLiteral("main.rec.fn")), {});
+    m_talkToggle = addToggle(kFnHotkey, talkKeyOn, L(QStringLiteral("main.rec.fn")),
+                             [this](bool on) {
+                                 if (on)
+                                     askForAccessibilityIfMissing();
+                             });
     m_talkToggle->setToolTip(L(QStringLiteral("main.key.toggleHelp")));
     talkRow->addWidget(m_talkToggle);
     start->addRow(new SettingRow(L(QStringLiteral("main.rec.fn")),
@@ -216,6 +222,8 @@ void RecordingPage::build(QVBoxLayout& content)
             platform::settings()->setInteger(kMouseTalkButton, button.toLongLong());
             // The mouse talk key installs itself anew.
             notifications().post(notification::kMouseTalkKeyChanged);
+            if (button.toLongLong() != qint64(MouseTalkKey::Button::off))
+                askForAccessibilityIfMissing();
             refresh();
         });
     m_mouse->setAccessibleName(L(QStringLiteral("main.rec.mouse")));

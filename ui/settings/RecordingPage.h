@@ -62,6 +62,9 @@ protected:
     void build(QVBoxLayout& content) override;
 
 private:
+    // A key that needs the desktop's accessibility was just turned on: asked for where it is off;
+    // the setting holds whatever the answer.
+    void askForAccessibilityIfMissing();
     RecordingNoticeInputs noticeInputs() const;
     // The notices alone, without touching the fields (a capture may be running in one).
     void refreshNotices();

@@ -7,19 +7,26 @@
 #include "core/BuiltOnUse.h"
 #include "input/HealthMonitor.h"
 #include "input/MicDevices.h"
+#include "input/MouseTalkKey.h"
+#include "input/ShortcutCapture.h"
 #include "services/L.h"
 #include "tests/services/ServicesTestSupport.h"
 #include "tests/support/EventLoopWaits.h"
 #include "tests/support/ScreenPixels.h"
 #include "ui/components/FocusRing.h"
+#include "ui/components/PageLayout.h"
+#include "ui/components/ShortcutField.h"
 #include "ui/main/MainView.h"
 #include "ui/main/MainWindow.h"
 #include "ui/main/Sidebar.h"
 #include "ui/settings/GeneralPage.h"
+#include "ui/settings/RecordingPage.h"
 #include "ui/settings/Prefs.h"
 #include "ui/settings/SettingsControls.h"
 
 #include <QApplication>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QWidget>
 #include <QWindow>
 
@@ -197,6 +204,75 @@ TEST_F(MainWindowKeysDesktop, AMouseClickLeavesNoFocusRing)
     ASSERT_TRUE(waitUntil([&] { return m_owner.nav().page() == MainPage::insights; }));
     testing::runEventLoopFor(300);
     EXPECT_EQ(ring->ringed(), nullptr);
+}
+
+// In the window as the program shows it: recording a key, or choosing the mouse's talk button,
+// keeps the changed row where it was in the view, wherever the page was scrolled to.
+TEST_F(MainWindowKeysDesktop, TheRecordingPageKeepsTheChangedRowInView)
+{
+    QWidget& window = shown(MainPage::recording);
+    RecordingPage* page = nullptr;
+    ASSERT_TRUE(waitUntil([&] { return (page = findWidget<RecordingPage>(window)) != nullptr; }));
+    QScrollArea* area = page->scroll()->scrollArea();
+    ASSERT_TRUE(waitUntil([&] { return area->verticalScrollBar()->maximum() > 0; }))
+        << "the page scrolls in this window";
+    const auto fieldOf = [&](input::ShortcutKind kind) -> QWidget* {
+        RecordingPage* now = findWidget<RecordingPage>(window);
+        return now ? now->field(kind) : nullptr;
+    };
+    const auto mousePicker = [&]() -> QWidget* {
+        RecordingPage* now = findWidget<RecordingPage>(window);
+        return now ? now->mousePicker() : nullptr;
+    };
+    enum class Place { top, bottom };
+    const struct
+    {
+        const char* label;
+        Place place;
+        std::optional<input::ShortcutKind> kind;
+        std::initializer_list<KeySym> keys;
+    } cases[] = {
+        {"F8 on the talk key, at the view's bottom", Place::bottom, input::ShortcutKind::talk,
+         {XK_F8}},
+        {"Ctrl+Alt+K on the toggle, at the view's top", Place::top, input::ShortcutKind::toggle,
+         {XK_Control_L, XK_Alt_L, XK_k}},
+        {"Shift+F9 on paste-last, at the view's bottom", Place::bottom,
+         input::ShortcutKind::pasteLast, {XK_Shift_L, XK_F9}},
+        {"the middle mouse button, at the view's top", Place::top, std::nullopt, {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        const auto row = [&]() -> QWidget* { return c.kind ? fieldOf(*c.kind) : mousePicker(); };
+        ASSERT_TRUE(row());
+        area = findWidget<RecordingPage>(window)->scroll()->scrollArea();
+        QScrollBar* bar = area->verticalScrollBar();
+        const int top = row()->mapTo(area->widget(), QPoint()).y();
+        bar->setValue(std::clamp(c.place == Place::top
+                                     ? top - 8
+                                     : top + row()->height() + 8 - area->viewport()->height(),
+                                 0, bar->maximum()));
+        testing::runEventLoopFor(200);
+        const auto inView = [&] { return row()->mapTo(area->viewport(), QPoint()).y(); };
+        const int before = inView();
+        ASSERT_GE(before, 0);
+        ASSERT_LE(before + row()->height(), area->viewport()->height());
+        if (c.kind) {
+            auto* field = static_cast<ShortcutField*>(row());
+            click(*field->keyButton());
+            ASSERT_TRUE(waitUntil([&] { return input::shortcutCapture().active().has_value(); }));
+            ASSERT_TRUE(typeChord(c.keys));
+            ASSERT_TRUE(waitUntil([&] { return !input::shortcutCapture().active(); }));
+        } else {
+            ASSERT_TRUE(findWidget<RecordingPage>(window)->mousePicker()->choose(
+                qint64(input::MouseTalkKey::Button::middle)));
+        }
+        // The page drawn anew, its old controls gone and the focus back.
+        testing::runEventLoopFor(800);
+        area = findWidget<RecordingPage>(window)->scroll()->scrollArea();
+        EXPECT_NEAR(inView(), before, 2) << "the row moved in the view";
+        EXPECT_GE(inView(), 0);
+        EXPECT_LE(inView() + row()->height(), area->viewport()->height());
+    }
 }
 
 } // namespace

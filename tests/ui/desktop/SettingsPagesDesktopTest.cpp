@@ -8,6 +8,7 @@
 #include "input/HealthMonitor.h"
 #include "input/HotKey.h"
 #include "input/MicDevices.h"
+#include "input/MouseTalkKey.h"
 #include "input/ShortcutCapture.h"
 #include "input/Shortcuts.h"
 #include "platform/Defaults.h"
@@ -22,6 +23,7 @@
 #include "ui/components/AppIcon.h"
 #include "ui/components/Buttons.h"
 #include "ui/components/FocusRing.h"
+#include "ui/components/PageLayout.h"
 #include "ui/components/ShortcutField.h"
 #include "ui/dictionary/DictionaryPage.h"
 #include "ui/dictionary/NoCopyTextEditor.h"
@@ -47,6 +49,8 @@
 #include <QFile>
 #include <QImage>
 #include <QProcess>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QVBoxLayout>
@@ -218,6 +222,66 @@ TEST_F(RecordingPageDesktop, AKeyAnotherClientHoldsIsRefusedAsTaken)
     waitUntil([&] { return page()->notices().size() == 1; });
     ASSERT_EQ(page()->notices().size(), 1u);
     EXPECT_EQ(page()->notices().front()->message(), L("main.key.taken"));
+}
+
+// A changed key, or the mouse's talk button, rebuilds the page: the row that changed stays where
+// it was in the view, wherever the page was scrolled to.
+TEST_F(RecordingPageDesktop, TheChangedRowStaysWhereItWasInTheView)
+{
+    m_window.resize(900, 560);
+    page();
+    m_window.resize(900, 560);
+    QScrollArea* area = page()->scroll()->scrollArea();
+    ASSERT_TRUE(waitUntil([&] { return area->verticalScrollBar()->maximum() > 0; }))
+        << "the page scrolls in this window";
+    // Not at all; down until the row is at the view's top; or until it is at its bottom.
+    enum class Scrolled { none, rowAtTop, rowAtBottom };
+    const auto talkButton = [this]() -> QWidget* { return page()->mousePicker(); };
+    const struct
+    {
+        const char* label;
+        Scrolled scrolled;
+        std::optional<ShortcutKind> field;
+        std::initializer_list<KeySym> keys;
+    } cases[] = {
+        {"F8 on the talk key", Scrolled::none, ShortcutKind::talk, {XK_F8}},
+        {"Ctrl+Alt+K on the toggle", Scrolled::rowAtBottom, ShortcutKind::toggle,
+         {XK_Control_L, XK_Alt_L, XK_k}},
+        {"Ctrl+Shift+V on paste-last, scrolled down", Scrolled::rowAtTop, ShortcutKind::pasteLast,
+         {XK_Control_L, XK_Shift_L, XK_v}},
+        {"F9 on the talk key, the row at the view's bottom", Scrolled::rowAtBottom,
+         ShortcutKind::talk, {XK_F9}},
+        {"the middle mouse button", Scrolled::rowAtTop, std::nullopt, {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        const auto row = [&]() -> QWidget* {
+            return c.field ? static_cast<QWidget*>(page()->field(*c.field)) : talkButton();
+        };
+        QScrollBar* bar = area->verticalScrollBar();
+        const int top = row()->mapTo(area->widget(), QPoint()).y();
+        const int scrolled = c.scrolled == Scrolled::none ? 0
+                             : c.scrolled == Scrolled::rowAtTop
+                                 ? top - 8
+                                 : top + row()->height() + 8 - area->viewport()->height();
+        bar->setValue(std::clamp(scrolled, 0, bar->maximum()));
+        testing::runEventLoopFor(100);
+        const auto inView = [&] { return row()->mapTo(area->viewport(), QPoint()).y(); };
+        const int before = inView();
+        ASSERT_GE(before, 0);
+        ASSERT_LE(before + row()->height(), area->viewport()->height());
+        if (c.field) {
+            record(*c.field, c.keys);
+            ASSERT_FALSE(m_capture.error()) << m_capture.error()->text.toStdString();
+        } else {
+            ASSERT_TRUE(page()->mousePicker()->choose(qint64(input::MouseTalkKey::Button::middle)));
+        }
+        // The rebuilt page, once the old controls are gone and the focus is back.
+        testing::runEventLoopFor(500);
+        EXPECT_NEAR(inView(), before, 2) << "the row moved in the view";
+        EXPECT_GE(inView(), 0);
+        EXPECT_LE(inView() + row()->height(), area->viewport()->height());
+    }
 }
 
 TEST_F(SettingsPagesDesktop, APulseAudioSourceIsOfferedAndStaysAsMissingWhenItGoes)

@@ -47,7 +47,8 @@ bool mirrorsLine(const QRectF& original, const QRectF& mirrored, double width)
 }
 
 // The symbols whose strokes are their own in either direction: only their place mirrors.
-const char* const kSymbolTypes[] = {"IconView", "IconButton", "KeyboardGlyph", "AppIcon"};
+const char* const kSymbolTypes[] = {"IconView", "IconButton", "GlyphButton", "SideIcon",
+                                    "KeyboardGlyph", "AppIcon"};
 
 bool isSymbol(const QString& type)
 {
