@@ -120,7 +120,7 @@ void OnboardingAdapter::installPageHooks(const std::shared_ptr<OnboardingAdapter
     };
     hooks.showGuide = [weak = std::weak_ptr(adapter)] {
         if (const auto adapter = weak.lock())
-            adapter->onboarding().show();
+            adapter->onboarding().showGuide();
     };
     // The contribution's details, shown by the home page's banner and the settings row.
     ui::improveDetailsHooks().make = [] {

@@ -169,6 +169,14 @@ void Onboarding::promptSignIn()
     show();
 }
 
+void Onboarding::showGuide()
+{
+    const bool signInFirst = featureAccountEnabled() && !m_account.signedIn();
+    m_model->startAt(kGuideStep, signInFirst ? OnboardingModel::SignInFirst::yes
+                                             : OnboardingModel::SignInFirst::no);
+    show();
+}
+
 void Onboarding::show()
 {
     const auto settings = platform::settings();

@@ -70,6 +70,10 @@ public:
     void promptSignIn();
     // Creates or raises the window.
     void show();
+    // The first-run guide asked for again: the window at the first step the guide walks
+    // through, the microphone's, after a sign-in when one is required.
+    static constexpr Step kGuideStep = Step::microphone;
+    void showGuide();
     enum class OpenMain { no, yes };
     enum class Welcome { no, yes };
     void finish(OpenMain openMain, Welcome welcome);

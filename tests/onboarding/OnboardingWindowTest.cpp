@@ -237,6 +237,49 @@ TEST_F(OnboardingScene, APromptWhileTheWindowIsOpenOnlyMovesToSignIn)
     EXPECT_TRUE(onboarding().windowVisible());
 }
 
+// The permissions page's guide names the microphone, accessibility and the first dictation: it
+// opens at the microphone's step wherever the last visit stopped, a sign-in still required first.
+TEST_F(OnboardingScene, TheGuideOpensAtTheMicrophoneStepWhereverTheLastVisitStopped)
+{
+    struct Case
+    {
+        const char* label;
+        bool signedIn;
+        Step stored;
+        bool signInOnlyVisitOpen;
+        Step opensAt;
+    };
+    const Case cases[] = {
+        {"after a sign-in-only visit", true, Step::signIn, false, Step::microphone},
+        {"after the whole onboarding", true, Step::tryIt, false, Step::microphone},
+        {"signed out: the sign-in first", false, Step::tryIt, false, Step::signIn},
+        {"over an open sign-in-only visit", false, Step::learn, true, Step::signIn},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        controller.reset();
+        scene.defaults->setBool("onboardingDone", true);
+        scene.defaults->remove("onboardingResume");
+        scene.defaults->setInteger("onboardingStep", rawValue(c.stored));
+        scene.account().setSignedIn(c.signedIn);
+        if (c.signInOnlyVisitOpen) {
+            onboarding().promptSignIn();
+            ASSERT_TRUE(onboarding().model().signInOnly());
+        }
+        onboarding().showGuide();
+        ASSERT_TRUE(onboarding().windowVisible());
+        EXPECT_EQ(onboarding().model().step(), c.opensAt);
+        EXPECT_FALSE(onboarding().model().signInOnly()) << "the guide is a whole visit";
+        if (c.opensAt != Step::signIn)
+            continue;
+        scene.account().setSignedIn(true);
+        mainButton()->click();
+        settle();
+        EXPECT_TRUE(onboarding().windowVisible()) << "the visit goes on after the sign-in";
+        EXPECT_EQ(onboarding().model().step(), Onboarding::kGuideStep);
+    }
+}
+
 TEST_F(OnboardingScene, FinishingArmsTheHomeWelcomeOnceAndOpensTheMainWindow)
 {
     scene.account().setSignedIn(true);
