@@ -318,6 +318,27 @@ TEST_F(OnboardingScene, ATryItDictationRecordsItsResultAndMarksTheOnboardingDone
     EXPECT_EQ(mainButton()->text(), L("onb.done"));
 }
 
+// The try page's sample is a page of plans with nothing to type into: its steps send the user to
+// the page and its plans, not into a text field.
+TEST_F(OnboardingScene, TheTryPagesStepsSpeakOfTheSamplePageAndNotOfATextField)
+{
+    scene.account().setSignedIn(true);
+    scene.defaults->setInteger("onboardingStep", rawValue(Step::tryIt));
+    onboarding().show();
+    const QStringList texts = shownTexts(*onboarding().window());
+    const QString steps = texts.join(u'\n');
+    for (const char* key : {"onb.try.step2", "onb.try.pointAt", "onb.try.step3"}) {
+        SCOPED_TRACE(key);
+        // The scene's talk key has no name: the row shows the text around an empty one.
+        const QString text = L(QString::fromLatin1(key), {QString()});
+        EXPECT_TRUE(steps.contains(text)) << steps.toStdString();
+        EXPECT_FALSE(text.contains("text field", Qt::CaseInsensitive)) << text.toStdString();
+        EXPECT_FALSE(text.contains("typing", Qt::CaseInsensitive)) << text.toStdString();
+    }
+    EXPECT_TRUE(L("onb.try.step2", {QString()}).contains("page"));
+    EXPECT_TRUE(L("onb.try.pointAt").contains("plans")) << "the page's plan cards";
+}
+
 TEST_F(OnboardingScene, TheFooterFollowsTheStepsRules)
 {
     struct Case
