@@ -97,6 +97,11 @@ void OnboardingAdapter::dictationFinished(bool pasted, const QString& sessionFol
     onboarding().dictationFinished(pasted, sessionFolder);
 }
 
+bool OnboardingAdapter::showsResult(const QString& sessionFolder) const
+{
+    return onboarding().showsResult(sessionFolder);
+}
+
 void OnboardingAdapter::promptSignIn()
 {
     onboarding().promptSignIn();

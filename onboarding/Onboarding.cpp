@@ -169,6 +169,13 @@ void Onboarding::promptSignIn()
     show();
 }
 
+bool Onboarding::showsResult(const QString& sessionFolder) const
+{
+    const std::optional<TryDraft>& draft = m_model->tryDraft();
+    return m_window && m_model->step() == Step::tryIt && draft &&
+           draft->sessionFolder == sessionFolder;
+}
+
 void Onboarding::showGuide()
 {
     const bool signInFirst = featureAccountEnabled() && !m_account.signedIn();

@@ -86,6 +86,8 @@ public:
     // Feeds the dictate and try-it steps; a call on any other step, or without a window, does
     // nothing.
     void dictationFinished(bool pasted, const QString& sessionFolder);
+    // The try-it step shows this dictation's result in its own card.
+    bool showsResult(const QString& sessionFolder) const;
     QWidget* window() const;
     OnboardingView* view() const { return m_view; }
 

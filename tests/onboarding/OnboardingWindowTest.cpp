@@ -1285,6 +1285,8 @@ TEST_F(OnboardingScene, ATryItDictationShowsTheResultPageAndClosingItsCardFinish
     EXPECT_TRUE(texts.contains(L("card.copied"))) << texts.join(" | ").toStdString();
     EXPECT_TRUE(L("onb.try.successPasted").contains("clipboard"))
         << "the pasted result's text agrees with the card: the words are on the clipboard too";
+    EXPECT_TRUE(onboarding().showsResult(session.path())) << "so the pill opens no card of its own";
+    EXPECT_FALSE(onboarding().showsResult(session.path() + "-another"));
     if (const char* folder = std::getenv("QUILLON_RENDER_DIR")) {
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         QTest::qWait(600); // the card's fade-in
