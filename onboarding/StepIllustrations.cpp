@@ -4,6 +4,7 @@
 #include "services/L.h"
 #include "ui/looks/FittedFont.h"
 #include "ui/looks/Fonts.h"
+#include "ui/looks/Mirroring.h"
 #include "ui/looks/Palette.h"
 #include "ui/looks/Symbols.h"
 
@@ -180,56 +181,60 @@ void SwitchVisual::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
+    ui::paintInDirectionOf(painter, *this);
     constexpr double kWidth = 250;
     constexpr double kRow = 46;
-    const QRectF card((width() - kWidth) / 2, (height() - 3 * kRow - 2) / 2, kWidth, 3 * kRow + 2);
+    constexpr double kHeading = 24;
+    const QRectF area((width() - kWidth) / 2, (height() - kHeading - kRow) / 2, kWidth,
+                      kHeading + kRow);
+    // Each piece is placed from the leading edge, where the direction shows it.
+    const auto placed = [&](const QRectF& logical) { return ui::visualRect(*this, area, logical); };
+    const QFont headingFont = ui::systemFont(12, QFont::DemiBold);
+    drawText(painter, placed(QRectF(area.left() + 4, area.top(), kWidth - 4, kHeading - 6)),
+             L("onb.ax.title"), headingFont, palette::kInkMuted.in(*this),
+             ui::visualAlignment(*this, Qt::AlignVCenter | Qt::AlignLeading));
+    const QRectF card(area.left(), area.top() + kHeading, kWidth, kRow);
     strokedCard(painter, *this, card, 12);
-    const struct
-    {
-        QString title;
-        bool highlighted;
-        bool on;
-    } rows[] = {{L("onb.visual.scriptEditor"), false, true},
-                {QStringLiteral("Quillon"), true, m_on},
-                {L("onb.visual.terminal"), false, true}};
-    double y = card.top();
     const QColor accent = palette::kAccent.in(*this);
-    for (const auto& row : rows) {
-        const QRectF band(card.left(), y, kWidth, kRow);
-        if (row.highlighted && !m_on) {
-            painter.setPen(Qt::NoPen);
-            painter.setBrush(withAlpha(accent, 0.08));
-            painter.drawRect(band.adjusted(1, 0, -1, 0));
-        }
-        const QRectF tile(band.left() + 14, band.center().y() - 12, 24, 24);
+    if (!m_on) {
         painter.setPen(Qt::NoPen);
-        painter.setBrush(row.highlighted ? accent : palette::kLine.in(*this));
-        painter.drawRoundedRect(tile, 6, 6);
-        ui::drawSymbol(painter, row.highlighted ? ui::Symbol::waveform : ui::Symbol::app,
-                       tile.adjusted(6, 6, -6, -6),
-                       row.highlighted ? QColor(Qt::white) : palette::kInkMuted.in(*this));
-        const QRectF track(band.right() - 14 - 34, band.center().y() - 10, 34, 20);
-        // An application's long name shrinks a little to stand clear of its switch.
-        const QRectF name(tile.right() + 10, band.top(), track.left() - 8 - tile.right() - 10,
-                          kRow);
-        const QFont font = ui::fittedFont(
-            ui::systemFont(13, row.highlighted ? QFont::DemiBold : QFont::Normal), row.title,
-            name.width(), kLeastNameScale);
-        drawText(painter, name, ui::fittedText(font, row.title, name.width()), font,
-                 palette::kInk.in(*this), Qt::AlignVCenter | Qt::AlignLeft);
-        painter.setPen(Qt::NoPen);
-        painter.setBrush(row.on ? QColor(0x0A, 0x84, 0xFF) : palette::kLine.in(*this));
-        painter.drawRoundedRect(track, 10, 10);
-        painter.setBrush(Qt::white);
-        painter.drawEllipse(QPointF(track.center().x() + (row.on ? 7 : -7), track.center().y()), 8,
-                            8);
-        y += kRow;
-        if (&row != &rows[2]) {
-            painter.setPen(QPen(palette::kLine.in(*this), 1));
-            painter.drawLine(QPointF(card.left() + 1, y + 0.5), QPointF(card.right() - 1, y + 0.5));
-            y += 1;
-        }
+        painter.setBrush(withAlpha(accent, 0.08));
+        painter.drawRoundedRect(card.adjusted(1, 1, -1, -1), 11, 11);
     }
+    const QRectF tile(card.left() + 14, card.center().y() - 12, 24, 24);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(accent);
+    painter.drawRoundedRect(placed(tile), 6, 6);
+    ui::drawSymbol(painter, ui::Symbol::sliders, placed(tile.adjusted(6, 6, -6, -6)),
+                   QColor(Qt::white));
+    const QRectF track(card.right() - 14 - 34, card.center().y() - 10, 34, 20);
+    const QString title = L("onb.visual.axSwitch");
+    const QRectF name(tile.right() + 10, card.top(), track.left() - 8 - tile.right() - 10, kRow);
+    // A long name takes a second line, and only then shrinks a little.
+    QFont font = ui::systemFont(13, QFont::DemiBold);
+    const double fullSize = font.pointSizeF();
+    const auto fits = [&] {
+        const QRectF needed = QFontMetricsF(font).boundingRect(name, Qt::TextWordWrap, title);
+        return needed.width() <= name.width() && needed.height() <= name.height() - 6;
+    };
+    for (double scale = 1; !fits() && scale > kLeastNameScale; scale -= 0.05)
+        font.setPointSizeF(fullSize * (scale - 0.05));
+    painter.setPen(palette::kInk.in(*this));
+    painter.setFont(font);
+    painter.drawText(placed(name),
+                     int(ui::visualAlignment(*this, Qt::AlignVCenter | Qt::AlignLeading)) |
+                         Qt::TextWordWrap,
+                     title);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(m_on ? QColor(0x0A, 0x84, 0xFF) : palette::kLine.in(*this));
+    const QRectF shownTrack = placed(track);
+    painter.drawRoundedRect(shownTrack, 10, 10);
+    painter.setBrush(Qt::white);
+    // On is towards the trailing end.
+    const double knob = layoutDirection() == Qt::RightToLeft ? -7 : 7;
+    painter.drawEllipse(QPointF(shownTrack.center().x() + (m_on ? knob : -knob),
+                                shownTrack.center().y()),
+                        8, 8);
 }
 
 DialogVisual::DialogVisual(bool granted, QWidget* parent)

@@ -1,7 +1,7 @@
 #pragma once
 // The illustrations of the welcome, accessibility, screen and languages steps and the success
 // mark of the try step: drawings of the program's own behaviour (a laser trail over a mock
-// window with the recording pill, the accessibility list with its switch, the permission
+// window with the recording pill, the desktop's accessibility switch, the permission
 // dialog, greetings circling a globe), none of them a live control. The moving ones are pure
 // functions of the wall clock and redraw once a display frame while on screen.
 
@@ -37,8 +37,8 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 };
 
-// The accessibility step: three rows of the accessibility list, the program's own highlighted
-// with its switch following the grant.
+// The accessibility step: the desktop's one accessibility switch, for the whole session (a Linux
+// desktop grants no application on its own), tinted until it is on and following the grant.
 class SwitchVisual : public QWidget
 {
 public:

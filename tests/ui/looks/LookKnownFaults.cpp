@@ -88,7 +88,6 @@ constexpr KnownFault kKnownFaults[] = {
     {"cards", "he-en", "a mark of quillon::ui::SharePreview",
      "the share preview places its controls' marks by hand from the left"},
     {"onboarding-*", "he-en", "of quillon::onboarding::WelcomeVisual", kPicture},
-    {"onboarding-*", "he-en", "of quillon::onboarding::SwitchVisual", kPicture},
     {"onboarding-*", "he-en", "of quillon::onboarding::MeterVisual", kPicture},
     {"onboarding-*", "he-en", "of quillon::onboarding::DialogVisual", kPicture},
     {"onboarding-*", "he-en", "of quillon::onboarding::GlobeVisual", kPicture},
