@@ -1,6 +1,7 @@
 #include "onboarding/MeterVisual.h"
 
 #include "onboarding/OnboardingPalette.h"
+#include "ui/looks/Mirroring.h"
 
 #include <QPainter>
 #include <QPainterPath>
@@ -89,8 +90,11 @@ void MeterVisual::paintEvent(QPaintEvent*)
     painter.setBrush(m_active ? accent : palette::kLine.in(*this));
     for (int n = 0; n < kBars; ++n) {
         const double height = barHeight(n, m_level, t);
-        const QRectF bar(n * (kBarWidth + kBarSpacing), meterTop + (kMeterHeight - height) / 2,
-                         kBarWidth, height);
+        // The bars run from the leading edge.
+        const QRectF bar = ui::visualRect(
+            *this, QRectF(rect()),
+            QRectF(n * (kBarWidth + kBarSpacing), meterTop + (kMeterHeight - height) / 2,
+                   kBarWidth, height));
         painter.drawRoundedRect(bar, kBarWidth / 2, kBarWidth / 2);
     }
 }

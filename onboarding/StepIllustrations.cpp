@@ -105,13 +105,15 @@ void drawMiniPill(QPainter& painter, const QWidget& on, QPointF centre, double t
     painter.setBrush(palette::kCard.in(on));
     painter.drawRoundedRect(pill.adjusted(0.6, 0.6, -0.6, -0.6), kHeight / 2, kHeight / 2);
     painter.setPen(Qt::NoPen);
+    // The dot leads, the bars follow it.
+    const auto placed = [&](const QRectF& logical) { return ui::visualRect(on, pill, logical); };
     painter.setBrush(withAlpha(palette::kAccent.in(on), 0.6 + 0.4 * std::sin(4 * t)));
-    painter.drawEllipse(QRectF(pill.left() + 10, centre.y() - kDot / 2, kDot, kDot));
+    painter.drawEllipse(placed(QRectF(pill.left() + 10, centre.y() - kDot / 2, kDot, kDot)));
     painter.setBrush(palette::kInkMuted.in(on));
     double x = pill.left() + 10 + kDot + 6;
     for (int i = 0; i < kMiniPillBars; ++i) {
         const double tall = illustration::miniPillBar(i, t);
-        painter.drawRoundedRect(QRectF(x, centre.y() - tall / 2, kBar, tall), 1, 1);
+        painter.drawRoundedRect(placed(QRectF(x, centre.y() - tall / 2, kBar, tall)), 1, 1);
         x += kBar + kBarSpacing;
     }
 }
@@ -136,8 +138,13 @@ void WelcomeVisual::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
+    ui::paintInDirectionOf(painter, *this);
     const double t = frameSeconds();
     const QPointF centre(width() / 2.0, height() / 2.0);
+    // The text block stands at the leading edge of its 210 points.
+    const auto placed = [&](const QRectF& logical) {
+        return ui::visualRect(*this, QRectF(rect()), logical);
+    };
     strokedCard(painter, *this, QRectF(centre.x() - 125, centre.y() - 22 - 85, 250, 170), 12);
     // The text block: three lines and the sample button, 210 wide, raised by 28.
     const QFont buttonFont = ui::systemFont(10, QFont::Medium);
@@ -149,12 +156,12 @@ void WelcomeVisual::paintEvent(QPaintEvent*)
     painter.setPen(Qt::NoPen);
     painter.setBrush(palette::kLine.in(*this));
     for (const double length : {150.0, 190.0, 120.0}) {
-        painter.drawRoundedRect(QRectF(left, y, length, 8), 3, 3);
+        painter.drawRoundedRect(placed(QRectF(left, y, length, 8)), 3, 3);
         y += 16;
     }
     y += 6;
-    const QRectF button(left, y, QFontMetricsF(buttonFont).horizontalAdvance(sample) + 22,
-                        buttonHeight);
+    const QRectF button = placed(
+        QRectF(left, y, QFontMetricsF(buttonFont).horizontalAdvance(sample) + 22, buttonHeight));
     painter.setPen(QPen(palette::kLine.in(*this), 1.2));
     painter.setBrush(Qt::NoBrush);
     painter.drawRoundedRect(button.adjusted(0.6, 0.6, -0.6, -0.6), buttonHeight / 2,
@@ -248,6 +255,7 @@ void DialogVisual::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
+    ui::paintInDirectionOf(painter, *this);
     const double pulse = 0.5 + 0.5 * std::sin(3 * frameSeconds());
     constexpr double kInset = 18;
     constexpr double kButton = 200;
@@ -256,25 +264,29 @@ void DialogVisual::paintEvent(QPaintEvent*)
                         (height() - contentHeight - 2 * kInset) / 2, kButton + 2 * kInset,
                         contentHeight + 2 * kInset);
     strokedCard(painter, *this, dialog, 16);
+    // The dialog's pieces stand at its leading edge, its hint at the trailing corner.
+    const auto placed = [&](const QRectF& logical) {
+        return ui::visualRect(*this, QRectF(rect()), logical);
+    };
     const QColor blue(0x0A, 0x84, 0xFF);
     double x = dialog.left() + kInset;
     double y = dialog.top() + kInset;
     painter.setPen(Qt::NoPen);
     painter.setBrush(withAlpha(blue, 0.85));
-    const QRectF tile(x, y, 40, 40);
+    const QRectF tile = placed(QRectF(x, y, 40, 40));
     painter.drawRoundedRect(tile, 9, 9);
     ui::drawSymbol(painter, ui::Symbol::raisedHandFilled, tile.adjusted(10, 10, -10, -10),
                    Qt::white);
     y += 40 + 10;
     painter.setBrush(withAlpha(palette::kInk.in(*this), 0.75));
-    painter.drawRoundedRect(QRectF(x, y, 190, 9), 3, 3);
+    painter.drawRoundedRect(placed(QRectF(x, y, 190, 9)), 3, 3);
     y += 9 + 10;
-    painter.drawRoundedRect(QRectF(x, y, 150, 9), 3, 3);
+    painter.drawRoundedRect(placed(QRectF(x, y, 150, 9)), 3, 3);
     y += 9 + 10 + 4;
     painter.setBrush(palette::kLine.in(*this));
-    painter.drawRoundedRect(QRectF(x, y, 180, 7), 3, 3);
+    painter.drawRoundedRect(placed(QRectF(x, y, 180, 7)), 3, 3);
     y += 7 + 10;
-    painter.drawRoundedRect(QRectF(x, y, 160, 7), 3, 3);
+    painter.drawRoundedRect(placed(QRectF(x, y, 160, 7)), 3, 3);
     y += 7 + 10 + 6;
     const QRectF allow(x, y, kButton, 26);
     if (!m_granted) {
@@ -297,9 +309,9 @@ void DialogVisual::paintEvent(QPaintEvent*)
         const QString hint = L("onb.screen.dialogHint");
         const QSizeF size(QFontMetricsF(font).horizontalAdvance(hint) + 18,
                           QFontMetricsF(font).height() + 10);
-        const QRectF badge(
+        const QRectF badge = placed(QRectF(
             QPointF(dialog.right() - size.width() + 24, dialog.bottom() - size.height() - 42),
-            size);
+            size));
         painter.setBrush(palette::kAccent.in(*this));
         painter.drawRoundedRect(badge, size.height() / 2, size.height() / 2);
         drawText(painter, badge, hint, font, Qt::white);

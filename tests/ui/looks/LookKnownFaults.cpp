@@ -20,6 +20,12 @@ const char* const kSymbolStrokes =
     "an icon's own strokes: a symbol is drawn the same in either direction, only its place mirrors";
 const char* const kPicture =
     "a drawing of a left-to-right desktop, its parts placed by hand: not mirrored yet";
+const char* const kPointer =
+    "the pointer and its shake are drawn as the desktop draws its pointer, the same in either "
+    "direction";
+const char* const kLaserTrail =
+    "the laser trail follows its own path across the picture, the same in either direction; its "
+    "text block and pill mirror";
 const char* const kCaret =
     "an empty line edit's caret starts where the keyboard's direction does (Qt's rule): at the "
     "left with a left-to-right keyboard, whatever the interface's direction";
@@ -82,14 +88,12 @@ constexpr KnownFault kKnownFaults[] = {
      kTileFigure},
     {"pointer", "he-en", "a mark of quillon::ui::PointerTryArea", kPicture},
     {"onboarding-learn", "he-en", "a mark of quillon::ui::PointerTryArea", kPicture},
-    {"onboarding-learn", "he-en", "a mark of quillon::onboarding::WiggleDemo", kPicture},
+    {"onboarding-learn", "he-en", "a mark of quillon::onboarding::WiggleDemo", kPointer},
     {"cards", "he-en", "of quillon::ui::ShareCardView",
      "a share card is an image of one fixed layout; its corner text is placed by hand"},
     {"cards", "he-en", "a mark of quillon::ui::SharePreview",
      "the share preview places its controls' marks by hand from the left"},
-    {"onboarding-*", "he-en", "of quillon::onboarding::WelcomeVisual", kPicture},
-    {"onboarding-*", "he-en", "of quillon::onboarding::MeterVisual", kPicture},
-    {"onboarding-*", "he-en", "of quillon::onboarding::DialogVisual", kPicture},
+    {"onboarding-*", "he-en", "a mark of quillon::onboarding::WelcomeVisual", kLaserTrail},
     {"onboarding-*", "he-en", "of quillon::onboarding::GlobeVisual", kPicture},
     {"onboarding-*", "he-en", "of quillon::onboarding::(anonymous namespace)::ChipFlow", kPicture},
     {"onboarding-*", "he-en", "of quillon::onboarding::(anonymous namespace)::QuoteText", kPicture},
