@@ -440,32 +440,40 @@ private:
 };
 
 // The quote, inset from a 3-point accent capsule along its leading edge.
-class QuoteText : public InkLabel
+// The accent bar along the quoted words' leading edge, as tall as they are.
+class QuoteBar : public QWidget
 {
 public:
-    explicit QuoteText(const QString& text)
-        : InkLabel(text, palette::kInk)
+    QuoteBar()
     {
-        setFont(ui::systemFont(14, QFont::DemiBold));
-        setWordWrap(true);
-        setContentsMargins(kQuoteInset, 2, 0, 2);
+        setFixedWidth(kQuoteBar);
+        setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Expanding);
     }
 
 protected:
-    void paintEvent(QPaintEvent* event) override
+    void paintEvent(QPaintEvent*) override
     {
-        {
-            QPainter painter(this);
-            painter.setRenderHint(QPainter::Antialiasing);
-            painter.setPen(Qt::NoPen);
-            painter.setBrush(palette::kAccent.in(*this));
-            const double x = isRightToLeft() ? width() - kQuoteBar : 0;
-            painter.drawRoundedRect(QRectF(x, 0, kQuoteBar, height()), kQuoteBar / 2.0,
-                                    kQuoteBar / 2.0);
-        }
-        InkLabel::paintEvent(event);
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(palette::kAccent.in(*this));
+        painter.drawRoundedRect(QRectF(rect()), kQuoteBar / 2.0, kQuoteBar / 2.0);
     }
 };
+
+// The words to say, behind their bar; a row, so that both take the interface's direction.
+QWidget* quoteText(const QString& text)
+{
+    auto* quote = new QWidget;
+    auto* row = new QHBoxLayout(quote);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(kQuoteInset - kQuoteBar);
+    row->addWidget(new QuoteBar);
+    InkLabel* words = makeText(text, 14, QFont::DemiBold, palette::kInk);
+    words->setContentsMargins(0, 2, 0, 2);
+    row->addWidget(words, 1);
+    return quote;
+}
 
 } // namespace
 
@@ -482,7 +490,7 @@ QWidget* numberRow(int number, const QString& text, const std::optional<QString>
     texts->addWidget(new ui::KeyTextLabel(split.headline, 14, QFont::Medium, palette::kInk));
     if (quote) {
         texts->addSpacing(kQuoteAbove);
-        texts->addWidget(new QuoteText(*quote));
+        texts->addWidget(quoteText(*quote));
     }
     if (!split.detail.isEmpty())
         texts->addWidget(makeText(split.detail, 13, QFont::Normal, palette::kInkMuted));

@@ -222,8 +222,10 @@ QWidget* addTryPage(QVBoxLayout& column, const OnboardingModel& model, const QSt
     steps->setSpacing(kStepsSpacing);
     steps->addWidget(numberRow(1, L("onb.try.step2", {talkKey}), std::nullopt));
     steps->addWidget(numberRow(2, L("onb.try.pointAt"), L("onb.try.say")));
+    // A leading space, which a layout mirrors as it does its items (not so its margins).
     auto* indented = new QHBoxLayout;
-    indented->setContentsMargins(kCalloutIndent, 0, 0, 0);
+    indented->setContentsMargins(0, 0, 0, 0);
+    indented->addSpacing(kCalloutIndent);
     indented->addWidget(noHoldCallout());
     steps->addLayout(indented);
     steps->addWidget(numberRow(3, L("onb.try.step3"), std::nullopt));

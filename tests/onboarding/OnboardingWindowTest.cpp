@@ -564,7 +564,8 @@ TEST_F(OnboardingScene, TheBuildingBlocksDrawAsThePagesLookIsMeant)
         EXPECT_GT(pixelsNear(image, badge, colour(palette::kAccent), 60), 5) << "an accent number";
         const QRect quote = areaOf(L("onb.try.say"));
         ASSERT_TRUE(quote.isValid());
-        const QRect bar(quote.left(), quote.top() + 2, 3, quote.height() - 4);
+        // The bar stands before the words, 11 points from where they start.
+        const QRect bar(quote.left() - 11, quote.top() + 2, 3, quote.height() - 4);
         EXPECT_GT(pixelsNear(image, bar, colour(palette::kAccent)), bar.height())
             << "the quote's accent bar";
     }
