@@ -101,8 +101,6 @@ constexpr KnownFault kKnownFaults[] = {
     {"onboarding-dictate", "he-en", "onboarding::InkLabel is not mirrored", kBubble},
     {"onboarding-dictate", "he-en", "lines of text, not", kBubble},
     {"onboarding-dictate", "he-en", "a mark of quillon::ui::KeyTextLabel is not", kCaret},
-    {"onboarding-tryIt", "he-en", "\"$9\" of quillon::onboarding::InkLabel",
-     "the try-it page's pricing picture is placed by hand from the left"},
 };
 
 bool namesSurface(const char* pattern, const QString& surface)
