@@ -89,11 +89,13 @@ public:
     ui::Reveal* pageReveal() const { return m_pageReveal; }
 
 protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
     // Return presses the page's main button, wherever the focus is that does not take it.
     void keyPressEvent(QKeyEvent* event) override;
 
 private:
+    void offerScrollBars();
     QString pageSignature() const;
     void rebuildPage();
     // The controls of the page shown, in reading order: the column, then the picture.

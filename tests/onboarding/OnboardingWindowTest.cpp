@@ -40,6 +40,8 @@
 #include <QFontInfo>
 #include <QLabel>
 #include <QPlainTextEdit>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -337,6 +339,32 @@ TEST_F(OnboardingScene, TheTryPagesStepsSpeakOfTheSamplePageAndNotOfATextField)
     }
     EXPECT_TRUE(L("onb.try.step2", {QString()}).contains("page"));
     EXPECT_TRUE(L("onb.try.pointAt").contains("plans")) << "the page's plan cards";
+}
+
+// The page fits the area above the footer exactly; in Hebrew the window's first layout passes
+// left both scroll bars showing, each keeping the other needed. A page that fits shows none.
+TEST_F(OnboardingScene, InHebrewThePageFitsAboveTheFooterWithoutScrollBars)
+{
+    LocalisationHooks tables;
+    tables.folders = QStringList{QStringLiteral(QUILLON_SOURCE_RESOURCES "/i18n")};
+    tables.preferredLanguages = QStringList{QStringLiteral("he")};
+    scene.account().setSignedIn(true);
+    for (const Step step : {Step::screen, Step::tryIt}) {
+        SCOPED_TRACE(rawValue(step));
+        controller.reset();
+        scene.defaults->setInteger("onboardingStep", rawValue(step));
+        onboarding().show();
+        QApplication::processEvents();
+        OnboardingView& view = *onboarding().view();
+        const QList<QScrollArea*> areas =
+            view.findChildren<QScrollArea*>(Qt::FindDirectChildrenOnly);
+        ASSERT_EQ(areas.size(), 1);
+        QScrollArea& page = *areas.first();
+        ASSERT_EQ(page.widget()->height() + view.footer()->parentWidget()->height(),
+                  OnboardingView::kSize.height()) << "the page fits";
+        // (The test screen is a few points narrower than the window: across it may scroll.)
+        EXPECT_FALSE(page.verticalScrollBar()->isVisible());
+    }
 }
 
 TEST_F(OnboardingScene, TheFooterFollowsTheStepsRules)
