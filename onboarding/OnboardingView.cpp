@@ -633,8 +633,13 @@ QWidget* OnboardingView::buildVisual()
     }
     case Step::welcome:
         return new Stage(new WelcomeVisual);
-    case Step::accessibility:
-        return new Stage(new SwitchVisual(m_model.permissions().ax));
+    case Step::accessibility: {
+        // A grant while the step shows slides the switch on.
+        const bool on = m_model.permissions().ax;
+        const bool was = m_shownAx.value_or(on);
+        m_shownAx = on;
+        return new Stage(new SwitchVisual(on, was));
+    }
     case Step::screen:
         return new Stage(new DialogVisual(m_model.permissions().screen));
     case Step::languages:

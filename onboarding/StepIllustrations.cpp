@@ -12,6 +12,7 @@
 #include <QPainter>
 #include <QVariantAnimation>
 
+#include <algorithm>
 #include <cmath>
 #include <numbers>
 
@@ -171,11 +172,24 @@ void WelcomeVisual::paintEvent(QPaintEvent*)
     drawMiniPill(painter, *this, centre + QPointF(0, 112), t);
 }
 
-SwitchVisual::SwitchVisual(bool on, QWidget* parent)
+SwitchVisual::SwitchVisual(bool on, bool wasOn, QWidget* parent)
     : QWidget(parent)
     , m_on(on)
+    // A brisk ease-out: a spring damped this much overshoots by about 1 %, which no eye sees.
+    , m_knob(new ui::Fade(*this, kSlide, wasOn, QEasingCurve(QEasingCurve::OutCubic)))
 {
     setFixedSize(kArea);
+}
+
+double SwitchVisual::knob() const
+{
+    return m_knob->value();
+}
+
+void SwitchVisual::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    m_knob->set(m_on);
 }
 
 namespace {
@@ -233,13 +247,16 @@ void SwitchVisual::paintEvent(QPaintEvent*)
                          Qt::TextWordWrap,
                      title);
     painter.setPen(Qt::NoPen);
-    painter.setBrush(m_on ? QColor(0x0A, 0x84, 0xFF) : palette::kLine.in(*this));
+    // The track's colour and the knob's place follow the slide.
+    const double slid = m_knob->value();
+    painter.setBrush(ui::blend(palette::kLine.in(*this), QColor(0x0A, 0x84, 0xFF),
+                               std::clamp(slid, 0.0, 1.0)));
     const QRectF shownTrack = placed(track);
     painter.drawRoundedRect(shownTrack, 10, 10);
     painter.setBrush(Qt::white);
     // On is towards the trailing end.
     const double knob = layoutDirection() == Qt::RightToLeft ? -7 : 7;
-    painter.drawEllipse(QPointF(shownTrack.center().x() + (m_on ? knob : -knob),
+    painter.drawEllipse(QPointF(shownTrack.center().x() + knob * (2 * slid - 1),
                                 shownTrack.center().y()),
                         8, 8);
 }

@@ -6,6 +6,7 @@
 // functions of the wall clock and redraw once a display frame while on screen.
 
 #include "onboarding/LivePicture.h"
+#include "ui/looks/Motion.h"
 
 #include <QPointF>
 #include <QStringList>
@@ -42,13 +43,20 @@ protected:
 class SwitchVisual : public QWidget
 {
 public:
-    explicit SwitchVisual(bool on, QWidget* parent = nullptr);
+    // How long the knob slides to a new state.
+    static constexpr std::chrono::milliseconds kSlide{300};
+    // `wasOn`: the state the picture last showed, from which the knob slides once on screen.
+    SwitchVisual(bool on, bool wasOn, QWidget* parent = nullptr);
+    // How far the knob is towards on, 0 to 1.
+    double knob() const;
 
 protected:
+    void showEvent(QShowEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
 
 private:
     bool m_on;
+    ui::Fade* m_knob;
 };
 
 // The screen step: the permission dialog whose allow button pulses until granted.

@@ -16,6 +16,7 @@
 #include "onboarding/PasteLineDemo.h"
 #include "onboarding/PracticeField.h"
 #include "onboarding/SignInStep.h"
+#include "onboarding/StepIllustrations.h"
 #include "onboarding/TalkKeyRow.h"
 #include "onboarding/TaskChip.h"
 #include "onboarding/TryHereTag.h"
@@ -872,6 +873,37 @@ std::vector<int> inkRows(const QImage& shot, const QRect& rect)
         }
     }
     return rows;
+}
+
+// Accessibility granted while its step shows: the picture's switch slides on over 0.3 s, its
+// knob part of the way across in the middle of the slide.
+TEST_F(OnboardingScene, AGrantWhileTheAccessibilityStepShowsSlidesItsSwitchOn)
+{
+    quillon::testing::VirtualAnimationClock clock;
+    scene.account().setSignedIn(true);
+    scene.defaults->setInteger("onboardingStep", rawValue(Step::accessibility));
+    onboarding().show();
+    onboarding().model().applyPermissions({.mic = true, .ax = false});
+    settle();
+    clock.step(std::chrono::milliseconds(0));
+    // The newest picture: the page it was on may still be fading out.
+    const auto shownSwitch = [this] {
+        const QList<SwitchVisual*> found = widgetsIn<SwitchVisual>(onboarding().window());
+        return found.isEmpty() ? nullptr : found.last();
+    };
+    ASSERT_NE(shownSwitch(), nullptr);
+    EXPECT_DOUBLE_EQ(shownSwitch()->knob(), 0) << "off";
+
+    onboarding().model().applyPermissions({.mic = true, .ax = true});
+    QApplication::processEvents();
+    clock.step(std::chrono::milliseconds(0));
+    ASSERT_NE(shownSwitch(), nullptr);
+    clock.step(SwitchVisual::kSlide / 2);
+    const double midway = shownSwitch()->knob();
+    EXPECT_GT(midway, 0.2);
+    EXPECT_LT(midway, 1.0) << "still on its way";
+    clock.step(SwitchVisual::kSlide);
+    EXPECT_DOUBLE_EQ(shownSwitch()->knob(), 1) << "on";
 }
 
 // Each page's title (its largest text) stands clear of the progress header at the window's

@@ -67,7 +67,7 @@ TEST(StepIllustrations, TheAccessibilityPictureShowsTheDesktopsOneSwitch)
     const QColor switchBlue(0x0A, 0x84, 0xFF);
     for (const Qt::LayoutDirection direction : {Qt::LeftToRight, Qt::RightToLeft}) {
         SCOPED_TRACE(direction == Qt::LeftToRight ? "left to right" : "right to left");
-        SwitchVisual on(true);
+        SwitchVisual on(true, true);
         on.setLayoutDirection(direction);
         const QImage image = on.grab().toImage();
         // A track, whole but for the slivers its knob leaves at the end.
@@ -91,7 +91,7 @@ TEST(StepIllustrations, TheAccessibilityPictureShowsTheDesktopsOneSwitch)
         ASSERT_LE(knobLeft, knobRight) << "the knob shows";
         EXPECT_EQ((knobLeft + knobRight) / 2 > track.center().x(), trailingRight)
             << "on is at the trailing end";
-        SwitchVisual off(false);
+        SwitchVisual off(false, false);
         off.setLayoutDirection(direction);
         EXPECT_TRUE(regionsOf(off.grab().toImage(), switchBlue).isEmpty()) << "off is not blue";
     }
@@ -127,7 +127,8 @@ TEST(StepIllustrations, TheSwitchAndTheDialogShowTheirGrants)
 {
     LocalisationHooks localisation;
     LivePicture::previewTime() = 0.5;
-    EXPECT_NE(SwitchVisual(true).grab().toImage(), SwitchVisual(false).grab().toImage());
+    EXPECT_NE(SwitchVisual(true, true).grab().toImage(),
+              SwitchVisual(false, false).grab().toImage());
     EXPECT_NE(DialogVisual(true).grab().toImage(), DialogVisual(false).grab().toImage());
     LivePicture::previewTime().reset();
 }
