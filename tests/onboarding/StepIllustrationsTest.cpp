@@ -2,6 +2,9 @@
 // clock moves them, and the switch and the dialog following their grants.
 #include "onboarding/StepIllustrations.h"
 
+#include "onboarding/MeterVisual.h"
+#include "tests/support/VirtualAnimationClock.h"
+
 #include "services/L.h"
 
 #include <QImage>
@@ -121,6 +124,22 @@ TEST(StepIllustrations, TheMiniPillsBarsStayBetweenTwoPointFourAndTwelvePoints)
             EXPECT_LE(illustration::miniPillBar(i, t), 12 + 1e-9);
         }
     }
+}
+
+// A new microphone level eases in over a tenth of a second: half-way, the bars show part of it.
+TEST(StepIllustrations, TheMetersBarsEaseIntoANewLevel)
+{
+    quillon::testing::VirtualAnimationClock clock;
+    MeterVisual meter;
+    meter.show();
+    meter.setState(1, true);
+    clock.step(std::chrono::milliseconds(0));
+    clock.step(MeterVisual::kLevelEase / 2);
+    EXPECT_GT(meter.shownLevel(), 0.3);
+    EXPECT_LT(meter.shownLevel(), 0.95) << "still on its way";
+    clock.step(MeterVisual::kLevelEase);
+    EXPECT_DOUBLE_EQ(meter.shownLevel(), 1);
+    EXPECT_DOUBLE_EQ(meter.level(), 1);
 }
 
 TEST(StepIllustrations, TheSwitchAndTheDialogShowTheirGrants)
