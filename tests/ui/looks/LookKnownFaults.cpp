@@ -30,8 +30,9 @@ const char* const kCaret =
     "an empty line edit's caret starts where the keyboard's direction does (Qt's rule): at the "
     "left with a left-to-right keyboard, whatever the interface's direction";
 const char* const kBubble =
-    "the practice chat's bubbles are a few pixels narrower right to left and one of their lines "
-    "is drawn in two: why is not found yet";
+    "a wrapping label keeps a space's width free at its trailing edge right to left (Qt breaks a "
+    "line as if its trailing space took no room): a bubble fitted to its text is that much wider "
+    "there, and one of its texts wraps once less";
 const char* const kTileFigure =
     "an insights tile's figure is a few pixels narrower right to left: why is not found yet";
 
