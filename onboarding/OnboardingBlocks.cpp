@@ -315,6 +315,20 @@ void addGap(QVBoxLayout& column, int height)
     column.addSpacing(height);
 }
 
+namespace {
+
+// A plain wrapping text with room between its lines, which a label cannot give.
+ui::KeyTextLabel* spacedText(const QString& text, double size, ui::DynamicColor ink,
+                             double lineSpacing)
+{
+    auto* label = new ui::KeyTextLabel(text, size, QFont::Normal, ink);
+    label->setKeys({});
+    label->setLineSpacing(lineSpacing);
+    return label;
+}
+
+} // namespace
+
 void addStepText(QVBoxLayout& column, const QString& title, const QString& text,
                  const std::optional<QString>& kicker)
 {
@@ -328,7 +342,8 @@ void addStepText(QVBoxLayout& column, const QString& title, const QString& text,
                                           ui::KeyTextLabel::Caps::accent));
     if (!text.isEmpty()) {
         addGap(column, kSpacing);
-        column.addWidget(makeText(text, 15, QFont::Normal, palette::kInkMuted));
+        constexpr double kTextLineSpacing = 3;
+        column.addWidget(spacedText(text, 15, palette::kInkMuted, kTextLineSpacing));
     }
     addGap(column, kStepTextBelow);
 }
@@ -407,6 +422,7 @@ constexpr double kBadgeTint = 0.12;
 constexpr int kQuoteInset = 11;
 constexpr int kQuoteBar = 3;
 constexpr int kQuoteAbove = 2;
+constexpr double kDetailLineSpacing = 2;
 
 // The number on a disc of the accent at 12 %.
 class NumberBadge : public QWidget
@@ -493,7 +509,7 @@ QWidget* numberRow(int number, const QString& text, const std::optional<QString>
         texts->addWidget(quoteText(*quote));
     }
     if (!split.detail.isEmpty())
-        texts->addWidget(makeText(split.detail, 13, QFont::Normal, palette::kInkMuted));
+        texts->addWidget(spacedText(split.detail, 13, palette::kInkMuted, kDetailLineSpacing));
     line->addLayout(texts, 1);
     return row;
 }

@@ -368,6 +368,26 @@ TEST_F(OnboardingScene, InHebrewThePageFitsAboveTheFooterWithoutScrollBars)
     }
 }
 
+// A step's text keeps 3 points between its lines.
+TEST_F(OnboardingScene, AStepsTextKeepsRoomBetweenItsLines)
+{
+    scene.account().setSignedIn(true);
+    scene.defaults->setInteger("onboardingStep", rawValue(Step::accessibility));
+    onboarding().show();
+    ui::KeyTextLabel* body = nullptr;
+    for (ui::KeyTextLabel* label : widgetsIn<ui::KeyTextLabel>(onboarding().window()))
+        if (label->text() == L("onb.ax.body"))
+            body = label;
+    ASSERT_NE(body, nullptr) << "the text is drawn with its line spacing";
+    const int width = body->width();
+    const int lines = body->lineCount(width);
+    ASSERT_GE(lines, 2);
+    ui::KeyTextLabel unspaced(body->text(), 15, QFont::Normal, palette::kInkMuted);
+    unspaced.setKeys({});
+    // The sentence keeps the room under each of its lines, its last one included.
+    EXPECT_NEAR(body->heightForWidth(width) - unspaced.heightForWidth(width), 3 * lines, 1);
+}
+
 TEST_F(OnboardingScene, TheFooterFollowsTheStepsRules)
 {
     struct Case
