@@ -29,6 +29,7 @@
 #include "ui/looks/Fonts.h"
 #include "ui/looks/KeyTextLabel.h"
 #include "ui/looks/Reveal.h"
+#include "ui/looks/Symbols.h"
 #include "ui/components/Spinner.h"
 #include "ui/resultcard/ResultCard.h"
 #include "ui/settings/PointerTryArea.h"
@@ -1451,6 +1452,39 @@ TEST_F(DictatePage, TheTryHereTagStandsOverThePicturesTopEdgeWhileAccessibilityI
 // Ease-out over 0.4 s: 1 - (1 - t / 0.4 s)^2 of the way.
 constexpr std::initializer_list<quillon::testing::VirtualAnimationClock::Frame> kPracticeFrames = {
     {0, 0}, {100, 0.4375}, {200, 0.75}, {400, 1}, {500, 1}};
+
+// The speed line leads with a drawn bolt in the granted green, not a bolt character in the ink.
+TEST_F(DictatePage, TheSpeedLineLeadsWithAGreenBolt)
+{
+    OnboardingModel& model = onboarding().model();
+    model.applyPermissions({.mic = true, .ax = true});
+    settleAndSweep();
+    model.recordingStarted();
+    scene.time.advance(2);
+    model.applyPermissions({.mic = true, .ax = true});
+    model.talkKeyPressEnded(2);
+    model.talkKeyReleased();
+    onboarding().dictationFinished(true, session("one two three four five six"));
+    settle();
+    ASSERT_NE(onboarding().view()->rateReveal(), nullptr);
+    auto* line = qobject_cast<QWidget*>(onboarding().view()->rateReveal()->parent());
+    ASSERT_NE(line, nullptr);
+    QString texts;
+    for (const QLabel* label : line->findChildren<QLabel*>())
+        texts += label->text();
+    EXPECT_FALSE(texts.contains(u'⚡')) << texts.toStdString();
+    const QList<ui::SymbolView*> bolts = widgetsIn<ui::SymbolView>(line);
+    ASSERT_EQ(bolts.size(), 1) << "a drawn bolt";
+    const QImage bolt = bolts.first()->grab().toImage();
+    int green = 0;
+    const QColor granted = palette::kGranted.in(*bolts.first());
+    for (int y = 0; y < bolt.height(); ++y)
+        for (int x = 0; x < bolt.width(); ++x)
+            green += bolt.pixelColor(x, y).alpha() > 200 &&
+                     std::abs(bolt.pixelColor(x, y).green() - granted.green()) < 20 &&
+                     std::abs(bolt.pixelColor(x, y).red() - granted.red()) < 20;
+    EXPECT_GT(green, 10) << "in the granted green";
+}
 
 TEST_F(DictatePage, APracticesNewTaskAndSpeedLineFadeInTheLineComingDownFromAbove)
 {

@@ -66,7 +66,7 @@ int differing(const QImage& one, const QImage& other)
 }
 
 constexpr Symbol kSymbols[] = {Symbol::waveform,   Symbol::raisedHand, Symbol::raisedHandFilled,
-                               Symbol::lockShield, Symbol::sliders,    Symbol::app};
+                               Symbol::lockShield, Symbol::sliders,    Symbol::boltFilled};
 
 TEST(SymbolLooks, EachSymbolIsItsOwnDrawingUnlikeEveryIcon)
 {
