@@ -59,10 +59,10 @@ void addMicrophonePage(QVBoxLayout& column, const OnboardingModel& model,
     } else {
         onClick(addPrimary(column, L(state.micDenied ? "onb.openSettings" : "onb.mic.button")),
                 actions.askMicrophone);
-        if (model.promptElsewhere())
-            addElsewhereHint(column);
         if (state.micDenied)
             addNote(column, L("onb.mic.denied"));
+        if (model.promptElsewhere())
+            addElsewhereHint(column);
     }
     if (soundSettingsMissing)
         addNote(column, L("onb.mic.noSettings"));

@@ -632,6 +632,18 @@ TEST_F(OnboardingScene, TheBuildingBlocksDrawAsThePagesLookIsMeant)
         const QRect before(hint.left() - 24, hint.top(), 24, hint.height());
         EXPECT_GT(pixelsNear(image, before, colour(palette::kAccent), 60), 5) << "its symbol";
     }
+    {
+        SCOPED_TRACE("a refused microphone: its note, then the hint");
+        showStep(Step::microphone, [](OnboardingModel& model) {
+            model.applyPermissions({.micDenied = true});
+            model.setPromptElsewhere(true);
+        });
+        const QRect denied = areaOf(L("onb.mic.denied"));
+        const QRect hint = areaOf(L("onb.promptElsewhere"));
+        ASSERT_TRUE(denied.isValid());
+        ASSERT_TRUE(hint.isValid());
+        EXPECT_LT(denied.top(), hint.top());
+    }
 }
 
 TEST(SignInCardLooks, TheBadgesDotIsGreenOnceSignedIn)
