@@ -9,6 +9,8 @@
 #include "ui/looks/Mirroring.h"
 
 #include <QEvent>
+
+#include <cmath>
 #include <QHBoxLayout>
 #include <QPainter>
 #include <QRegularExpression>
@@ -32,7 +34,6 @@ constexpr double kChipTextSize = 12;
 constexpr double kChipLeastScale = 0.75;
 constexpr int kChipMinimumWidth = 80;
 constexpr double kNoteCornerRadius = 10;
-const QString kCheckMark = QStringLiteral("✓");
 
 
 } // namespace
@@ -139,7 +140,8 @@ QSize LanguageChip::minimumSizeHint() const
 QSize LanguageChip::sizeHint() const
 {
     const QFontMetrics metrics(font());
-    const int label = metrics.horizontalAdvance(isChecked() ? kCheckMark + u' ' + text() : text());
+    const int check = isChecked() ? int(std::ceil(kCheckSize + kCheckSpacing)) : 0;
+    const int label = check + metrics.horizontalAdvance(text());
     return {std::max(kChipMinimumWidth, label + kChipInsets.left() + kChipInsets.right()),
             metrics.height() + kChipInsets.top() + kChipInsets.bottom()};
 }
@@ -152,17 +154,34 @@ void LanguageChip::paintEvent(QPaintEvent*)
     painter.setPen(Qt::NoPen);
     painter.setBrush(isChecked() ? palette::kInk.in(*this) : palette::kPanel.in(*this));
     painter.drawRoundedRect(capsule, capsule.height() / 2, capsule.height() / 2);
-    painter.setPen(isChecked() ? palette::kPaper.in(*this) : palette::kInk.in(*this));
-    painter.setFont(font());
-    // The insets and the text from the leading edge.
-    const QRect label = ui::visualRect(*this, rect(), rect().marginsRemoved(kChipInsets));
-    const QString shown = isChecked() ? kCheckMark + u' ' + text() : text();
+    const QColor ink = isChecked() ? palette::kPaper.in(*this) : palette::kInk.in(*this);
+    // The insets, the check and the name from the leading edge.
+    QRectF logical = QRectF(rect()).marginsRemoved(QMarginsF(kChipInsets));
+    if (isChecked()) {
+        const QRectF box(logical.left(), logical.center().y() - kCheckSize / 2, kCheckSize,
+                         kCheckSize);
+        const QRectF check = ui::visualRect(*this, QRectF(rect()), box);
+        // A bold tick: its short stroke down to the corner, its long one up to the right.
+        QPen tick(ink, 1.7, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
+        painter.setPen(tick);
+        painter.setBrush(Qt::NoBrush);
+        const bool mirrored = layoutDirection() == Qt::RightToLeft;
+        const auto at = [&](double x, double y) {
+            return QPointF(mirrored ? check.right() - x * check.width()
+                                    : check.left() + x * check.width(),
+                           check.top() + y * check.height());
+        };
+        painter.drawPolyline(QPolygonF({at(0.08, 0.55), at(0.38, 0.85), at(0.94, 0.18)}));
+        logical.setLeft(logical.left() + kCheckSize + kCheckSpacing);
+    }
+    const QRect label = ui::visualRect(*this, QRectF(rect()), logical).toAlignedRect();
+    painter.setPen(ink);
     // A long name first shrinks, and is cut only where even the smallest size is too wide.
-    const QFont fitted = ui::fittedFont(font(), shown, label.width(), kChipLeastScale);
+    const QFont fitted = ui::fittedFont(font(), text(), label.width(), kChipLeastScale);
     painter.setFont(fitted);
     ui::paintInDirectionOf(painter, *this);
     painter.drawText(label, ui::visualAlignment(*this, Qt::AlignLeading | Qt::AlignVCenter),
-                     ui::fittedText(fitted, shown, label.width()));
+                     ui::fittedText(fitted, text(), label.width()));
 }
 
 Stage::Stage(QWidget* content, QWidget* parent)

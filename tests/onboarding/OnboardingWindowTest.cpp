@@ -45,6 +45,7 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTemporaryDir>
+#include <QStyle>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -1121,6 +1122,31 @@ TEST_F(OnboardingScene, APageMadeInOneAppearanceTakesTheColoursOfTheOther)
                       3)
                 << shown.name().toStdString() << " where " << expected.name().toStdString();
         }
+    }
+}
+
+// A chosen chip draws a small bold tick, 9 points, 4 before its name at the leading edge; an
+// unchosen one only its name.
+TEST(LanguageChipLooks, AChosenChipDrawsItsTickBeforeItsName)
+{
+    const QString name = QStringLiteral("Deutsch");
+    for (const Qt::LayoutDirection direction : {Qt::LeftToRight, Qt::RightToLeft}) {
+        SCOPED_TRACE(direction == Qt::LeftToRight ? "left to right" : "right to left");
+        LanguageChip chosen(QStringLiteral("de"), name, true);
+        chosen.setLayoutDirection(direction);
+        const int advance = QFontMetrics(chosen.font()).horizontalAdvance(name);
+        EXPECT_EQ(chosen.sizeHint().width(), std::max(80, 9 + 9 + 13 + advance))
+            << "the tick and its room, not a tick character and a space";
+        chosen.resize(chosen.sizeHint());
+        const QImage image = chosen.grab().toImage();
+        const QColor paper = palette::kPaper.in(chosen);
+        const QRect tick = QStyle::visualRect(direction, chosen.rect(),
+                                              QRect(9, (chosen.height() - 9) / 2, 9, 9));
+        int marks = 0;
+        for (int y = tick.top(); y <= tick.bottom(); ++y)
+            for (int x = tick.left(); x <= tick.right(); ++x)
+                marks += std::abs(image.pixelColor(x, y).red() - paper.red()) < 40;
+        EXPECT_GT(marks, 6) << "the tick, in the paper colour, at the leading edge";
     }
 }
 
