@@ -1,6 +1,7 @@
 #include "onboarding/StepIllustrations.h"
 
 #include "onboarding/OnboardingPalette.h"
+#include "platform/Appearance.h"
 #include "services/L.h"
 #include "ui/looks/FittedFont.h"
 #include "ui/looks/Fonts.h"
@@ -387,9 +388,15 @@ SuccessVisual::SuccessVisual(QWidget* parent)
 void SuccessVisual::showEvent(QShowEvent* event)
 {
     QWidget::showEvent(event);
-    // Springs in once, each time it is made.
-    if (m_springIn->state() == QAbstractAnimation::Stopped && m_shown == 0)
-        m_springIn->start();
+    // Springs in once, each time it is made; shown at once where the desktop asks for less motion.
+    if (m_springIn->state() != QAbstractAnimation::Stopped || m_shown != 0)
+        return;
+    if (platform::appearance().reduceMotion()) {
+        m_shown = 1;
+        update();
+        return;
+    }
+    m_springIn->start();
 }
 
 void SuccessVisual::paintEvent(QPaintEvent*)

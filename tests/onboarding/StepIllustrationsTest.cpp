@@ -4,6 +4,7 @@
 
 #include "onboarding/MeterVisual.h"
 #include "tests/support/VirtualAnimationClock.h"
+#include "tests/ui/ReducedMotion.h"
 
 #include "services/L.h"
 
@@ -140,6 +141,25 @@ TEST(StepIllustrations, TheMetersBarsEaseIntoANewLevel)
     clock.step(MeterVisual::kLevelEase);
     EXPECT_DOUBLE_EQ(meter.shownLevel(), 1);
     EXPECT_DOUBLE_EQ(meter.level(), 1);
+}
+
+// The try step's check mark springs in from half size, unless the desktop asks for less motion:
+// then it stands there whole at once.
+TEST(StepIllustrations, TheSuccessMarkSpringsInUnlessMotionIsReduced)
+{
+    {
+        quillon::testing::VirtualAnimationClock clock;
+        SuccessVisual mark;
+        mark.show();
+        clock.step(std::chrono::milliseconds(0));
+        clock.step(std::chrono::milliseconds(100));
+        EXPECT_GT(mark.shown(), 0);
+        EXPECT_LT(mark.shown(), 1) << "on its way";
+    }
+    quillon::testing::ReducedMotion reduced;
+    SuccessVisual mark;
+    mark.show();
+    EXPECT_DOUBLE_EQ(mark.shown(), 1) << "whole at once";
 }
 
 TEST(StepIllustrations, TheSwitchAndTheDialogShowTheirGrants)
