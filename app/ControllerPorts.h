@@ -508,6 +508,8 @@ public:
     // The onboarding shows a step before the practice: a tap starts no hands-free recording.
     virtual bool blocksHandsFreeStart() const = 0;
     virtual void dictationFinished(bool pasted, const QString& sessionFolder) = 0;
+    // The try-it step shows this dictation's result in a card of its own.
+    virtual bool showsResult(const QString& sessionFolder) const = 0;
     virtual void promptSignIn() = 0;
 };
 

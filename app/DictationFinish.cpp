@@ -331,7 +331,8 @@ void DictationController::offerActionLineTip(const QString& verdict, const QStri
 void DictationController::showCopied(const std::optional<QString>& text, const QString& folder)
 {
     m_ports.pill->showDone(L("status.copied"), kCopiedSeconds);
-    if (text)
+    // The try-it step's own card shows it; a second one would float over the onboarding window.
+    if (text && !m_ports.onboarding->showsResult(folder))
         m_ports.pill->showResultCard(*text, folder);
 }
 

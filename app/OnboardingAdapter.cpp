@@ -97,6 +97,11 @@ void OnboardingAdapter::dictationFinished(bool pasted, const QString& sessionFol
     onboarding().dictationFinished(pasted, sessionFolder);
 }
 
+bool OnboardingAdapter::showsResult(const QString& sessionFolder) const
+{
+    return onboarding().showsResult(sessionFolder);
+}
+
 void OnboardingAdapter::promptSignIn()
 {
     onboarding().promptSignIn();
@@ -120,7 +125,7 @@ void OnboardingAdapter::installPageHooks(const std::shared_ptr<OnboardingAdapter
     };
     hooks.showGuide = [weak = std::weak_ptr(adapter)] {
         if (const auto adapter = weak.lock())
-            adapter->onboarding().show();
+            adapter->onboarding().showGuide();
     };
     // The contribution's details, shown by the home page's banner and the settings row.
     ui::improveDetailsHooks().make = [] {

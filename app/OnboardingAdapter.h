@@ -32,6 +32,7 @@ public:
     void talkKeyPressEnded(double heldSeconds) override;
     bool blocksHandsFreeStart() const override;
     void dictationFinished(bool pasted, const QString& sessionFolder) override;
+    bool showsResult(const QString& sessionFolder) const override;
     void promptSignIn() override;
 
     // The health monitor reads the desktop's permissions as the onboarding does; the pages that

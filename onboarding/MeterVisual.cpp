@@ -1,9 +1,12 @@
 #include "onboarding/MeterVisual.h"
 
 #include "onboarding/OnboardingPalette.h"
+#include "platform/Appearance.h"
+#include "ui/looks/Mirroring.h"
 
 #include <QPainter>
 #include <QPainterPath>
+#include <QVariantAnimation>
 
 #include <cmath>
 #include <numbers>
@@ -44,18 +47,40 @@ MeterVisual::MeterVisual(QWidget* parent)
     m_clock.start();
     m_frames.setInterval(kFrameMilliseconds);
     QObject::connect(&m_frames, &QTimer::timeout, this, [this] { update(); });
+    m_ease = new QVariantAnimation(this);
+    m_ease->setDuration(int(kLevelEase.count()));
+    m_ease->setEasingCurve(QEasingCurve::OutQuad);
+    QObject::connect(m_ease, &QVariantAnimation::valueChanged, this, [this](const QVariant& value) {
+        m_shownLevel = value.toDouble();
+        runFrames();
+        update();
+    });
 }
 
 void MeterVisual::setState(double level, bool active)
 {
     m_level = active ? level : 0;
     m_active = active;
-    // Frames run only while the bars move.
-    if (m_level > 0 && !m_frames.isActive())
-        m_frames.start();
-    else if (m_level <= 0)
-        m_frames.stop();
+    m_ease->stop();
+    if (platform::appearance().reduceMotion() || !isVisible()) {
+        m_shownLevel = m_level;
+    } else if (m_shownLevel != m_level) {
+        m_ease->setStartValue(m_shownLevel);
+        m_ease->setEndValue(m_level);
+        m_ease->start();
+    }
+    runFrames();
     update();
+}
+
+// Frames run only while the bars move.
+void MeterVisual::runFrames()
+{
+    const bool moving = m_shownLevel > 0 || m_level > 0;
+    if (moving && !m_frames.isActive())
+        m_frames.start();
+    else if (!moving)
+        m_frames.stop();
 }
 
 double MeterVisual::barHeight(int n, double level, double t)
@@ -88,9 +113,12 @@ void MeterVisual::paintEvent(QPaintEvent*)
     painter.setPen(Qt::NoPen);
     painter.setBrush(m_active ? accent : palette::kLine.in(*this));
     for (int n = 0; n < kBars; ++n) {
-        const double height = barHeight(n, m_level, t);
-        const QRectF bar(n * (kBarWidth + kBarSpacing), meterTop + (kMeterHeight - height) / 2,
-                         kBarWidth, height);
+        const double height = barHeight(n, m_shownLevel, t);
+        // The bars run from the leading edge.
+        const QRectF bar = ui::visualRect(
+            *this, QRectF(rect()),
+            QRectF(n * (kBarWidth + kBarSpacing), meterTop + (kMeterHeight - height) / 2,
+                   kBarWidth, height));
         painter.drawRoundedRect(bar, kBarWidth / 2, kBarWidth / 2);
     }
 }

@@ -6,6 +6,10 @@
 #include <QTimer>
 #include <QWidget>
 
+#include <chrono>
+
+class QVariantAnimation;
+
 namespace quillon::onboarding {
 
 class MeterVisual : public QWidget
@@ -17,10 +21,14 @@ public:
     static constexpr double kMeterHeight = 64;
     static constexpr double kBadgeSize = 72;
     static constexpr double kSpacing = 26;
+    // A new level is eased into over this long.
+    static constexpr std::chrono::milliseconds kLevelEase{100};
 
     explicit MeterVisual(QWidget* parent = nullptr);
     void setState(double level, bool active);
     double level() const { return m_level; }
+    // The level the bars show now, on its way to `level`.
+    double shownLevel() const { return m_shownLevel; }
     bool active() const { return m_active; }
 
     // The height of bar n at the level and the time t in seconds.
@@ -30,7 +38,11 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
+    void runFrames();
+
     double m_level = 0;
+    double m_shownLevel = 0;
+    QVariantAnimation* m_ease;
     bool m_active = false;
     QElapsedTimer m_clock;
     QTimer m_frames;

@@ -169,6 +169,21 @@ void Onboarding::promptSignIn()
     show();
 }
 
+bool Onboarding::showsResult(const QString& sessionFolder) const
+{
+    const std::optional<TryDraft>& draft = m_model->tryDraft();
+    return m_window && m_model->step() == Step::tryIt && draft &&
+           draft->sessionFolder == sessionFolder;
+}
+
+void Onboarding::showGuide()
+{
+    const bool signInFirst = featureAccountEnabled() && !m_account.signedIn();
+    m_model->startAt(kGuideStep, signInFirst ? OnboardingModel::SignInFirst::yes
+                                             : OnboardingModel::SignInFirst::no);
+    show();
+}
+
 void Onboarding::show()
 {
     const auto settings = platform::settings();

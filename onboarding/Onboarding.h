@@ -70,6 +70,10 @@ public:
     void promptSignIn();
     // Creates or raises the window.
     void show();
+    // The first-run guide asked for again: the window at the first step the guide walks
+    // through, the microphone's, after a sign-in when one is required.
+    static constexpr Step kGuideStep = Step::microphone;
+    void showGuide();
     enum class OpenMain { no, yes };
     enum class Welcome { no, yes };
     void finish(OpenMain openMain, Welcome welcome);
@@ -82,6 +86,8 @@ public:
     // Feeds the dictate and try-it steps; a call on any other step, or without a window, does
     // nothing.
     void dictationFinished(bool pasted, const QString& sessionFolder);
+    // The try-it step shows this dictation's result in its own card.
+    bool showsResult(const QString& sessionFolder) const;
     QWidget* window() const;
     OnboardingView* view() const { return m_view; }
 

@@ -9,6 +9,8 @@
 #include "ui/looks/Mirroring.h"
 
 #include <QEvent>
+
+#include <cmath>
 #include <QHBoxLayout>
 #include <QPainter>
 #include <QRegularExpression>
@@ -32,7 +34,6 @@ constexpr double kChipTextSize = 12;
 constexpr double kChipLeastScale = 0.75;
 constexpr int kChipMinimumWidth = 80;
 constexpr double kNoteCornerRadius = 10;
-const QString kCheckMark = QStringLiteral("✓");
 
 
 } // namespace
@@ -139,7 +140,8 @@ QSize LanguageChip::minimumSizeHint() const
 QSize LanguageChip::sizeHint() const
 {
     const QFontMetrics metrics(font());
-    const int label = metrics.horizontalAdvance(isChecked() ? kCheckMark + u' ' + text() : text());
+    const int check = isChecked() ? int(std::ceil(kCheckSize + kCheckSpacing)) : 0;
+    const int label = check + metrics.horizontalAdvance(text());
     return {std::max(kChipMinimumWidth, label + kChipInsets.left() + kChipInsets.right()),
             metrics.height() + kChipInsets.top() + kChipInsets.bottom()};
 }
@@ -152,17 +154,34 @@ void LanguageChip::paintEvent(QPaintEvent*)
     painter.setPen(Qt::NoPen);
     painter.setBrush(isChecked() ? palette::kInk.in(*this) : palette::kPanel.in(*this));
     painter.drawRoundedRect(capsule, capsule.height() / 2, capsule.height() / 2);
-    painter.setPen(isChecked() ? palette::kPaper.in(*this) : palette::kInk.in(*this));
-    painter.setFont(font());
-    // The insets and the text from the leading edge.
-    const QRect label = ui::visualRect(*this, rect(), rect().marginsRemoved(kChipInsets));
-    const QString shown = isChecked() ? kCheckMark + u' ' + text() : text();
+    const QColor ink = isChecked() ? palette::kPaper.in(*this) : palette::kInk.in(*this);
+    // The insets, the check and the name from the leading edge.
+    QRectF logical = QRectF(rect()).marginsRemoved(QMarginsF(kChipInsets));
+    if (isChecked()) {
+        const QRectF box(logical.left(), logical.center().y() - kCheckSize / 2, kCheckSize,
+                         kCheckSize);
+        const QRectF check = ui::visualRect(*this, QRectF(rect()), box);
+        // A bold tick: its short stroke down to the corner, its long one up to the right.
+        QPen tick(ink, 1.7, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
+        painter.setPen(tick);
+        painter.setBrush(Qt::NoBrush);
+        const bool mirrored = layoutDirection() == Qt::RightToLeft;
+        const auto at = [&](double x, double y) {
+            return QPointF(mirrored ? check.right() - x * check.width()
+                                    : check.left() + x * check.width(),
+                           check.top() + y * check.height());
+        };
+        painter.drawPolyline(QPolygonF({at(0.08, 0.55), at(0.38, 0.85), at(0.94, 0.18)}));
+        logical.setLeft(logical.left() + kCheckSize + kCheckSpacing);
+    }
+    const QRect label = ui::visualRect(*this, QRectF(rect()), logical).toAlignedRect();
+    painter.setPen(ink);
     // A long name first shrinks, and is cut only where even the smallest size is too wide.
-    const QFont fitted = ui::fittedFont(font(), shown, label.width(), kChipLeastScale);
+    const QFont fitted = ui::fittedFont(font(), text(), label.width(), kChipLeastScale);
     painter.setFont(fitted);
     ui::paintInDirectionOf(painter, *this);
     painter.drawText(label, ui::visualAlignment(*this, Qt::AlignLeading | Qt::AlignVCenter),
-                     ui::fittedText(fitted, shown, label.width()));
+                     ui::fittedText(fitted, text(), label.width()));
 }
 
 Stage::Stage(QWidget* content, QWidget* parent)
@@ -315,6 +334,20 @@ void addGap(QVBoxLayout& column, int height)
     column.addSpacing(height);
 }
 
+namespace {
+
+// A plain wrapping text with room between its lines, which a label cannot give.
+ui::KeyTextLabel* spacedText(const QString& text, double size, ui::DynamicColor ink,
+                             double lineSpacing)
+{
+    auto* label = new ui::KeyTextLabel(text, size, QFont::Normal, ink);
+    label->setKeys({});
+    label->setLineSpacing(lineSpacing);
+    return label;
+}
+
+} // namespace
+
 void addStepText(QVBoxLayout& column, const QString& title, const QString& text,
                  const std::optional<QString>& kicker)
 {
@@ -328,7 +361,8 @@ void addStepText(QVBoxLayout& column, const QString& title, const QString& text,
                                           ui::KeyTextLabel::Caps::accent));
     if (!text.isEmpty()) {
         addGap(column, kSpacing);
-        column.addWidget(makeText(text, 15, QFont::Normal, palette::kInkMuted));
+        constexpr double kTextLineSpacing = 3;
+        column.addWidget(spacedText(text, 15, palette::kInkMuted, kTextLineSpacing));
     }
     addGap(column, kStepTextBelow);
 }
@@ -407,6 +441,7 @@ constexpr double kBadgeTint = 0.12;
 constexpr int kQuoteInset = 11;
 constexpr int kQuoteBar = 3;
 constexpr int kQuoteAbove = 2;
+constexpr double kDetailLineSpacing = 2;
 
 // The number on a disc of the accent at 12 %.
 class NumberBadge : public QWidget
@@ -440,32 +475,40 @@ private:
 };
 
 // The quote, inset from a 3-point accent capsule along its leading edge.
-class QuoteText : public InkLabel
+// The accent bar along the quoted words' leading edge, as tall as they are.
+class QuoteBar : public QWidget
 {
 public:
-    explicit QuoteText(const QString& text)
-        : InkLabel(text, palette::kInk)
+    QuoteBar()
     {
-        setFont(ui::systemFont(14, QFont::DemiBold));
-        setWordWrap(true);
-        setContentsMargins(kQuoteInset, 2, 0, 2);
+        setFixedWidth(kQuoteBar);
+        setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Expanding);
     }
 
 protected:
-    void paintEvent(QPaintEvent* event) override
+    void paintEvent(QPaintEvent*) override
     {
-        {
-            QPainter painter(this);
-            painter.setRenderHint(QPainter::Antialiasing);
-            painter.setPen(Qt::NoPen);
-            painter.setBrush(palette::kAccent.in(*this));
-            const double x = isRightToLeft() ? width() - kQuoteBar : 0;
-            painter.drawRoundedRect(QRectF(x, 0, kQuoteBar, height()), kQuoteBar / 2.0,
-                                    kQuoteBar / 2.0);
-        }
-        InkLabel::paintEvent(event);
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(palette::kAccent.in(*this));
+        painter.drawRoundedRect(QRectF(rect()), kQuoteBar / 2.0, kQuoteBar / 2.0);
     }
 };
+
+// The words to say, behind their bar; a row, so that both take the interface's direction.
+QWidget* quoteText(const QString& text)
+{
+    auto* quote = new QWidget;
+    auto* row = new QHBoxLayout(quote);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(kQuoteInset - kQuoteBar);
+    row->addWidget(new QuoteBar);
+    InkLabel* words = makeText(text, 14, QFont::DemiBold, palette::kInk);
+    words->setContentsMargins(0, 2, 0, 2);
+    row->addWidget(words, 1);
+    return quote;
+}
 
 } // namespace
 
@@ -482,10 +525,10 @@ QWidget* numberRow(int number, const QString& text, const std::optional<QString>
     texts->addWidget(new ui::KeyTextLabel(split.headline, 14, QFont::Medium, palette::kInk));
     if (quote) {
         texts->addSpacing(kQuoteAbove);
-        texts->addWidget(new QuoteText(*quote));
+        texts->addWidget(quoteText(*quote));
     }
     if (!split.detail.isEmpty())
-        texts->addWidget(makeText(split.detail, 13, QFont::Normal, palette::kInkMuted));
+        texts->addWidget(spacedText(split.detail, 13, palette::kInkMuted, kDetailLineSpacing));
     line->addLayout(texts, 1);
     return row;
 }

@@ -47,6 +47,9 @@ private:
 class LanguageChip : public QAbstractButton
 {
 public:
+    // A chosen chip's check before its name, and the room between them.
+    static constexpr double kCheckSize = 9;
+    static constexpr double kCheckSpacing = 4;
     LanguageChip(const QString& code, const QString& text, bool chosen, QWidget* parent = nullptr);
     const QString& code() const { return m_code; }
     QSize sizeHint() const override;

@@ -70,6 +70,18 @@ void OnboardingModel::start(SignInOnly reset, bool signInOnly)
     goTo(Step::signIn);
 }
 
+void OnboardingModel::startAt(Step step, SignInFirst signInFirst)
+{
+    m_signInOnly = false;
+    if (signInFirst == SignInFirst::yes) {
+        migrateResume(step);
+        goTo(Step::signIn);
+        return;
+    }
+    migrateResume(std::nullopt);
+    goTo(step);
+}
+
 void OnboardingModel::finishSetup()
 {
     if (m_hooks.finish)

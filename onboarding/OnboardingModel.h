@@ -103,6 +103,10 @@ public:
     // a first onboarding still on the welcome or sign-in step.
     enum class SignInOnly { keep, reset };
     void start(SignInOnly reset, bool signInOnly);
+    // A whole visit from the step named, never a sign-in-only one; a sign-in still required
+    // comes first and leads there.
+    enum class SignInFirst { no, yes };
+    void startAt(Step step, SignInFirst signInFirst);
     void finishSetup();
     // What every step change starts and stops; also run once when the window opens.
     void stepChanged();

@@ -8,6 +8,7 @@
 #include "services/L.h"
 #include "ui/components/Spinner.h"
 #include "ui/looks/KeyTextLabel.h"
+#include "ui/looks/Symbols.h"
 #include "ui/looks/TintPanel.h"
 
 #include <QAbstractButton>
@@ -58,10 +59,10 @@ void addMicrophonePage(QVBoxLayout& column, const OnboardingModel& model,
     } else {
         onClick(addPrimary(column, L(state.micDenied ? "onb.openSettings" : "onb.mic.button")),
                 actions.askMicrophone);
-        if (model.promptElsewhere())
-            addElsewhereHint(column);
         if (state.micDenied)
             addNote(column, L("onb.mic.denied"));
+        if (model.promptElsewhere())
+            addElsewhereHint(column);
     }
     if (soundSettingsMissing)
         addNote(column, L("onb.mic.noSettings"));
@@ -159,8 +160,18 @@ DictateTask addHoldTask(QVBoxLayout& column, const OnboardingModel& model, const
     if (const std::optional<int> rate = model.dictRate()) {
         const int speedUp =
             std::max(kLeastSpeedUp, int(std::lround(double(*rate) / kWordsTypedPerMinute)));
-        QLabel* line = makeText(QStringLiteral("⚡ ") + L("onb.dict.rate", {*rate, speedUp}), 13,
-                                QFont::Medium, palette::kInk);
+        // The bolt in the granted green, then the line.
+        constexpr int kBoltSpacing = 7;
+        constexpr double kBoltSize = 11;
+        auto* line = new QWidget;
+        auto* row = new QHBoxLayout(line);
+        row->setContentsMargins(0, 0, 0, 0);
+        row->setSpacing(kBoltSpacing);
+        row->addWidget(new ui::SymbolView(ui::Symbol::boltFilled, kBoltSize, palette::kGranted), 0,
+                       Qt::AlignVCenter);
+        row->addWidget(makeText(L("onb.dict.rate", {*rate, speedUp}), 13, QFont::Medium,
+                                palette::kInk),
+                       1);
         addGap(column, kRateAbove);
         shown.rate = boxed(line, {.fill = palette::kGranted, .opacity = kRateTint, .radius = 9},
                            QMargins(11, 7, 11, 7));
@@ -222,8 +233,10 @@ QWidget* addTryPage(QVBoxLayout& column, const OnboardingModel& model, const QSt
     steps->setSpacing(kStepsSpacing);
     steps->addWidget(numberRow(1, L("onb.try.step2", {talkKey}), std::nullopt));
     steps->addWidget(numberRow(2, L("onb.try.pointAt"), L("onb.try.say")));
+    // A leading space, which a layout mirrors as it does its items (not so its margins).
     auto* indented = new QHBoxLayout;
-    indented->setContentsMargins(kCalloutIndent, 0, 0, 0);
+    indented->setContentsMargins(0, 0, 0, 0);
+    indented->addSpacing(kCalloutIndent);
     indented->addWidget(noHoldCallout());
     steps->addLayout(indented);
     steps->addWidget(numberRow(3, L("onb.try.step3"), std::nullopt));

@@ -157,6 +157,8 @@ OnboardingView::OnboardingView(OnboardingModel& model, account::Account& account
     footerLayout->setContentsMargins(kSideInset, 0, kSideInset, kFooterBottom);
     footerLayout->addWidget(m_footer);
     m_body->setFixedSize(kSize.width(), kSize.height() - footerHolder->sizeHint().height());
+    m_scroll->installEventFilter(this);
+    m_body->installEventFilter(this);
     m_scroll->setFrameShape(QFrame::NoFrame);
     // Tab goes from control to control; the area is scrolled by them, the wheel and its bars.
     m_scroll->setFocusPolicy(Qt::NoFocus);
@@ -191,6 +193,25 @@ OnboardingView::~OnboardingView()
 {
     m_model.removeObserver(m_modelObserver);
     m_account.removeObserver(m_accountObserver);
+}
+
+// Qt keeps both bars once each has made room for the other, though the page would fit the
+// whole area: a bar is offered only while the page is larger than the area that way.
+void OnboardingView::offerScrollBars()
+{
+    const QSize area = m_scroll->size();
+    const QSize page = m_body->size();
+    m_scroll->setHorizontalScrollBarPolicy(page.width() > area.width() ? Qt::ScrollBarAsNeeded
+                                                                       : Qt::ScrollBarAlwaysOff);
+    m_scroll->setVerticalScrollBarPolicy(page.height() > area.height() ? Qt::ScrollBarAsNeeded
+                                                                       : Qt::ScrollBarAlwaysOff);
+}
+
+bool OnboardingView::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::Resize && (watched == m_scroll || watched == m_body))
+        offerScrollBars();
+    return QWidget::eventFilter(watched, event);
 }
 
 void OnboardingView::refresh()
@@ -612,8 +633,13 @@ QWidget* OnboardingView::buildVisual()
     }
     case Step::welcome:
         return new Stage(new WelcomeVisual);
-    case Step::accessibility:
-        return new Stage(new SwitchVisual(m_model.permissions().ax));
+    case Step::accessibility: {
+        // A grant while the step shows slides the switch on.
+        const bool on = m_model.permissions().ax;
+        const bool was = m_shownAx.value_or(on);
+        m_shownAx = on;
+        return new Stage(new SwitchVisual(on, was));
+    }
     case Step::screen:
         return new Stage(new DialogVisual(m_model.permissions().screen));
     case Step::languages:

@@ -89,11 +89,13 @@ public:
     ui::Reveal* pageReveal() const { return m_pageReveal; }
 
 protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
     // Return presses the page's main button, wherever the focus is that does not take it.
     void keyPressEvent(QKeyEvent* event) override;
 
 private:
+    void offerScrollBars();
     QString pageSignature() const;
     void rebuildPage();
     // The controls of the page shown, in reading order: the column, then the picture.
@@ -163,6 +165,8 @@ private:
     QPointer<QWidget> m_leavingPage;                 // the last page's picture, fading out
     // Whether the sign-in card on screen shows someone signed in; none on other steps.
     std::optional<bool> m_cardSignedIn;
+    // The accessibility grant the step's switch showed last.
+    std::optional<bool> m_shownAx;
     ui::Reveal* m_pageReveal = nullptr;              // the page's, owned by its column
     QPointer<TryHereTag> m_tryHere;                  // over the picture, while it invites a try
     std::unique_ptr<ui::HostedResultCard> m_tryCard; // on the result page

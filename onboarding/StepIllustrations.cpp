@@ -1,9 +1,11 @@
 #include "onboarding/StepIllustrations.h"
 
 #include "onboarding/OnboardingPalette.h"
+#include "platform/Appearance.h"
 #include "services/L.h"
 #include "ui/looks/FittedFont.h"
 #include "ui/looks/Fonts.h"
+#include "ui/looks/Mirroring.h"
 #include "ui/looks/Palette.h"
 #include "ui/looks/Symbols.h"
 
@@ -11,6 +13,7 @@
 #include <QPainter>
 #include <QVariantAnimation>
 
+#include <algorithm>
 #include <cmath>
 #include <numbers>
 
@@ -104,13 +107,15 @@ void drawMiniPill(QPainter& painter, const QWidget& on, QPointF centre, double t
     painter.setBrush(palette::kCard.in(on));
     painter.drawRoundedRect(pill.adjusted(0.6, 0.6, -0.6, -0.6), kHeight / 2, kHeight / 2);
     painter.setPen(Qt::NoPen);
+    // The dot leads, the bars follow it.
+    const auto placed = [&](const QRectF& logical) { return ui::visualRect(on, pill, logical); };
     painter.setBrush(withAlpha(palette::kAccent.in(on), 0.6 + 0.4 * std::sin(4 * t)));
-    painter.drawEllipse(QRectF(pill.left() + 10, centre.y() - kDot / 2, kDot, kDot));
+    painter.drawEllipse(placed(QRectF(pill.left() + 10, centre.y() - kDot / 2, kDot, kDot)));
     painter.setBrush(palette::kInkMuted.in(on));
     double x = pill.left() + 10 + kDot + 6;
     for (int i = 0; i < kMiniPillBars; ++i) {
         const double tall = illustration::miniPillBar(i, t);
-        painter.drawRoundedRect(QRectF(x, centre.y() - tall / 2, kBar, tall), 1, 1);
+        painter.drawRoundedRect(placed(QRectF(x, centre.y() - tall / 2, kBar, tall)), 1, 1);
         x += kBar + kBarSpacing;
     }
 }
@@ -135,8 +140,13 @@ void WelcomeVisual::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
+    ui::paintInDirectionOf(painter, *this);
     const double t = frameSeconds();
     const QPointF centre(width() / 2.0, height() / 2.0);
+    // The text block stands at the leading edge of its 210 points.
+    const auto placed = [&](const QRectF& logical) {
+        return ui::visualRect(*this, QRectF(rect()), logical);
+    };
     strokedCard(painter, *this, QRectF(centre.x() - 125, centre.y() - 22 - 85, 250, 170), 12);
     // The text block: three lines and the sample button, 210 wide, raised by 28.
     const QFont buttonFont = ui::systemFont(10, QFont::Medium);
@@ -148,12 +158,12 @@ void WelcomeVisual::paintEvent(QPaintEvent*)
     painter.setPen(Qt::NoPen);
     painter.setBrush(palette::kLine.in(*this));
     for (const double length : {150.0, 190.0, 120.0}) {
-        painter.drawRoundedRect(QRectF(left, y, length, 8), 3, 3);
+        painter.drawRoundedRect(placed(QRectF(left, y, length, 8)), 3, 3);
         y += 16;
     }
     y += 6;
-    const QRectF button(left, y, QFontMetricsF(buttonFont).horizontalAdvance(sample) + 22,
-                        buttonHeight);
+    const QRectF button = placed(
+        QRectF(left, y, QFontMetricsF(buttonFont).horizontalAdvance(sample) + 22, buttonHeight));
     painter.setPen(QPen(palette::kLine.in(*this), 1.2));
     painter.setBrush(Qt::NoBrush);
     painter.drawRoundedRect(button.adjusted(0.6, 0.6, -0.6, -0.6), buttonHeight / 2,
@@ -163,11 +173,24 @@ void WelcomeVisual::paintEvent(QPaintEvent*)
     drawMiniPill(painter, *this, centre + QPointF(0, 112), t);
 }
 
-SwitchVisual::SwitchVisual(bool on, QWidget* parent)
+SwitchVisual::SwitchVisual(bool on, bool wasOn, QWidget* parent)
     : QWidget(parent)
     , m_on(on)
+    // A brisk ease-out: a spring damped this much overshoots by about 1 %, which no eye sees.
+    , m_knob(new ui::Fade(*this, kSlide, wasOn, QEasingCurve(QEasingCurve::OutCubic)))
 {
     setFixedSize(kArea);
+}
+
+double SwitchVisual::knob() const
+{
+    return m_knob->value();
+}
+
+void SwitchVisual::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    m_knob->set(m_on);
 }
 
 namespace {
@@ -180,56 +203,63 @@ void SwitchVisual::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
+    ui::paintInDirectionOf(painter, *this);
     constexpr double kWidth = 250;
     constexpr double kRow = 46;
-    const QRectF card((width() - kWidth) / 2, (height() - 3 * kRow - 2) / 2, kWidth, 3 * kRow + 2);
+    constexpr double kHeading = 24;
+    const QRectF area((width() - kWidth) / 2, (height() - kHeading - kRow) / 2, kWidth,
+                      kHeading + kRow);
+    // Each piece is placed from the leading edge, where the direction shows it.
+    const auto placed = [&](const QRectF& logical) { return ui::visualRect(*this, area, logical); };
+    const QFont headingFont = ui::systemFont(12, QFont::DemiBold);
+    drawText(painter, placed(QRectF(area.left() + 4, area.top(), kWidth - 4, kHeading - 6)),
+             L("onb.ax.title"), headingFont, palette::kInkMuted.in(*this),
+             ui::visualAlignment(*this, Qt::AlignVCenter | Qt::AlignLeading));
+    const QRectF card(area.left(), area.top() + kHeading, kWidth, kRow);
     strokedCard(painter, *this, card, 12);
-    const struct
-    {
-        QString title;
-        bool highlighted;
-        bool on;
-    } rows[] = {{L("onb.visual.scriptEditor"), false, true},
-                {QStringLiteral("Quillon"), true, m_on},
-                {L("onb.visual.terminal"), false, true}};
-    double y = card.top();
     const QColor accent = palette::kAccent.in(*this);
-    for (const auto& row : rows) {
-        const QRectF band(card.left(), y, kWidth, kRow);
-        if (row.highlighted && !m_on) {
-            painter.setPen(Qt::NoPen);
-            painter.setBrush(withAlpha(accent, 0.08));
-            painter.drawRect(band.adjusted(1, 0, -1, 0));
-        }
-        const QRectF tile(band.left() + 14, band.center().y() - 12, 24, 24);
+    if (!m_on) {
         painter.setPen(Qt::NoPen);
-        painter.setBrush(row.highlighted ? accent : palette::kLine.in(*this));
-        painter.drawRoundedRect(tile, 6, 6);
-        ui::drawSymbol(painter, row.highlighted ? ui::Symbol::waveform : ui::Symbol::app,
-                       tile.adjusted(6, 6, -6, -6),
-                       row.highlighted ? QColor(Qt::white) : palette::kInkMuted.in(*this));
-        const QRectF track(band.right() - 14 - 34, band.center().y() - 10, 34, 20);
-        // An application's long name shrinks a little to stand clear of its switch.
-        const QRectF name(tile.right() + 10, band.top(), track.left() - 8 - tile.right() - 10,
-                          kRow);
-        const QFont font = ui::fittedFont(
-            ui::systemFont(13, row.highlighted ? QFont::DemiBold : QFont::Normal), row.title,
-            name.width(), kLeastNameScale);
-        drawText(painter, name, ui::fittedText(font, row.title, name.width()), font,
-                 palette::kInk.in(*this), Qt::AlignVCenter | Qt::AlignLeft);
-        painter.setPen(Qt::NoPen);
-        painter.setBrush(row.on ? QColor(0x0A, 0x84, 0xFF) : palette::kLine.in(*this));
-        painter.drawRoundedRect(track, 10, 10);
-        painter.setBrush(Qt::white);
-        painter.drawEllipse(QPointF(track.center().x() + (row.on ? 7 : -7), track.center().y()), 8,
-                            8);
-        y += kRow;
-        if (&row != &rows[2]) {
-            painter.setPen(QPen(palette::kLine.in(*this), 1));
-            painter.drawLine(QPointF(card.left() + 1, y + 0.5), QPointF(card.right() - 1, y + 0.5));
-            y += 1;
-        }
+        painter.setBrush(withAlpha(accent, 0.08));
+        painter.drawRoundedRect(card.adjusted(1, 1, -1, -1), 11, 11);
     }
+    const QRectF tile(card.left() + 14, card.center().y() - 12, 24, 24);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(accent);
+    painter.drawRoundedRect(placed(tile), 6, 6);
+    ui::drawSymbol(painter, ui::Symbol::sliders, placed(tile.adjusted(6, 6, -6, -6)),
+                   QColor(Qt::white));
+    const QRectF track(card.right() - 14 - 34, card.center().y() - 10, 34, 20);
+    const QString title = L("onb.visual.axSwitch");
+    const QRectF name(tile.right() + 10, card.top(), track.left() - 8 - tile.right() - 10, kRow);
+    // A long name takes a second line, and only then shrinks a little.
+    QFont font = ui::systemFont(13, QFont::DemiBold);
+    const double fullSize = font.pointSizeF();
+    const auto fits = [&] {
+        const QRectF needed = QFontMetricsF(font).boundingRect(name, Qt::TextWordWrap, title);
+        return needed.width() <= name.width() && needed.height() <= name.height() - 6;
+    };
+    for (double scale = 1; !fits() && scale > kLeastNameScale; scale -= 0.05)
+        font.setPointSizeF(fullSize * (scale - 0.05));
+    painter.setPen(palette::kInk.in(*this));
+    painter.setFont(font);
+    painter.drawText(placed(name),
+                     int(ui::visualAlignment(*this, Qt::AlignVCenter | Qt::AlignLeading)) |
+                         Qt::TextWordWrap,
+                     title);
+    painter.setPen(Qt::NoPen);
+    // The track's colour and the knob's place follow the slide.
+    const double slid = m_knob->value();
+    painter.setBrush(ui::blend(palette::kLine.in(*this), QColor(0x0A, 0x84, 0xFF),
+                               std::clamp(slid, 0.0, 1.0)));
+    const QRectF shownTrack = placed(track);
+    painter.drawRoundedRect(shownTrack, 10, 10);
+    painter.setBrush(Qt::white);
+    // On is towards the trailing end.
+    const double knob = layoutDirection() == Qt::RightToLeft ? -7 : 7;
+    painter.drawEllipse(QPointF(shownTrack.center().x() + knob * (2 * slid - 1),
+                                shownTrack.center().y()),
+                        8, 8);
 }
 
 DialogVisual::DialogVisual(bool granted, QWidget* parent)
@@ -243,6 +273,7 @@ void DialogVisual::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
+    ui::paintInDirectionOf(painter, *this);
     const double pulse = 0.5 + 0.5 * std::sin(3 * frameSeconds());
     constexpr double kInset = 18;
     constexpr double kButton = 200;
@@ -251,25 +282,29 @@ void DialogVisual::paintEvent(QPaintEvent*)
                         (height() - contentHeight - 2 * kInset) / 2, kButton + 2 * kInset,
                         contentHeight + 2 * kInset);
     strokedCard(painter, *this, dialog, 16);
+    // The dialog's pieces stand at its leading edge, its hint at the trailing corner.
+    const auto placed = [&](const QRectF& logical) {
+        return ui::visualRect(*this, QRectF(rect()), logical);
+    };
     const QColor blue(0x0A, 0x84, 0xFF);
     double x = dialog.left() + kInset;
     double y = dialog.top() + kInset;
     painter.setPen(Qt::NoPen);
     painter.setBrush(withAlpha(blue, 0.85));
-    const QRectF tile(x, y, 40, 40);
+    const QRectF tile = placed(QRectF(x, y, 40, 40));
     painter.drawRoundedRect(tile, 9, 9);
     ui::drawSymbol(painter, ui::Symbol::raisedHandFilled, tile.adjusted(10, 10, -10, -10),
                    Qt::white);
     y += 40 + 10;
     painter.setBrush(withAlpha(palette::kInk.in(*this), 0.75));
-    painter.drawRoundedRect(QRectF(x, y, 190, 9), 3, 3);
+    painter.drawRoundedRect(placed(QRectF(x, y, 190, 9)), 3, 3);
     y += 9 + 10;
-    painter.drawRoundedRect(QRectF(x, y, 150, 9), 3, 3);
+    painter.drawRoundedRect(placed(QRectF(x, y, 150, 9)), 3, 3);
     y += 9 + 10 + 4;
     painter.setBrush(palette::kLine.in(*this));
-    painter.drawRoundedRect(QRectF(x, y, 180, 7), 3, 3);
+    painter.drawRoundedRect(placed(QRectF(x, y, 180, 7)), 3, 3);
     y += 7 + 10;
-    painter.drawRoundedRect(QRectF(x, y, 160, 7), 3, 3);
+    painter.drawRoundedRect(placed(QRectF(x, y, 160, 7)), 3, 3);
     y += 7 + 10 + 6;
     const QRectF allow(x, y, kButton, 26);
     if (!m_granted) {
@@ -292,9 +327,9 @@ void DialogVisual::paintEvent(QPaintEvent*)
         const QString hint = L("onb.screen.dialogHint");
         const QSizeF size(QFontMetricsF(font).horizontalAdvance(hint) + 18,
                           QFontMetricsF(font).height() + 10);
-        const QRectF badge(
+        const QRectF badge = placed(QRectF(
             QPointF(dialog.right() - size.width() + 24, dialog.bottom() - size.height() - 42),
-            size);
+            size));
         painter.setBrush(palette::kAccent.in(*this));
         painter.drawRoundedRect(badge, size.height() / 2, size.height() / 2);
         drawText(painter, badge, hint, font, Qt::white);
@@ -353,9 +388,15 @@ SuccessVisual::SuccessVisual(QWidget* parent)
 void SuccessVisual::showEvent(QShowEvent* event)
 {
     QWidget::showEvent(event);
-    // Springs in once, each time it is made.
-    if (m_springIn->state() == QAbstractAnimation::Stopped && m_shown == 0)
-        m_springIn->start();
+    // Springs in once, each time it is made; shown at once where the desktop asks for less motion.
+    if (m_springIn->state() != QAbstractAnimation::Stopped || m_shown != 0)
+        return;
+    if (platform::appearance().reduceMotion()) {
+        m_shown = 1;
+        update();
+        return;
+    }
+    m_springIn->start();
 }
 
 void SuccessVisual::paintEvent(QPaintEvent*)

@@ -1,11 +1,12 @@
 #pragma once
 // The illustrations of the welcome, accessibility, screen and languages steps and the success
 // mark of the try step: drawings of the program's own behaviour (a laser trail over a mock
-// window with the recording pill, the accessibility list with its switch, the permission
+// window with the recording pill, the desktop's accessibility switch, the permission
 // dialog, greetings circling a globe), none of them a live control. The moving ones are pure
 // functions of the wall clock and redraw once a display frame while on screen.
 
 #include "onboarding/LivePicture.h"
+#include "ui/looks/Motion.h"
 
 #include <QPointF>
 #include <QStringList>
@@ -37,18 +38,25 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 };
 
-// The accessibility step: three rows of the accessibility list, the program's own highlighted
-// with its switch following the grant.
+// The accessibility step: the desktop's one accessibility switch, for the whole session (a Linux
+// desktop grants no application on its own), tinted until it is on and following the grant.
 class SwitchVisual : public QWidget
 {
 public:
-    explicit SwitchVisual(bool on, QWidget* parent = nullptr);
+    // How long the knob slides to a new state.
+    static constexpr std::chrono::milliseconds kSlide{300};
+    // `wasOn`: the state the picture last showed, from which the knob slides once on screen.
+    SwitchVisual(bool on, bool wasOn, QWidget* parent = nullptr);
+    // How far the knob is towards on, 0 to 1.
+    double knob() const;
 
 protected:
+    void showEvent(QShowEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
 
 private:
     bool m_on;
+    ui::Fade* m_knob;
 };
 
 // The screen step: the permission dialog whose allow button pulses until granted.

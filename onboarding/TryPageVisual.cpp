@@ -205,11 +205,13 @@ public:
         column->setSpacing(6);
         QLabel* name = selectableText(L(plan.nameKey), 12, palette::kInkMuted, kNameHeight);
         column->addWidget(name);
-        column->addWidget(
-            makeText(QString::fromLatin1(plan.price), 22, QFont::DemiBold, plan.colour));
+        QLabel* price = makeText(QString::fromLatin1(plan.price), 22, QFont::DemiBold, plan.colour);
+        column->addWidget(price);
         QLabel* description =
             selectableText(L(plan.descriptionKey), 11.5, palette::kInkMuted, kDescriptionHeight);
         column->addWidget(description);
+        m_leading = {name, price, description};
+        alignLeading();
         // The highlighted card's button stands lower; that room is the first to go when the
         // interface's font makes the card's texts taller than the page leaves room for.
         if (plan.highlighted)
@@ -236,6 +238,13 @@ public:
     }
 
 protected:
+    void changeEvent(QEvent* event) override
+    {
+        QWidget::changeEvent(event);
+        if (event->type() == QEvent::LayoutDirectionChange)
+            alignLeading();
+    }
+
     void resizeEvent(QResizeEvent*) override
     {
         const int inner = width() - 2 * kCardInset;
@@ -288,10 +297,21 @@ protected:
     }
 
 private:
+    // A label otherwise aligns a text by the text's own direction: a price or a Latin name
+    // would start at the left of a right-to-left card.
+    void alignLeading()
+    {
+        for (QLabel* label : m_leading)
+            label->setAlignment(ui::visualAlignment(*this, Qt::AlignLeading | Qt::AlignTop) |
+                                Qt::AlignAbsolute);
+    }
+
     const Plan& m_plan;
     QLabel* m_button = nullptr;
     QLabel* m_popular = nullptr;
     std::vector<FittedLabel> m_fitted;
+    // The texts at the card's leading edge.
+    QList<QLabel*> m_leading;
     QFont m_buttonFont;
     QFont m_popularFont;
 };

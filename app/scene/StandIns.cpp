@@ -613,8 +613,9 @@ void StandInOnboarding::talkKeyReleased()
     m_trace->note(QStringLiteral("onboarding.talkKeyReleased"));
 }
 
-void StandInOnboarding::dictationFinished(bool, const QString&)
+void StandInOnboarding::dictationFinished(bool, const QString& sessionFolder)
 {
+    m_finished = sessionFolder;
     m_trace->note(QStringLiteral("onboarding.dictationFinished"));
 }
 

@@ -307,9 +307,18 @@ public:
     void talkKeyPressEnded(double) override {}
     bool blocksHandsFreeStart() const override { return false; }
     void dictationFinished(bool pasted, const QString& sessionFolder) override;
+    // On the try-it step the dictation finished last is the one shown, as the onboarding's is.
+    bool showsResult(const QString& sessionFolder) const override
+    {
+        return onTryItStep && sessionFolder == m_finished;
+    }
     void promptSignIn() override;
 
     bool practising = false;
+    bool onTryItStep = false;
+
+private:
+    QString m_finished;
 };
 
 class StandInAccount : public Traced<AccountPort>

@@ -576,6 +576,17 @@ TEST_F(DictationRoad, APasteThatTheFocusMovedAwayFromOpensTheCard)
                     .contains("\"focus_moved\" : true"));
 }
 
+TEST_F(DictationRoad, OnTheTryItStepTheOnboardingsOwnCardIsTheOnlyOne)
+{
+    m_standIns.onboarding->onTryItStep = true;
+    m_standIns.paste->decision.frontPID = kStandInFrontPid + 1;
+    startRecording();
+    m_controller->stopRequest();
+    run(1);
+    EXPECT_EQ(m_standIns.pill->doneText(), "status.copied");
+    EXPECT_FALSE(m_standIns.pill->resultCardVisible());
+}
+
 TEST_F(DictationRoad, ABlindPasteNeverReadWaitsThreeTenthsAndOpensTheCard)
 {
     m_standIns.paste->decision = {FocusAction::blindPaste, kStandInFrontPid};

@@ -16,6 +16,7 @@
 #include "onboarding/PasteLineDemo.h"
 #include "onboarding/PracticeField.h"
 #include "onboarding/SignInStep.h"
+#include "onboarding/StepIllustrations.h"
 #include "onboarding/TalkKeyRow.h"
 #include "onboarding/TaskChip.h"
 #include "onboarding/TryHereTag.h"
@@ -28,6 +29,7 @@
 #include "ui/looks/Fonts.h"
 #include "ui/looks/KeyTextLabel.h"
 #include "ui/looks/Reveal.h"
+#include "ui/looks/Symbols.h"
 #include "ui/components/Spinner.h"
 #include "ui/resultcard/ResultCard.h"
 #include "ui/settings/PointerTryArea.h"
@@ -40,7 +42,10 @@
 #include <QFontInfo>
 #include <QLabel>
 #include <QPlainTextEdit>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTemporaryDir>
+#include <QStyle>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -237,6 +242,49 @@ TEST_F(OnboardingScene, APromptWhileTheWindowIsOpenOnlyMovesToSignIn)
     EXPECT_TRUE(onboarding().windowVisible());
 }
 
+// The permissions page's guide names the microphone, accessibility and the first dictation: it
+// opens at the microphone's step wherever the last visit stopped, a sign-in still required first.
+TEST_F(OnboardingScene, TheGuideOpensAtTheMicrophoneStepWhereverTheLastVisitStopped)
+{
+    struct Case
+    {
+        const char* label;
+        bool signedIn;
+        Step stored;
+        bool signInOnlyVisitOpen;
+        Step opensAt;
+    };
+    const Case cases[] = {
+        {"after a sign-in-only visit", true, Step::signIn, false, Step::microphone},
+        {"after the whole onboarding", true, Step::tryIt, false, Step::microphone},
+        {"signed out: the sign-in first", false, Step::tryIt, false, Step::signIn},
+        {"over an open sign-in-only visit", false, Step::learn, true, Step::signIn},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        controller.reset();
+        scene.defaults->setBool("onboardingDone", true);
+        scene.defaults->remove("onboardingResume");
+        scene.defaults->setInteger("onboardingStep", rawValue(c.stored));
+        scene.account().setSignedIn(c.signedIn);
+        if (c.signInOnlyVisitOpen) {
+            onboarding().promptSignIn();
+            ASSERT_TRUE(onboarding().model().signInOnly());
+        }
+        onboarding().showGuide();
+        ASSERT_TRUE(onboarding().windowVisible());
+        EXPECT_EQ(onboarding().model().step(), c.opensAt);
+        EXPECT_FALSE(onboarding().model().signInOnly()) << "the guide is a whole visit";
+        if (c.opensAt != Step::signIn)
+            continue;
+        scene.account().setSignedIn(true);
+        mainButton()->click();
+        settle();
+        EXPECT_TRUE(onboarding().windowVisible()) << "the visit goes on after the sign-in";
+        EXPECT_EQ(onboarding().model().step(), Onboarding::kGuideStep);
+    }
+}
+
 TEST_F(OnboardingScene, FinishingArmsTheHomeWelcomeOnceAndOpensTheMainWindow)
 {
     scene.account().setSignedIn(true);
@@ -273,6 +321,73 @@ TEST_F(OnboardingScene, ATryItDictationRecordsItsResultAndMarksTheOnboardingDone
     EXPECT_EQ(onboarding().model().tryResult(), TryResult::copied);
     EXPECT_TRUE(scene.defaults->boolValue("onboardingDone"));
     EXPECT_EQ(mainButton()->text(), L("onb.done"));
+}
+
+// The try page's sample is a page of plans with nothing to type into: its steps send the user to
+// the page and its plans, not into a text field.
+TEST_F(OnboardingScene, TheTryPagesStepsSpeakOfTheSamplePageAndNotOfATextField)
+{
+    scene.account().setSignedIn(true);
+    scene.defaults->setInteger("onboardingStep", rawValue(Step::tryIt));
+    onboarding().show();
+    const QStringList texts = shownTexts(*onboarding().window());
+    const QString steps = texts.join(u'\n');
+    for (const char* key : {"onb.try.step2", "onb.try.pointAt", "onb.try.step3"}) {
+        SCOPED_TRACE(key);
+        // The scene's talk key has no name: the row shows the text around an empty one.
+        const QString text = L(QString::fromLatin1(key), {QString()});
+        EXPECT_TRUE(steps.contains(text)) << steps.toStdString();
+        EXPECT_FALSE(text.contains("text field", Qt::CaseInsensitive)) << text.toStdString();
+        EXPECT_FALSE(text.contains("typing", Qt::CaseInsensitive)) << text.toStdString();
+    }
+    EXPECT_TRUE(L("onb.try.step2", {QString()}).contains("page"));
+    EXPECT_TRUE(L("onb.try.pointAt").contains("plans")) << "the page's plan cards";
+}
+
+// The page fits the area above the footer exactly; in Hebrew the window's first layout passes
+// left both scroll bars showing, each keeping the other needed. A page that fits shows none.
+TEST_F(OnboardingScene, InHebrewThePageFitsAboveTheFooterWithoutScrollBars)
+{
+    LocalisationHooks tables;
+    tables.folders = QStringList{QStringLiteral(QUILLON_SOURCE_RESOURCES "/i18n")};
+    tables.preferredLanguages = QStringList{QStringLiteral("he")};
+    scene.account().setSignedIn(true);
+    for (const Step step : {Step::screen, Step::tryIt}) {
+        SCOPED_TRACE(rawValue(step));
+        controller.reset();
+        scene.defaults->setInteger("onboardingStep", rawValue(step));
+        onboarding().show();
+        QApplication::processEvents();
+        OnboardingView& view = *onboarding().view();
+        const QList<QScrollArea*> areas =
+            view.findChildren<QScrollArea*>(Qt::FindDirectChildrenOnly);
+        ASSERT_EQ(areas.size(), 1);
+        QScrollArea& page = *areas.first();
+        ASSERT_EQ(page.widget()->height() + view.footer()->parentWidget()->height(),
+                  OnboardingView::kSize.height()) << "the page fits";
+        // (The test screen is a few points narrower than the window: across it may scroll.)
+        EXPECT_FALSE(page.verticalScrollBar()->isVisible());
+    }
+}
+
+// A step's text keeps 3 points between its lines.
+TEST_F(OnboardingScene, AStepsTextKeepsRoomBetweenItsLines)
+{
+    scene.account().setSignedIn(true);
+    scene.defaults->setInteger("onboardingStep", rawValue(Step::accessibility));
+    onboarding().show();
+    ui::KeyTextLabel* body = nullptr;
+    for (ui::KeyTextLabel* label : widgetsIn<ui::KeyTextLabel>(onboarding().window()))
+        if (label->text() == L("onb.ax.body"))
+            body = label;
+    ASSERT_NE(body, nullptr) << "the text is drawn with its line spacing";
+    const int width = body->width();
+    const int lines = body->lineCount(width);
+    ASSERT_GE(lines, 2);
+    ui::KeyTextLabel unspaced(body->text(), 15, QFont::Normal, palette::kInkMuted);
+    unspaced.setKeys({});
+    // The sentence keeps the room under each of its lines, its last one included.
+    EXPECT_NEAR(body->heightForWidth(width) - unspaced.heightForWidth(width), 3 * lines, 1);
 }
 
 TEST_F(OnboardingScene, TheFooterFollowsTheStepsRules)
@@ -500,7 +615,8 @@ TEST_F(OnboardingScene, TheBuildingBlocksDrawAsThePagesLookIsMeant)
         EXPECT_GT(pixelsNear(image, badge, colour(palette::kAccent), 60), 5) << "an accent number";
         const QRect quote = areaOf(L("onb.try.say"));
         ASSERT_TRUE(quote.isValid());
-        const QRect bar(quote.left(), quote.top() + 2, 3, quote.height() - 4);
+        // The bar stands before the words, 11 points from where they start.
+        const QRect bar(quote.left() - 11, quote.top() + 2, 3, quote.height() - 4);
         EXPECT_GT(pixelsNear(image, bar, colour(palette::kAccent)), bar.height())
             << "the quote's accent bar";
     }
@@ -516,6 +632,18 @@ TEST_F(OnboardingScene, TheBuildingBlocksDrawAsThePagesLookIsMeant)
         EXPECT_GT(pixelsNear(image, hint, colour(palette::kAccent), 90), 20) << "accent words";
         const QRect before(hint.left() - 24, hint.top(), 24, hint.height());
         EXPECT_GT(pixelsNear(image, before, colour(palette::kAccent), 60), 5) << "its symbol";
+    }
+    {
+        SCOPED_TRACE("a refused microphone: its note, then the hint");
+        showStep(Step::microphone, [](OnboardingModel& model) {
+            model.applyPermissions({.micDenied = true});
+            model.setPromptElsewhere(true);
+        });
+        const QRect denied = areaOf(L("onb.mic.denied"));
+        const QRect hint = areaOf(L("onb.promptElsewhere"));
+        ASSERT_TRUE(denied.isValid());
+        ASSERT_TRUE(hint.isValid());
+        EXPECT_LT(denied.top(), hint.top());
     }
 }
 
@@ -781,6 +909,37 @@ std::vector<int> inkRows(const QImage& shot, const QRect& rect)
     return rows;
 }
 
+// Accessibility granted while its step shows: the picture's switch slides on over 0.3 s, its
+// knob part of the way across in the middle of the slide.
+TEST_F(OnboardingScene, AGrantWhileTheAccessibilityStepShowsSlidesItsSwitchOn)
+{
+    quillon::testing::VirtualAnimationClock clock;
+    scene.account().setSignedIn(true);
+    scene.defaults->setInteger("onboardingStep", rawValue(Step::accessibility));
+    onboarding().show();
+    onboarding().model().applyPermissions({.mic = true, .ax = false});
+    settle();
+    clock.step(std::chrono::milliseconds(0));
+    // The newest picture: the page it was on may still be fading out.
+    const auto shownSwitch = [this] {
+        const QList<SwitchVisual*> found = widgetsIn<SwitchVisual>(onboarding().window());
+        return found.isEmpty() ? nullptr : found.last();
+    };
+    ASSERT_NE(shownSwitch(), nullptr);
+    EXPECT_DOUBLE_EQ(shownSwitch()->knob(), 0) << "off";
+
+    onboarding().model().applyPermissions({.mic = true, .ax = true});
+    QApplication::processEvents();
+    clock.step(std::chrono::milliseconds(0));
+    ASSERT_NE(shownSwitch(), nullptr);
+    clock.step(SwitchVisual::kSlide / 2);
+    const double midway = shownSwitch()->knob();
+    EXPECT_GT(midway, 0.2);
+    EXPECT_LT(midway, 1.0) << "still on its way";
+    clock.step(SwitchVisual::kSlide);
+    EXPECT_DOUBLE_EQ(shownSwitch()->knob(), 1) << "on";
+}
+
 // Each page's title (its largest text) stands clear of the progress header at the window's
 // size: a column taller than the window pushes its title up against the header.
 // A change of step cross-fades the pages over a quarter of a second, ease in and out: half-way
@@ -963,6 +1122,31 @@ TEST_F(OnboardingScene, APageMadeInOneAppearanceTakesTheColoursOfTheOther)
                       3)
                 << shown.name().toStdString() << " where " << expected.name().toStdString();
         }
+    }
+}
+
+// A chosen chip draws a small bold tick, 9 points, 4 before its name at the leading edge; an
+// unchosen one only its name.
+TEST(LanguageChipLooks, AChosenChipDrawsItsTickBeforeItsName)
+{
+    const QString name = QStringLiteral("Deutsch");
+    for (const Qt::LayoutDirection direction : {Qt::LeftToRight, Qt::RightToLeft}) {
+        SCOPED_TRACE(direction == Qt::LeftToRight ? "left to right" : "right to left");
+        LanguageChip chosen(QStringLiteral("de"), name, true);
+        chosen.setLayoutDirection(direction);
+        const int advance = QFontMetrics(chosen.font()).horizontalAdvance(name);
+        EXPECT_EQ(chosen.sizeHint().width(), std::max(80, 9 + 9 + 13 + advance))
+            << "the tick and its room, not a tick character and a space";
+        chosen.resize(chosen.sizeHint());
+        const QImage image = chosen.grab().toImage();
+        const QColor paper = palette::kPaper.in(chosen);
+        const QRect tick = QStyle::visualRect(direction, chosen.rect(),
+                                              QRect(9, (chosen.height() - 9) / 2, 9, 9));
+        int marks = 0;
+        for (int y = tick.top(); y <= tick.bottom(); ++y)
+            for (int x = tick.left(); x <= tick.right(); ++x)
+                marks += std::abs(image.pixelColor(x, y).red() - paper.red()) < 40;
+        EXPECT_GT(marks, 6) << "the tick, in the paper colour, at the leading edge";
     }
 }
 
@@ -1221,6 +1405,8 @@ TEST_F(OnboardingScene, ATryItDictationShowsTheResultPageAndClosingItsCardFinish
     EXPECT_TRUE(texts.contains(L("card.copied"))) << texts.join(" | ").toStdString();
     EXPECT_TRUE(L("onb.try.successPasted").contains("clipboard"))
         << "the pasted result's text agrees with the card: the words are on the clipboard too";
+    EXPECT_TRUE(onboarding().showsResult(session.path())) << "so the pill opens no card of its own";
+    EXPECT_FALSE(onboarding().showsResult(session.path() + "-another"));
     if (const char* folder = std::getenv("QUILLON_RENDER_DIR")) {
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         QTest::qWait(600); // the card's fade-in
@@ -1304,6 +1490,39 @@ TEST_F(DictatePage, TheTryHereTagStandsOverThePicturesTopEdgeWhileAccessibilityI
 // Ease-out over 0.4 s: 1 - (1 - t / 0.4 s)^2 of the way.
 constexpr std::initializer_list<quillon::testing::VirtualAnimationClock::Frame> kPracticeFrames = {
     {0, 0}, {100, 0.4375}, {200, 0.75}, {400, 1}, {500, 1}};
+
+// The speed line leads with a drawn bolt in the granted green, not a bolt character in the ink.
+TEST_F(DictatePage, TheSpeedLineLeadsWithAGreenBolt)
+{
+    OnboardingModel& model = onboarding().model();
+    model.applyPermissions({.mic = true, .ax = true});
+    settleAndSweep();
+    model.recordingStarted();
+    scene.time.advance(2);
+    model.applyPermissions({.mic = true, .ax = true});
+    model.talkKeyPressEnded(2);
+    model.talkKeyReleased();
+    onboarding().dictationFinished(true, session("one two three four five six"));
+    settle();
+    ASSERT_NE(onboarding().view()->rateReveal(), nullptr);
+    auto* line = qobject_cast<QWidget*>(onboarding().view()->rateReveal()->parent());
+    ASSERT_NE(line, nullptr);
+    QString texts;
+    for (const QLabel* label : line->findChildren<QLabel*>())
+        texts += label->text();
+    EXPECT_FALSE(texts.contains(u'⚡')) << texts.toStdString();
+    const QList<ui::SymbolView*> bolts = widgetsIn<ui::SymbolView>(line);
+    ASSERT_EQ(bolts.size(), 1) << "a drawn bolt";
+    const QImage bolt = bolts.first()->grab().toImage();
+    int green = 0;
+    const QColor granted = palette::kGranted.in(*bolts.first());
+    for (int y = 0; y < bolt.height(); ++y)
+        for (int x = 0; x < bolt.width(); ++x)
+            green += bolt.pixelColor(x, y).alpha() > 200 &&
+                     std::abs(bolt.pixelColor(x, y).green() - granted.green()) < 20 &&
+                     std::abs(bolt.pixelColor(x, y).red() - granted.red()) < 20;
+    EXPECT_GT(green, 10) << "in the granted green";
+}
 
 TEST_F(DictatePage, APracticesNewTaskAndSpeedLineFadeInTheLineComingDownFromAbove)
 {

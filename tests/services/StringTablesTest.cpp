@@ -20,8 +20,7 @@ using namespace quillon;
 const QString kTables = QStringLiteral(QUILLON_SOURCE_RESOURCES "/i18n");
 
 // Texts that read the same in every language: counts and names.
-const QStringList kSameInEveryLanguage{QStringLiteral("tone.note.count"),
-                                       QStringLiteral("onb.visual.scriptEditor")};
+const QStringList kSameInEveryLanguage{QStringLiteral("tone.note.count")};
 
 struct Table
 {

@@ -59,8 +59,10 @@ Glyph glyph(Symbol symbol)
         g.stroke.addPath(parseSvgPath(QString::fromLatin1(kShackle)));
         g.solid.addRoundedRect(QRectF(7.6, 9.4, 4.8, 3.8), 0.8, 0.8);
         break;
-    case Symbol::app:
-        g.stroke.addRoundedRect(QRectF(4.2, 4.2, 11.6, 11.6), 3.2, 3.2);
+    case Symbol::boltFilled:
+        g.solid.addPolygon(QPolygonF({QPointF(11.6, 2.2), QPointF(4.4, 11.4), QPointF(9.4, 11.4),
+                                      QPointF(8.4, 17.8), QPointF(15.6, 8.6), QPointF(10.6, 8.6),
+                                      QPointF(11.6, 2.2)}));
         break;
     case Symbol::sliders:
         for (const QPointF knob : {QPointF(7, 5.6), QPointF(13, 10), QPointF(9, 14.4)}) {

@@ -1,13 +1,13 @@
 #pragma once
 // The symbols the windows name beside the interface's icons (a waveform, a raised hand, a
-// shield with a lock, sliders, an application's rounded square), drawn from code on the icons'
+// shield with a lock, sliders, a filled lightning bolt), drawn from code on the icons'
 // 20 × 20 grid in their style, and a view that draws one at any size and colour.
 
 #include "ui/looks/Icons.h"
 
 namespace quillon::ui {
 
-enum class Symbol { waveform, raisedHand, raisedHandFilled, lockShield, sliders, app };
+enum class Symbol { waveform, raisedHand, raisedHandFilled, lockShield, sliders, boltFilled };
 
 Glyph glyph(Symbol symbol);
 void drawSymbol(QPainter& painter, Symbol symbol, const QRectF& rect, const QColor& colour);

@@ -20,6 +20,12 @@ const char* const kSymbolStrokes =
     "an icon's own strokes: a symbol is drawn the same in either direction, only its place mirrors";
 const char* const kPicture =
     "a drawing of a left-to-right desktop, its parts placed by hand: not mirrored yet";
+const char* const kPointer =
+    "the pointer and its shake are drawn as the desktop draws its pointer, the same in either "
+    "direction";
+const char* const kLaserTrail =
+    "the laser trail follows its own path across the picture, the same in either direction; its "
+    "text block and pill mirror";
 const char* const kCaret =
     "an empty line edit's caret starts where the keyboard's direction does (Qt's rule): at the "
     "left with a left-to-right keyboard, whatever the interface's direction";
@@ -28,8 +34,9 @@ const char* const kMixedRuns =
     "English): its runs take the places its paragraph's direction gives them, so the two forms "
     "differ by a space's width; a real Hebrew sentence is one run";
 const char* const kBubble =
-    "the practice chat's bubbles are a few pixels narrower right to left and one of their lines "
-    "is drawn in two: why is not found yet";
+    "a wrapping label keeps a space's width free at its trailing edge right to left (Qt breaks a "
+    "line as if its trailing space took no room): a bubble fitted to its text is that much wider "
+    "there, and one of its texts wraps once less";
 
 constexpr KnownFault kKnownFaults[] = {
     {"cards", "", "on #ff4b2b)", kBrand},
@@ -82,27 +89,19 @@ constexpr KnownFault kKnownFaults[] = {
      kMixedRuns},
     {"pointer", "he-en", "a mark of quillon::ui::PointerTryArea", kPicture},
     {"onboarding-learn", "he-en", "a mark of quillon::ui::PointerTryArea", kPicture},
-    {"onboarding-learn", "he-en", "a mark of quillon::onboarding::WiggleDemo", kPicture},
+    {"onboarding-*", "he-en", "a mark of quillon::onboarding::WiggleDemo", kPointer},
     {"cards", "he-en", "of quillon::ui::ShareCardView",
      "a share card is an image of one fixed layout; its corner text is placed by hand"},
     {"cards", "he-en", "a mark of quillon::ui::SharePreview",
      "the share preview places its controls' marks by hand from the left"},
-    {"onboarding-*", "he-en", "of quillon::onboarding::WelcomeVisual", kPicture},
-    {"onboarding-*", "he-en", "of quillon::onboarding::SwitchVisual", kPicture},
-    {"onboarding-*", "he-en", "of quillon::onboarding::MeterVisual", kPicture},
-    {"onboarding-*", "he-en", "of quillon::onboarding::DialogVisual", kPicture},
-    {"onboarding-*", "he-en", "of quillon::onboarding::GlobeVisual", kPicture},
-    {"onboarding-*", "he-en", "of quillon::onboarding::(anonymous namespace)::ChipFlow", kPicture},
-    {"onboarding-*", "he-en", "of quillon::onboarding::(anonymous namespace)::QuoteText", kPicture},
+    {"onboarding-*", "he-en", "a mark of quillon::onboarding::WelcomeVisual", kLaserTrail},
+    {"onboarding-languages", "he-en", "of quillon::onboarding::GlobeVisual",
+     "the greetings circle the globe by their angle, the same in either direction"},
     {"onboarding-learn", "he-en", "a mark of quillon::onboarding::InkLabel",
      "the pointing practice's chips are painted from the left"},
     {"onboarding-dictate", "he-en", "onboarding::InkLabel is not mirrored", kBubble},
     {"onboarding-dictate", "he-en", "lines of text, not", kBubble},
     {"onboarding-dictate", "he-en", "a mark of quillon::ui::KeyTextLabel is not", kCaret},
-    {"onboarding-tryIt", "he-en", "quillon::ui::TintPanel is not mirrored",
-     "the try-it page's pricing picture is placed by hand from the left"},
-    {"onboarding-tryIt", "he-en", "\"$9\" of quillon::onboarding::InkLabel",
-     "the try-it page's pricing picture is placed by hand from the left"},
 };
 
 bool namesSurface(const char* pattern, const QString& surface)

@@ -66,7 +66,7 @@ int differing(const QImage& one, const QImage& other)
 }
 
 constexpr Symbol kSymbols[] = {Symbol::waveform,   Symbol::raisedHand, Symbol::raisedHandFilled,
-                               Symbol::lockShield, Symbol::sliders,    Symbol::app};
+                               Symbol::lockShield, Symbol::sliders,    Symbol::boltFilled};
 
 TEST(SymbolLooks, EachSymbolIsItsOwnDrawingUnlikeEveryIcon)
 {
@@ -162,49 +162,36 @@ TEST(SymbolLooks, ThePressBadgeShowsTheRaisedHandAndCastsItsShadow)
     }
 }
 
-// The accessibility picture's rows: the waveform on the highlighted application's tile, the
-// application symbol on the others.
-TEST(SymbolLooks, TheAccessibilityPicturesTilesDrawTheirSymbols)
+// The accessibility picture's one row: the settings symbol in white on its accent tile.
+TEST(SymbolLooks, TheAccessibilityPicturesTileDrawsItsSymbol)
 {
     LocalisationHooks localisation;
     localisation.preferredLanguages = QStringList{QStringLiteral("en")};
-    onboarding::SwitchVisual picture(false);
+    onboarding::SwitchVisual picture(false, false);
     const QImage shown = picture.grab().toImage().convertToFormat(QImage::Format_ARGB32);
-    // Where the picture lays its rows: a 250-wide card of three 46-high rows, centred.
+    // Where the picture lays its row: a 250-wide card of 46 under a 24-high heading, centred.
     const double left = (picture.width() - 250) / 2.0;
-    const double top = (picture.height() - 3 * 46 - 2) / 2.0;
-    const struct
-    {
-        int row;
-        Symbol symbol;
-        QColor ink;
-    } tiles[] = {{0, Symbol::app, onboarding::palette::kInkMuted.in(picture)},
-                 {1, Symbol::waveform, Qt::white}};
-    for (const auto& tile : tiles) {
-        SCOPED_TRACE(tile.row);
-        const QRect icon =
-            QRectF(left + 14 + 6, top + tile.row * 47 + 23 - 12 + 6, 12, 12).toAlignedRect();
-        // The tile's own fill with the symbol on it.
-        QImage expected = shown.copy(icon);
-        QPainter painter(&expected);
-        const QColor fill = shown.pixelColor(icon.topLeft() - QPoint(3, 3));
-        painter.fillRect(expected.rect(), fill);
-        const QPointF offset =
-            QRectF(left + 14 + 6, top + tile.row * 47 + 23 - 12 + 6, 12, 12).topLeft() -
-            QPointF(icon.topLeft());
-        drawSymbol(painter, tile.symbol, QRectF(offset, QSizeF(12, 12)), tile.ink);
-        painter.end();
-        int differs = 0;
-        for (int y = 0; y < expected.height(); ++y)
-            for (int x = 0; x < expected.width(); ++x) {
-                const QColor a = expected.pixelColor(x, y);
-                const QColor b = shown.pixelColor(icon.topLeft() + QPoint(x, y));
-                differs += std::abs(a.red() - b.red()) + std::abs(a.green() - b.green()) +
-                               std::abs(a.blue() - b.blue()) >
-                           90;
-            }
-        EXPECT_LE(differs, 4);
-    }
+    const double cardTop = (picture.height() - 24 - 46) / 2.0 + 24;
+    const QRectF symbol(left + 14 + 6, cardTop + 23 - 12 + 6, 12, 12);
+    const QRect icon = symbol.toAlignedRect();
+    // The tile's own fill with the symbol on it.
+    QImage expected = shown.copy(icon);
+    QPainter painter(&expected);
+    painter.fillRect(expected.rect(), shown.pixelColor(icon.topLeft() - QPoint(3, 3)));
+    drawSymbol(painter, Symbol::sliders, QRectF(symbol.topLeft() - QPointF(icon.topLeft()),
+                                                QSizeF(12, 12)),
+               Qt::white);
+    painter.end();
+    int differs = 0;
+    for (int y = 0; y < expected.height(); ++y)
+        for (int x = 0; x < expected.width(); ++x) {
+            const QColor a = expected.pixelColor(x, y);
+            const QColor b = shown.pixelColor(icon.topLeft() + QPoint(x, y));
+            differs += std::abs(a.red() - b.red()) + std::abs(a.green() - b.green()) +
+                           std::abs(a.blue() - b.blue()) >
+                       90;
+        }
+    EXPECT_LE(differs, 4);
 }
 
 // The share of the capsule's ink a disabled button shows over the card.
