@@ -1,6 +1,5 @@
 #include "app/RecordingAdapter.h"
 
-#include "platform/Displays.h"
 #include "pointing/LiveShots.h"
 #include "recording/PCM16Converter.h"
 #include "recording/ScreenRecorder.h"
@@ -120,12 +119,17 @@ std::unique_ptr<ScreenRecording> RecorderRecording::makeRecording()
 
 std::unique_ptr<ShotTakers> RecorderRecording::makeShotTakers(const QString& sessionFolder)
 {
-    platform::Displays& displays = platform::displays();
-    const std::optional<platform::DisplayInfo> recorded =
-        platform::displayAt(displays.list(), displays.pointerLocation());
+    const std::shared_ptr<ScreenRecorder> recorder = m_recorder.lock();
     auto shots = std::make_shared<RecordingShots>();
-    shots->stills = ScreenShots::make(
-        sessionFolder, OtherScreen::list(recorded ? std::optional(recorded->id) : std::nullopt));
+    shots->recorded = recorder ? recorder->display() : std::nullopt;
+    shots->others = OtherScreen::list(shots->recorded ? std::optional(shots->recorded->id)
+                                                      : std::nullopt);
+    // A display that mirrors the recorded one shows what the video already has.
+    if (shots->recorded)
+        std::erase_if(shots->others, [&](const OtherScreen& screen) {
+            return screen.bounds == shots->recorded->bounds;
+        });
+    shots->stills = ScreenShots::make(sessionFolder, shots->others);
     shots->live = LiveShots::make();
     shots->latestFrame = [recorder = m_recorder] {
         const std::shared_ptr<ScreenRecorder> alive = recorder.lock();

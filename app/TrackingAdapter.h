@@ -1,9 +1,11 @@
 #pragma once
 // The tracking port over the input tracker of pointing/: one tracker per recording, on the
-// display under the pointer (the one the recorder films), with the other displays' screenshot
-// taker and the live shots of the same recording.
+// display the recorder films, with the other displays' screenshot taker and the live shots of
+// the same recording.
 
 #include "app/ControllerPorts.h"
+#include "platform/Displays.h"
+#include "recording/ScreenShots.h"
 
 #include <QImage>
 
@@ -12,7 +14,6 @@
 
 namespace quillon {
 class LiveShots;
-class ScreenShots;
 } // namespace quillon
 
 namespace quillon::app {
@@ -21,6 +22,10 @@ namespace quillon::app {
 // starts next uses them.
 struct RecordingShots
 {
+    // The display the recorder films, and every other one, as they were when it started: the
+    // pointer may have left the display by the time the tracker starts.
+    std::optional<platform::DisplayInfo> recorded;
+    std::vector<OtherScreen> others;
     std::shared_ptr<ScreenShots> stills;
     std::shared_ptr<LiveShots> live;
     // The recorder's newest video frame; null before the first.
