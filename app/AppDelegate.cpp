@@ -167,7 +167,7 @@ void AppDelegate::wireTalkKeys()
     callbacks.onTalkKeyReleased = [onboarding](double heldSeconds) {
         onboarding->talkKeyPressEnded(heldSeconds);
     };
-    callbacks.blocksHandsFree = [onboarding] { return onboarding->blocksHandsFreeStart(); };
+    callbacks.practiceOnly = [onboarding] { return onboarding->talkKeyPracticeOnly(); };
     m_controller->ports().keys->start(std::move(callbacks));
 }
 

@@ -505,8 +505,8 @@ public:
     virtual void talkKeyReleased() = 0;
     // A press of the talk key ended (the practice tells a tap from a hold).
     virtual void talkKeyPressEnded(double heldSeconds) = 0;
-    // The onboarding shows a step before the practice: a tap starts no hands-free recording.
-    virtual bool blocksHandsFreeStart() const = 0;
+    // The onboarding shows a step before the practice: the talk key's presses start nothing.
+    virtual bool talkKeyPracticeOnly() const = 0;
     virtual void dictationFinished(bool pasted, const QString& sessionFolder) = 0;
     virtual void promptSignIn() = 0;
 };
@@ -555,8 +555,8 @@ struct TalkKeyCallbacks
     std::function<bool()> isBusy;
     // A press of the talk key ended after being held that long.
     std::function<void(double heldSeconds)> onTalkKeyReleased;
-    // A tap that would start a hands-free recording starts none.
-    std::function<bool()> blocksHandsFree;
+    // The talk key's presses are only reported; none starts a dictation.
+    std::function<bool()> practiceOnly;
 };
 
 class KeysPort

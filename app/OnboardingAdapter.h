@@ -30,7 +30,7 @@ public:
     void recordingStarted() override;
     void talkKeyReleased() override;
     void talkKeyPressEnded(double heldSeconds) override;
-    bool blocksHandsFreeStart() const override;
+    bool talkKeyPracticeOnly() const override;
     void dictationFinished(bool pasted, const QString& sessionFolder) override;
     void promptSignIn() override;
 
