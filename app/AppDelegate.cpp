@@ -189,12 +189,6 @@ void AppDelegate::openUrls(const QStringList& urls)
         m_controller->ports().account->handleCallback(url);
 }
 
-bool AppDelegate::applicationShouldHandleReopen()
-{
-    showMain();
-    return false;
-}
-
 void AppDelegate::showMain()
 {
     m_controller->ports().windows->showMain(MainPage::none);
