@@ -159,10 +159,6 @@ void AppDelegate::wireTalkKeys()
         auto controller = weak.lock();
         return controller && controller->isRecordingForKeys();
     };
-    callbacks.isBusy = [weak] {
-        auto controller = weak.lock();
-        return controller && controller->isBusyForNudge();
-    };
     std::shared_ptr<OnboardingPort> onboarding = m_controller->ports().onboarding;
     callbacks.onTalkKeyReleased = [onboarding](double heldSeconds) {
         onboarding->talkKeyPressEnded(heldSeconds);

@@ -239,9 +239,7 @@ int runApplication(int& argc, char** argv, AppServices& services)
             QCoreApplication::quit();
             return;
         }
-        nudge->isBusy = [&delegate] {
-            return delegate.controller().state().phase != DictationPhase::idle;
-        };
+        nudge->isBusy = [&delegate] { return delegate.controller().isBusyForNudge(); };
         nudge->start();
         if (!urls.isEmpty())
             delegate.openUrls(urls);

@@ -542,7 +542,7 @@ public:
     virtual bool launchAtLoginRegistered() const = 0;
 };
 
-// The talk keys, hot keys and the typing nudge, as the launch wires them.
+// The talk keys and hot keys, as the launch wires them.
 struct TalkKeyCallbacks
 {
     std::function<void()> toggle;
@@ -552,7 +552,6 @@ struct TalkKeyCallbacks
     // The talk key's press that started the dictation was a chord with other input.
     std::function<void()> onDiscard;
     std::function<bool()> isRecording;
-    std::function<bool()> isBusy;
     // A press of the talk key ended after being held that long.
     std::function<void(double heldSeconds)> onTalkKeyReleased;
     // The talk key's presses are only reported; none starts a dictation.
