@@ -103,6 +103,15 @@ private:
     std::shared_ptr<RecordingShots> m_trackers;
 };
 
+// The recorder's display; without a started recorder, the one under the pointer now.
+std::optional<platform::DisplayInfo> recordedDisplay(const std::shared_ptr<ScreenRecorder>& recorder)
+{
+    if (recorder && recorder->display())
+        return recorder->display();
+    platform::Displays& displays = platform::displays();
+    return platform::displayAt(displays.list(), displays.pointerLocation());
+}
+
 } // namespace
 
 RecorderRecording::RecorderRecording(std::shared_ptr<RecordingShots> shots)
@@ -119,9 +128,8 @@ std::unique_ptr<ScreenRecording> RecorderRecording::makeRecording()
 
 std::unique_ptr<ShotTakers> RecorderRecording::makeShotTakers(const QString& sessionFolder)
 {
-    const std::shared_ptr<ScreenRecorder> recorder = m_recorder.lock();
     auto shots = std::make_shared<RecordingShots>();
-    shots->recorded = recorder ? recorder->display() : std::nullopt;
+    shots->recorded = recordedDisplay(m_recorder.lock());
     shots->others = OtherScreen::list(shots->recorded ? std::optional(shots->recorded->id)
                                                       : std::nullopt);
     // A display that mirrors the recorded one shows what the video already has.

@@ -22,14 +22,15 @@ namespace quillon::app {
 // starts next uses them.
 struct RecordingShots
 {
-    // The display the recorder films, and every other one, as they were when it started: the
-    // pointer may have left the display by the time the tracker starts.
-    std::optional<platform::DisplayInfo> recorded;
-    std::vector<OtherScreen> others;
     std::shared_ptr<ScreenShots> stills;
     std::shared_ptr<LiveShots> live;
     // The recorder's newest video frame; null before the first.
     std::function<QImage()> latestFrame;
+    // The display the recorder films, chosen where the pointer was at key-down: the pointer may
+    // have moved to another display by the time the takers are made.
+    std::optional<platform::DisplayInfo> recorded;
+    // Every other display, as the takers were made, without one that mirrors the recorded one.
+    std::vector<OtherScreen> others;
 };
 
 class TrackingAdapter : public TrackingPort

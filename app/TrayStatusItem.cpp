@@ -10,6 +10,7 @@
 #include "ui/components/PageLayout.h"
 #include "ui/looks/Palette.h"
 #include "ui/settings/AppearanceSetting.h"
+#include "ui/settings/Prefs.h"
 
 #include <QAudioDevice>
 #include <QGuiApplication>
@@ -186,6 +187,8 @@ TrayStatusItem::TrayStatusItem(DictationController& controller)
 
 void TrayStatusItem::rebuildMenu()
 {
+    // Taken as it opens: the appearance chosen since, or the desktop's changed scheme.
+    ui::applyAppearance(m_menu, ui::currentAppearance());
     m_menu.clear();
     fillMenu(m_menu, buildMenu(m_controller, currentMicrophones()), m_controller);
 }

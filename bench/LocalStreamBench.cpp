@@ -90,10 +90,10 @@ public:
         , m_inner(engineRecognizer(std::move(engine)))
     {
     }
-    Result<whisper::LanguageDetection>
-    detectLanguage(const std::vector<float>& samples) const override
+    Result<whisper::LanguageDetection> detectLanguage(const std::vector<float>& samples,
+                                                      whisper::AudioContext context) const override
     {
-        return m_inner->detectLanguage(samples);
+        return m_inner->detectLanguage(samples, context);
     }
     std::optional<std::vector<int>> promptTokens(const QString& prompt,
                                                  std::size_t limit) const override

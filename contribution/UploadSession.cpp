@@ -12,6 +12,7 @@
 #include "core/Deadline.h"
 #include "core/Files.h"
 #include "core/IsoDate.h"
+#include "platform/DebugLog.h"
 #include "services/AppVersion.h"
 #include "services/Backend.h"
 #include "services/HttpTransport.h"
@@ -348,8 +349,11 @@ Task<std::optional<UploadOutcome>> pack(const UploadRequest& request, Package& p
     if (const std::optional<QString> audio = sessionAudio(inFolder(package.folder, "rec.mp4"))) {
         package.tempFiles.append(*audio);
         // A recording too long to send as one part is not sent at all.
-        if (QFileInfo(*audio).size() > maxPartBytes())
+        if (const qint64 bytes = QFileInfo(*audio).size(); bytes > maxPartBytes()) {
+            platform::debugLog(QStringLiteral("contribute: 录音 %1 MB，超过上限，这段不传")
+                                   .arg(bytes / 1'000'000));
             co_return UploadOutcome::of(Kind::skipped);
+        }
         addPart(package, QStringLiteral("audio.m4a"), *audio, QStringLiteral("audio/mp4"));
     }
     QSet<QString> listing;

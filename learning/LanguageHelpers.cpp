@@ -61,6 +61,30 @@ std::optional<QString> availableIdentifier(const QStringList& available, const Q
     return std::nullopt;
 }
 
+// The days that ICU's dictionary splits after their first character when a word before it ends
+// with that character: 说明|天|到 is read 说|明天|到, as anyone reads it.
+const QStringList kDayWords = {QStringLiteral("明天"), QStringLiteral("今天"),
+                               QStringLiteral("昨天"), QStringLiteral("后天"),
+                               QStringLiteral("前天")};
+
+// A word of two or more characters followed by a lone character that together end in a day word
+// gives up its last character to the day.
+void preferDayWords(const QString& text, QList<TextRange>& words)
+{
+    for (qsizetype i = 0; i + 1 < words.size(); ++i) {
+        TextRange& word = words[i];
+        TextRange& next = words[i + 1];
+        if (word.end != next.start || word.end - word.start < 2 || next.end - next.start != 1)
+            continue;
+        if (text.at(word.end - 1).isSurrogate())
+            continue;
+        if (kDayWords.contains(text.mid(word.end - 1, 2))) {
+            --word.end;
+            --next.start;
+        }
+    }
+}
+
 QList<TextRange> segmentWords(const QString& text, TextRange range, const char* locale)
 {
     UErrorCode status = U_ZERO_ERROR;
@@ -71,14 +95,18 @@ QList<TextRange> segmentWords(const QString& text, TextRange range, const char* 
     const icu::UnicodeString unicode(false, reinterpret_cast<const UChar*>(text.utf16()),
                                      int32_t(text.size()));
     words->setText(unicode);
-    QList<TextRange> ranges;
+    QList<TextRange> all;
     int32_t start = words->first();
     for (int32_t end = words->next(); end != icu::BreakIterator::DONE;
          start = end, end = words->next()) {
-        if (words->getRuleStatus() < UBRK_WORD_NONE_LIMIT)
-            continue;
-        if (start >= range.start && end <= range.end)
-            ranges.append({start, end});
+        if (words->getRuleStatus() >= UBRK_WORD_NONE_LIMIT)
+            all.append({start, end});
+    }
+    preferDayWords(text, all);
+    QList<TextRange> ranges;
+    for (const TextRange& word : all) {
+        if (word.start >= range.start && word.end <= range.end)
+            ranges.append(word);
     }
     return ranges;
 }

@@ -1,7 +1,8 @@
 #include "pill/PillTransitions.h"
 
+#include "core/Spring.h"
+
 #include <algorithm>
-#include <cmath>
 
 namespace quillon::pill {
 
@@ -9,9 +10,6 @@ namespace {
 
 using Kind = PillPhase::Kind;
 
-constexpr double kPi = 3.14159265358979;
-// A spring counts as settled once its swing stays within this share of the way.
-constexpr double kSpringRest = 0.001;
 
 double clamped(double value)
 {
@@ -33,11 +31,8 @@ double Animation::settleTime() const
     case Curve::easeInOut:
     case Curve::easeOut:
         return duration;
-    case Curve::spring: {
-        const double stiffness = 2 * kPi / duration;
-        const double envelope = damping < 1 ? 1 / std::sqrt(1 - damping * damping) : 1;
-        return std::log(envelope / kSpringRest) / (damping * stiffness);
-    }
+    case Curve::spring:
+        return Spring{duration, damping}.settleTime();
     }
     return 0;
 }
@@ -56,13 +51,7 @@ double Animation::progress(double age) const
         const double f = age / duration;
         return 1 - (1 - f) * (1 - f);
     }
-    // A damped spring released from rest at 0 towards 1.
-    const double natural = 2 * kPi / duration;
-    const double decay = std::exp(-damping * natural * age);
-    if (damping >= 1)
-        return 1 - decay * (1 + natural * age);
-    const double swing = natural * std::sqrt(1 - damping * damping);
-    return 1 - decay * (std::cos(swing * age) + damping * natural / swing * std::sin(swing * age));
+    return Spring{duration, damping}.progress(age);
 }
 
 Animation phaseAnimation()

@@ -49,6 +49,8 @@ QPointF catmullRom(QPointF p0, QPointF p1, QPointF p2, QPointF p3, double u)
 QPainterPath ribbon(const std::vector<TrailSample>& s, double (*halfWidth)(double), double k)
 {
     QPainterPath path;
+    // A trail that loops or folds runs over itself; the even-odd rule would cut holes there.
+    path.setFillRule(Qt::WindingFill);
     auto width = [&](const TrailSample& sample) {
         return halfWidth(std::max(sample.alpha, 0.0)) * k;
     };

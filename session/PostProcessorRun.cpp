@@ -244,8 +244,9 @@ Task<Result<QString>> PostProcessor::run(RunInput input)
         // Kept before the polish, which may take long: a program ended meanwhile leaves what
         // was heard to the next start, which then needs no second recognition. The final
         // transcript replaces it.
-        if (!transcript.segments.empty())
-            (void)writeAtomically(dir.filePath(SessionFiles::kTranscript), transcript.encoded());
+        if (const Result<QByteArray> heard = transcript.encoded();
+            heard && !transcript.segments.empty())
+            (void)writeAtomically(dir.filePath(SessionFiles::kTranscript), *heard);
 
         // ---- screen context and the homophone backstop ----
         const QStringList screenTexts = ocrTexts(listed, shots);
@@ -328,8 +329,10 @@ Task<Result<QString>> PostProcessor::run(RunInput input)
             input.onUnsaved(UnsavedSession{transcript, text});
         return written.error();
     };
-    if (const Status written =
-            writeAtomically(dir.filePath(SessionFiles::kTranscript), transcript.encoded());
+    const Result<QByteArray> encoded = transcript.encoded();
+    if (!encoded)
+        co_return unsaved(encoded.error());
+    if (const Status written = writeAtomically(dir.filePath(SessionFiles::kTranscript), *encoded);
         !written)
         co_return unsaved(written);
     if (const Status written =

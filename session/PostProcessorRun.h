@@ -81,8 +81,6 @@ struct PostProcessor::Transcription
     std::function<Task<LocalResult<TranscriptOutput>>(QString file, std::vector<QString> hints,
                                                       TranscriptionProgress progress)>
         transcribeFile;
-    // What to tell when the on-device model is needed but not ready; makes sure it downloads.
-    std::function<QString()> modelMissing;
     // Frees the on-device model.
     std::function<Task<void>()> unload;
     std::function<Task<TranscriptPolisher::Polished>(

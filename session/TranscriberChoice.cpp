@@ -102,10 +102,6 @@ PostProcessor::Transcription PostProcessor::Transcription::standard()
                                  TranscriptionProgress progress) {
         return quillon::transcribeFile(std::move(file), std::move(hints), std::move(progress));
     };
-    services.modelMissing = [] {
-        LocalModel::shared().ensureDownloaded();
-        return L(QStringLiteral("error.modelDownloading"), {LocalModel::percentText()});
-    };
     services.unload = [] { return WhisperHost::shared().unload(); };
     services.polish = TranscriptPolisher::polish;
     return services;
@@ -213,10 +209,8 @@ Task<Transcribed> transcribe(QString video, std::vector<InputEvent> events,
     }
 
     note(diag, kTranscriber, kLocalTag);
-    // A download can take minutes: the recording fails at once with what is happening, rather
-    // than waiting behind it until the limit of the whole run.
-    if (!services.localReady())
-        co_return failed(services.modelMissing());
+    // Without the model the file transcription downloads it and waits, telling how far it got,
+    // within the run's limit for the transcription.
     LocalResult<TranscriptOutput> transcript =
         co_await services.transcribeFile(video, promptHints(events), progress);
     if (transcript)

@@ -106,23 +106,18 @@ void CloudAudioPath::beginSending(double time)
     m_sending = true;
     m_timeline.anchors.push_back(
         {.stream = m_sentSeconds, .recording = m_preRoll.empty() ? time : m_preRoll.front().first});
-    m_anchorAfterDrop = false;
     for (const auto& [frameTime, frame] : m_preRoll)
         appendFrame(frame, frameTime);
     m_preRoll.clear();
 }
 
+// Everything the gate passes waits for the connection, however long that takes: the recording's
+// own cap (an hour at most, 115 MB) bounds it, and a dropped stretch would be words missing from
+// a transcript told as whole.
 void CloudAudioPath::appendFrame(const QByteArray& frame, double time)
 {
-    if (pendingBytes() + frame.size() > kPendingLimitBytes) {
-        m_droppedBytes += frame.size();
-        m_anchorAfterDrop = true;
-        return;
-    }
-    // After a drop the stream resumes at a later recording time: a new anchor says where.
-    if (m_timeline.anchors.empty() || m_anchorAfterDrop)
+    if (m_timeline.anchors.empty())
         m_timeline.anchors.push_back({.stream = m_sentSeconds, .recording = time});
-    m_anchorAfterDrop = false;
     m_pending.append(frame);
     m_sentSeconds += kFrameSeconds;
 }

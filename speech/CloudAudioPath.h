@@ -35,9 +35,6 @@ public:
     static constexpr double kFlushRerunSeconds = 0.05;
     // 10 ms of silence that carries the commit when nothing is left to send.
     static constexpr int kCommitSilenceBytes = 320;
-    // Ten minutes of audio wait at most for a connection; later frames are dropped (and counted)
-    // until the queue drains, so a socket that never opens cannot fill the memory.
-    static constexpr qsizetype kPendingLimitBytes = 600 * kBytesPerSecond;
 
     CloudAudioPath();
 
@@ -65,8 +62,6 @@ public:
     qsizetype pendingBytes() const { return m_pending.size() - m_pendingRead; }
     // Some frame so far completed a loud vote.
     bool heardSpeech() const { return m_heardSpeech; }
-    // Seconds of gated audio dropped because the pending queue was full.
-    double droppedSeconds() const { return double(m_droppedBytes) / kBytesPerSecond; }
 
 private:
     void judgeFrame(const QByteArray& frame, double time);
@@ -89,8 +84,6 @@ private:
     QByteArray m_pending;
     qsizetype m_pendingRead = 0; // bytes at the head of m_pending already sent
     bool m_sentCommit = false;
-    qint64 m_droppedBytes = 0;
-    bool m_anchorAfterDrop = false;
     bool m_heardSpeech = false;
 };
 

@@ -496,7 +496,6 @@ void CloudTranscriber::publish()
     m_published.counts = m_assembly.counts();
     m_published.failure = m_failure;
     m_published.sentSeconds = m_audio.sentSeconds();
-    m_published.droppedSeconds = m_audio.droppedSeconds();
     m_published.screenTermsSent = m_screenTermsSent;
     m_published.configWaitMs = m_configWaitMs;
     if (m_published.debugFinal.size() != m_debugFinal.size())
@@ -526,11 +525,6 @@ std::optional<CloudError> CloudTranscriber::failure() const
 double CloudTranscriber::sentSeconds() const
 {
     return readPublished(&Published::sentSeconds);
-}
-
-double CloudTranscriber::droppedSeconds() const
-{
-    return readPublished(&Published::droppedSeconds);
 }
 
 int CloudTranscriber::screenTermsSent() const

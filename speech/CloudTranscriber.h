@@ -82,8 +82,6 @@ public:
     std::optional<CloudError> failure() const;
     // Seconds of audio that passed the silence gate.
     double sentSeconds() const;
-    // Seconds of audio dropped because the socket took too long to open.
-    double droppedSeconds() const;
     int screenTermsSent() const;
     std::optional<int> configWaitMs() const;
     // The final Soniox tokens as received, while CloudSessionHooks keeps them.
@@ -164,7 +162,6 @@ private:
         ConfidenceCounts counts;
         std::optional<CloudError> failure;
         double sentSeconds = 0;
-        double droppedSeconds = 0;
         int screenTermsSent = 0;
         std::optional<int> configWaitMs;
         JsonArray debugFinal;

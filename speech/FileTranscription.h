@@ -14,8 +14,8 @@ namespace quillon {
 using TranscriptionProgress = std::function<void(const QString& text)>;
 
 // The transcript, or the first failing step's error (the download's, the audio's or the
-// recogniser's). A missing model fails at once unless its download is already running: a
-// download of hundreds of megabytes is never started from here.
+// recogniser's). A missing model is downloaded first (or the running download joined), with its
+// percent text as the progress while it arrives.
 Task<LocalResult<TranscriptOutput>> transcribeFile(QString file, std::vector<QString> hintTerms,
                                                    TranscriptionProgress progress,
                                                    WhisperHost& host = WhisperHost::shared());

@@ -176,14 +176,15 @@ double languageConfidenceThreshold()
 }
 
 SpokenLanguageChoice detectSpokenLanguage(const LocalRecognizer& recognizer,
-                                          const std::vector<float>& samples)
+                                          const std::vector<float>& samples,
+                                          whisper::AudioContext context)
 {
     const QStringList spoken = platform::settings()
                                    ->stringArray(QStringLiteral("spokenLanguages"))
                                    .value_or(QStringList{});
     if (spoken.size() == 1)
         return {spoken.front(), spoken.front()};
-    const auto detection = recognizer.detectLanguage(samples);
+    const auto detection = recognizer.detectLanguage(samples, context);
     if (!detection)
         return {};
     const QString detected = QString::fromStdString(detection->language);

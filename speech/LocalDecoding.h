@@ -21,8 +21,9 @@ struct SpokenLanguageChoice
     std::optional<QString> forced;
     std::optional<QString> detected;
 };
-SpokenLanguageChoice detectSpokenLanguage(const LocalRecognizer& recognizer,
-                                          const std::vector<float>& samples);
+SpokenLanguageChoice
+detectSpokenLanguage(const LocalRecognizer& recognizer, const std::vector<float>& samples,
+                     whisper::AudioContext context = whisper::AudioContext::wholeWindow);
 
 // Vocabulary terms as a prompt: trimmed, 2 to 40 characters, case-insensitively unique, at most
 // 300 characters with separators, joined by ", ".

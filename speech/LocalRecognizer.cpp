@@ -15,10 +15,10 @@ public:
     {
     }
 
-    Result<whisper::LanguageDetection>
-    detectLanguage(const std::vector<float>& samples) const override
+    Result<whisper::LanguageDetection> detectLanguage(const std::vector<float>& samples,
+                                                      whisper::AudioContext context) const override
     {
-        return m_engine->detectLanguage(samples);
+        return m_engine->detectLanguage(samples, context);
     }
 
     std::optional<std::vector<int>> promptTokens(const QString& prompt,

@@ -23,8 +23,9 @@ class LocalRecognizer
 public:
     virtual ~LocalRecognizer() = default;
 
+    // Over the whole 30-s window, as a transcription encodes it, or over the audio heard only.
     virtual Result<whisper::LanguageDetection>
-    detectLanguage(const std::vector<float>& samples) const = 0;
+    detectLanguage(const std::vector<float>& samples, whisper::AudioContext context) const = 0;
     // The ordinary text tokens of one space and the prompt, at most `limit` of them; none when
     // the recogniser has no tokenizer.
     virtual std::optional<std::vector<int>> promptTokens(const QString& prompt,

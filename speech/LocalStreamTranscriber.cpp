@@ -50,13 +50,15 @@ constexpr std::size_t kLanguageSamples = 480000;     // 30 s
 // A detection while speaking that found too little voiced audio tries again after this much more.
 constexpr long long kEarlyDetectionRetrySamples = 8000; // 0.5 s
 
-// The user does not wait for this detection yet: it takes every core at a low priority, so that it
-// ends near key-up while the rest of the desktop goes first. From key-up its work is the wait.
+// The user does not wait for this detection yet: it takes every core at a low priority, so that the
+// rest of the desktop goes first. It encodes only the voiced audio so far, not a whole window: a
+// few seconds of speech take a small share of a window's time, so it ends while the user speaks
+// even on a large model, and key-up has one window to encode, not this one as well.
 SpokenLanguageChoice detectInBackground(const LocalRecognizer& recognizer,
                                         const std::vector<float>& voiced)
 {
     const whisper::ComputePool::Background whileSpeaking;
-    return detectSpokenLanguage(recognizer, voiced);
+    return detectSpokenLanguage(recognizer, voiced, whisper::AudioContext::heardAudio);
 }
 
 } // namespace
@@ -269,7 +271,10 @@ Task<void> LocalStreamTranscriber::detectWhileSpeaking(Segment pending, long lon
         if (soFar.size() < kLockingVoicedSamples) {
             outcome = EarlyDetection::due;
         } else if (const SpokenLanguageChoice choice = detectInBackground(**recognizer, soFar);
-                   choice.forced) {
+                   choice.forced && choice.forced == choice.detected) {
+            // Only a sure detection locks on this shorter encoding. A listed language taken
+            // as the likeliest of those when the detection found another is left to the
+            // segment's own detection over the whole window.
             lockLanguage(*choice.forced);
         }
     }

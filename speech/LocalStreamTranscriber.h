@@ -3,8 +3,8 @@
 // frame-energy voice-activity detector, and each finished segment is transcribed in the
 // background, strictly one after another, so at key-up only the last segment is left to decode.
 // The spoken language is detected while the user speaks, as soon as three seconds of voiced
-// audio are in, so that the segment left at key-up is decoded in a locked language with one
-// encoding instead of two.
+// audio are in, on an encoding of those seconds only, so that it ends before key-up and the
+// segment left then is decoded in a locked language with one encoding instead of two.
 //
 // All stream state belongs to the "quillon.localstt" queue; the segment decodes run on the pool,
 // chained so that each waits for the one before it, and hold the stream only weakly between

@@ -4,6 +4,9 @@
 #include "services/SessionFileReads.h"
 #include "services/SessionFiles.h"
 
+#include <algorithm>
+#include <cmath>
+
 namespace quillon {
 
 namespace {
@@ -39,6 +42,22 @@ void writeOptional(JsonObject& object, const QString& key, const std::optional<T
 {
     if (value)
         object.insert(key, JsonValue(*value));
+}
+
+bool timesAreFinite(const TranscriptOutput& transcript)
+{
+    const auto finite = [](double value) { return std::isfinite(value); };
+    for (const SpeechSegment& segment : transcript.segments) {
+        if (!finite(segment.start) || !finite(segment.end))
+            return false;
+    }
+    if (transcript.speech) {
+        for (const std::vector<double>& stretch : *transcript.speech) {
+            if (!std::all_of(stretch.begin(), stretch.end(), finite))
+                return false;
+        }
+    }
+    return true;
 }
 
 } // namespace
@@ -161,8 +180,11 @@ std::optional<TranscriptOutput> TranscriptOutput::readFile(const QString& path)
     return parsed ? fromJson(*parsed) : std::nullopt;
 }
 
-QByteArray TranscriptOutput::encoded() const
+Result<QByteArray> TranscriptOutput::encoded() const
 {
+    if (!timesAreFinite(*this))
+        return Error{ErrorKind::Malformed, QStringLiteral("the transcript holds a time that is "
+                                                          "not a finite number")};
     return writeJson(toJson(), {.sortedKeys = true, .pretty = true});
 }
 

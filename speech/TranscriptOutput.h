@@ -3,6 +3,7 @@
 // (the session's transcript.json: keys in lowerCamelCase, absent fields not written).
 
 #include "core/Json.h"
+#include "core/Result.h"
 
 #include <QString>
 
@@ -49,8 +50,9 @@ struct TranscriptOutput
     // The record in a transcript file; none when the file is missing, unreadable, too large for
     // a session's text file or does not decode.
     static std::optional<TranscriptOutput> readFile(const QString& path);
-    // Pretty, sorted keys, "/" unescaped.
-    QByteArray encoded() const;
+    // Pretty, sorted keys, "/" unescaped. Fails when a number is not finite: JSON has no such
+    // number, and a file with null in its place would no longer decode.
+    Result<QByteArray> encoded() const;
 
     // ---- the copy that leaves the machine (contribution, feedback) without the tone note ----
     // A copy of the file without its "toneNote" key, in a fresh "quillon-share-<UUID>" folder of

@@ -5,8 +5,6 @@
 #include "platform/Defaults.h"
 #include "services/L.h"
 
-#include <QRegularExpression>
-
 #include <algorithm>
 
 namespace quillon {
@@ -90,10 +88,9 @@ QString Tone::dropFormatCharacters(const QString& text)
 
 std::optional<QString> Tone::cleanNote(const QString& text)
 {
-    const QString cleaned =
-        dropFormatCharacters(flattenNote(text))
-            .split(QRegularExpression(QStringLiteral("\\s+")), Qt::SkipEmptyParts)
-            .join(u' ');
+    // Every white-space character splits (QChar::isSpace: the ideographic and no-break spaces
+    // too), where a regular expression's \s would know only ASCII's.
+    const QString cleaned = dropFormatCharacters(flattenNote(text)).simplified();
     if (cleaned.isEmpty())
         return std::nullopt;
     return cleaned;

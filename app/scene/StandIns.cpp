@@ -321,7 +321,7 @@ Task<Result<QString>> StandInPostProcessor::run(ProcessingInput input)
     transcript.transcribeError = transcribeError;
     if (text && !text->isEmpty())
         transcript.segments.push_back(SpeechSegment{0, 1, *text});
-    writeAtomically(dir.filePath(SessionFiles::kTranscript), transcript.encoded());
+    writeAtomically(dir.filePath(SessionFiles::kTranscript), transcript.encoded().value());
     const QString markdown = dir.filePath(SessionFiles::kSession);
     if (writeSessionFile)
         writeAtomically(markdown, (text.value_or(QString()) + QLatin1Char('\n')).toUtf8());

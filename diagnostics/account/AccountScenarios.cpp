@@ -154,7 +154,7 @@ void writeFailedTranscript(const QString& folder, const std::optional<QString>& 
     TranscriptOutput transcript;
     transcript.model = QStringLiteral("local");
     transcript.transcribeError = error;
-    writeAtomically(QDir(folder).filePath(SessionFiles::kTranscript), transcript.encoded());
+    writeAtomically(QDir(folder).filePath(SessionFiles::kTranscript), transcript.encoded().value());
 }
 
 } // namespace

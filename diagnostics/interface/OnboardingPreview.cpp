@@ -110,6 +110,10 @@ public:
         m_view = new OnboardingView(model, account::Account::shared(), std::move(actions),
                                     &m_window);
         m_window.layout()->addWidget(m_view);
+        // A child added to a window already on show is shown, and laid out, only once the event
+        // loop comes round: until then the page keeps its first size, with scroll bars that the
+        // settled page does not have.
+        m_view->show();
         m_window.show();
     }
 

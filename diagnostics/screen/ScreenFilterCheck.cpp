@@ -321,10 +321,10 @@ void appendScriptCases(std::vector<ScreenCaseOutcome>& out)
     };
     const QStringList lines = {QStringLiteral("Settings"), QStringLiteral("完全无关的一行")};
     for (const auto& script : scripts)
-        out.push_back(unfilteredCase(QStringLiteral("说的是 ") + script.transcript +
-                                         QStringLiteral("：不筛，记下文字（") +
-                                         QString::fromLatin1(script.reason) + u'）',
-                                     lines, script.transcript, QString::fromLatin1(script.reason)));
+        out.push_back(
+            unfilteredCase(QStringLiteral("说的是 ") + QString::fromLatin1(script.reason) +
+                               QStringLiteral("：不筛，记下文字（") + script.transcript + u'）',
+                           lines, script.transcript, QString::fromLatin1(script.reason)));
 
     const QString filteredTranscripts[] = {"打开 Settings 页面", "Öffne die Einstellungen",
                                            "Mở cài đặt", "Ayarları aç", "价格 3.5 元，¥20"};

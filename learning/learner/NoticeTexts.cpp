@@ -72,8 +72,7 @@ QString tightenCJKSpaces(const QString& text)
     for (std::size_t i = 0; i < characters.size(); ++i) {
         const bool inner = i > 0 && i + 1 < characters.size();
         if (inner && characters[i] == u" " &&
-            (isCJK(lastScalar(characters[i - 1])) ||
-             isCJK(firstScalar(characters[i + 1]))))
+            (isCJK(firstScalar(characters[i - 1])) || isCJK(firstScalar(characters[i + 1]))))
             continue;
         out.append(characters[i]);
     }

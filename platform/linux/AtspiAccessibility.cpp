@@ -502,6 +502,26 @@ std::optional<QRectF> extentsOf(Call& call, const AtspiRef& ref)
     return QRectF(x, y, width, height);
 }
 
+// A notebook's page tabs span only their tab labels while their pages lie below them, so the
+// notebook's hit test finds no child on a page: the page on show under the point is found by its
+// extents instead.
+std::optional<AtspiRef> notebookPageAt(Call& call, const AtspiRef& tabList, QPointF point)
+{
+    constexpr std::size_t kMostTabs = 100;
+    if (roleOf(call, tabList) != ATSPI_ROLE_PAGE_TAB_LIST)
+        return std::nullopt;
+    const std::vector<AtspiRef> tabs = childrenOf(call, tabList);
+    for (std::size_t index = 0; index < std::min(tabs.size(), kMostTabs); ++index) {
+        for (const AtspiRef& page : childrenOf(call, tabs[index])) {
+            const std::optional<QRectF> extents = extentsOf(call, page);
+            if (extents && extents->contains(point) &&
+                statesOf(call, page).has(ATSPI_STATE_SHOWING))
+                return page;
+        }
+    }
+    return std::nullopt;
+}
+
 // The window an object lies in: the last ancestor below the application.
 std::optional<AtspiRef> windowOf(Call& call, const AtspiRef& ref)
 {
@@ -1249,9 +1269,11 @@ AXResult<AXElement> AtspiAccessibility::elementAtPosition(const AXElement& eleme
                                 uint(ATSPI_COORD_TYPE_SCREEN)};
     for (int depth = 0; depth < 64; ++depth) {
         const auto reply = call.method(*hit, kComponent, "GetAccessibleAtPoint", at);
-        const std::optional<AtspiRef> below =
+        std::optional<AtspiRef> below =
             reply && !reply->isEmpty() ? refFromArgument(reply->at(0)) : std::nullopt;
         if (!below || below->sameObject(*hit))
+            below = notebookPageAt(call, *hit, point);
+        if (!below)
             break;
         hit = below;
     }

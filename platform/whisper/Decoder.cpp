@@ -72,7 +72,9 @@ void writeCrossRows(const float* rows, int steps, int width, HeadMajorStore& sto
 void prepareCrossAttention(const WhisperModel& model, const std::vector<float>& encoded,
                            KvCache& cache, ComputePool& pool)
 {
-    const int steps = model.config().audioPositions, width = model.config().width;
+    const int width = model.config().width;
+    const int steps = int(encoded.size() / std::size_t(width));
+    cache.audioLength = steps;
     // Pages of their own, handed back on return rather than left as free heap.
     PageBuffer<float> keys(std::size_t(steps) * width), values(keys.size());
     for (std::size_t i = 0; i < cache.layers.size(); ++i) {
@@ -116,7 +118,7 @@ void forward(const WhisperModel& model, const int* tokens, int count, KvCache& c
     const kernels::AttentionShape selfShape{count, start + count, config.decoderHeads,
                                             width / config.decoderHeads, start};
     const kernels::AttentionShape crossShape{
-        count, config.audioPositions, config.decoderHeads, width / config.decoderHeads, {}};
+        count, cache.audioLength, config.decoderHeads, width / config.decoderHeads, {}};
     for (std::size_t l = 0; l < weights.decoderLayers.size(); ++l) {
         const DecoderLayerWeights& layer = weights.decoderLayers[l];
         KvCache::Layer& memory = cache.layers[l];

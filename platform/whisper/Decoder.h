@@ -20,7 +20,8 @@ namespace decoder {
 // The type the cross-attention keys and values are kept in for this model.
 TensorType crossAttentionType(const WhisperModel& model);
 
-// Fills the cross-attention keys and values of every layer from the encoder output.
+// Fills the cross-attention keys and values of every layer from the encoder output, of as many
+// positions as it holds.
 void prepareCrossAttention(const WhisperModel& model, const std::vector<float>& encoded,
                            KvCache& cache, ComputePool& pool);
 

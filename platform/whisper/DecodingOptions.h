@@ -8,6 +8,13 @@
 
 namespace quillon::whisper {
 
+// How much of a 30-s window the encoder runs over. The model was trained on whole windows, and a
+// transcription always encodes one. A language detection may encode only the positions of the
+// audio it was given (rounded up to whole seconds, silence after it): the encoder's cost falls
+// with them, its attention's with their square, so a few seconds of speech take a fraction of a
+// window's time, and the decoder's first step reads the same speech.
+enum class AudioContext { wholeWindow, heardAudio };
+
 // How to decode, with the values this application uses as defaults.
 struct DecodingOptions
 {
@@ -67,6 +74,8 @@ struct DecodingTimings
     int windows = 0;
     int fallbacks = 0;
     int reusedEncodings = 0; // windows whose encoding an earlier call on the same audio made
+    // Encoder positions of the windows encoded afresh (1500 a whole window).
+    long long encodedPositions = 0;
 };
 
 } // namespace quillon::whisper

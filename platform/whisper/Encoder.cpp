@@ -27,33 +27,34 @@ using kernels::Product;
 // it is gone. Buffers whose lives do not overlap share pages.
 struct Scratch
 {
-    explicit Scratch(const ModelConfig& config)
-        : normed(std::size_t(config.audioPositions) * config.width, PageUse::whole)
-        , projected(std::max({std::size_t(LogMel::kFrames) * config.width,
-                              std::size_t(3) * config.audioPositions * config.width,
-                              std::size_t(config.audioPositions) * config.encoderFeedForward}),
+    Scratch(const ModelConfig& config, int positions)
+        : normed(std::size_t(positions) * config.width, PageUse::whole)
+        , projected(std::max(std::size_t(3) * positions * config.width,
+                             std::size_t(positions) * config.encoderFeedForward),
                     PageUse::whole)
     {
     }
 
     // Each block's LayerNorm, then its attention's output.
     PageBuffer<float> normed;
-    // The first convolution's output [kFrames × width]; then in each layer the query, key and
-    // value [audioPositions × width] one after another, then the feed-forward's hidden layer.
+    // The first convolution's output [2·positions × width]; then in each layer the query, key
+    // and value [positions × width] one after another (which hold more), then the feed-forward's
+    // hidden layer.
     PageBuffer<float> projected;
 };
 
-// The two convolutions, their GELUs and the positions: [audioPositions × width] into `out`.
-void embedAudio(const WhisperModel& model, const std::vector<float>& mel, float* first,
-                std::vector<float>& out, ComputePool& pool)
+// The two convolutions, their GELUs and the positions: [positions × width] into `out`.
+void embedAudio(const WhisperModel& model, const std::vector<float>& mel, int positions,
+                float* first, std::vector<float>& out, ComputePool& pool)
 {
     const ModelConfig& config = model.config();
     const WhisperWeights& weights = model.weights();
     const int width = config.width;
-    kernels::conv1d(mel.data(), LogMel::kFrames, config.melBins, weights.conv1Weight,
-                    weights.conv1Bias, width, 1, first, pool, Activation::gelu);
-    out.resize(std::size_t(config.audioPositions) * width);
-    kernels::conv1d(first, LogMel::kFrames, width, weights.conv2Weight, weights.conv2Bias, width, 2,
+    const int frames = 2 * positions;
+    kernels::conv1d(mel.data(), frames, config.melBins, weights.conv1Weight, weights.conv1Bias,
+                    width, 1, first, pool, Activation::gelu);
+    out.resize(std::size_t(positions) * width);
+    kernels::conv1d(first, frames, width, weights.conv2Weight, weights.conv2Bias, width, 2,
                     out.data(), pool, Activation::gelu);
     for (std::size_t i = 0; i < out.size(); ++i)
         out[i] += weights.audioPositions[i];
@@ -61,18 +62,18 @@ void embedAudio(const WhisperModel& model, const std::vector<float>& mel, float*
 
 } // namespace
 
-void encode(const WhisperModel& model, const std::vector<float>& mel, std::vector<float>& out,
-            ComputePool& pool)
+void encode(const WhisperModel& model, const std::vector<float>& mel, int positions,
+            std::vector<float>& out, ComputePool& pool)
 {
     const ModelConfig& config = model.config();
     const WhisperWeights& weights = model.weights();
     const int width = config.width;
-    const int steps = config.audioPositions;
+    const int steps = std::clamp(positions, 1, config.audioPositions);
     const int headDim = width / config.encoderHeads;
     const int feedForward = config.encoderFeedForward;
 
-    Scratch scratch(config);
-    embedAudio(model, mel, scratch.projected.data(), out, pool);
+    Scratch scratch(config, steps);
+    embedAudio(model, mel, steps, scratch.projected.data(), out, pool);
 
     const std::size_t rows = std::size_t(steps) * width;
     float* normed = scratch.normed.data();

@@ -12,9 +12,10 @@ struct ModelConfig;
 // sinusoidal positions, the pre-LayerNorm self-attention blocks and the final LayerNorm.
 namespace encoder {
 
-// mel: [3000 × melBins] time-major; out: [1500 × width].
-void encode(const WhisperModel& model, const std::vector<float>& mel, std::vector<float>& out,
-            ComputePool& pool);
+// mel: [3000 × melBins] time-major; out: [positions × width], from the first 2 × positions mel
+// frames (positions at most the model's 1500: the whole window).
+void encode(const WhisperModel& model, const std::vector<float>& mel, int positions,
+            std::vector<float>& out, ComputePool& pool);
 
 // Floating-point operations of one encoder pass, counting a multiply-add as two.
 double flopCount(const ModelConfig& config);

@@ -65,8 +65,9 @@ struct KvCache
 
     std::vector<Layer> layers;
     StepBuffers step;
-    int capacity = 0; // text positions
-    int length = 0;   // positions held; rewinding is setting it lower
+    int capacity = 0;    // text positions
+    int length = 0;      // positions held; rewinding is setting it lower
+    int audioLength = 0; // encoder positions the cross-attention reads: those of the window
 };
 
 } // namespace quillon::whisper

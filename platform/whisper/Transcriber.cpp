@@ -123,11 +123,12 @@ VoiceChunk detectionWindow(const float* samples, std::size_t count, const Decodi
 }
 
 Result<LanguageDetection> detectLanguage(const WhisperModel& model, const float* window,
-                                         std::size_t count, DecodingState& state, ComputePool& pool)
+                                         std::size_t count, DecodingState& state, ComputePool& pool,
+                                         AudioContext context)
 {
     if (count == 0)
         return engineError(ErrorKind::Malformed, "no audio to detect the language of");
-    state.prepareWindow(model, window, count, pool);
+    state.prepareWindow(model, window, count, pool, context);
     return window::detectLanguage(model, state, pool);
 }
 

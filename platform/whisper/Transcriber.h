@@ -29,11 +29,11 @@ Result<std::vector<TranscriptionResult>> transcribe(const WhisperModel& model, c
 // first chunk that holds sound, or of the audio when all of it is silence.
 VoiceChunk detectionWindow(const float* samples, std::size_t count, const DecodingOptions& options);
 
-// The language of that window (samples [begin, end) of the audio), left encoded in the state
-// for the transcription.
+// The language of that window (samples [begin, end) of the audio), encoded over `context`. The
+// whole window's encoding is left in the state for the transcription.
 Result<LanguageDetection> detectLanguage(const WhisperModel& model, const float* window,
-                                         std::size_t count, DecodingState& state,
-                                         ComputePool& pool);
+                                         std::size_t count, DecodingState& state, ComputePool& pool,
+                                         AudioContext context);
 
 } // namespace transcriber
 } // namespace quillon::whisper

@@ -52,6 +52,7 @@ void WhisperRecognizer::keepState(const std::shared_ptr<const WhisperModel>& mod
                                   std::unique_ptr<DecodingState> state) const
 {
     m_encodedWindows += std::uint64_t(state->timings.windows - state->timings.reusedEncodings);
+    m_encodedPositions += std::uint64_t(state->timings.encodedPositions);
     std::lock_guard lock(m_mutex);
     // After an unload, or a state of a model no longer loaded, nothing is kept.
     if (m_model == model)
@@ -60,10 +61,10 @@ void WhisperRecognizer::keepState(const std::shared_ptr<const WhisperModel>& mod
 
 std::optional<LanguageDetection>
 WhisperRecognizer::keptDetection(const std::shared_ptr<const WhisperModel>& model,
-                                 std::span<const float> window) const
+                                 std::span<const float> window, AudioContext context) const
 {
     std::lock_guard lock(m_mutex);
-    if (!m_keptDetection || m_model != model ||
+    if (!m_keptDetection || m_model != model || m_keptDetection->context != context ||
         !std::equal(window.begin(), window.end(), m_keptDetection->window.begin(),
                     m_keptDetection->window.end()))
         return std::nullopt;
@@ -71,17 +72,22 @@ WhisperRecognizer::keptDetection(const std::shared_ptr<const WhisperModel>& mode
 }
 
 void WhisperRecognizer::keepDetection(const std::shared_ptr<const WhisperModel>& model,
-                                      std::span<const float> window,
+                                      std::span<const float> window, AudioContext context,
                                       const LanguageDetection& detection) const
 {
     std::lock_guard lock(m_mutex);
     if (m_model == model)
-        m_keptDetection = KeptDetection{{window.begin(), window.end()}, detection};
+        m_keptDetection = KeptDetection{{window.begin(), window.end()}, context, detection};
 }
 
 std::uint64_t WhisperRecognizer::encodedWindows() const
 {
     return m_encodedWindows;
+}
+
+std::uint64_t WhisperRecognizer::encodedPositions() const
+{
+    return m_encodedPositions;
 }
 
 bool WhisperRecognizer::isLoaded() const
@@ -111,6 +117,7 @@ Result<std::shared_ptr<const WhisperModel>> WhisperRecognizer::loadedModel() con
 }
 
 Result<LanguageDetection> WhisperRecognizer::detectLanguage(const std::vector<float>& samples,
+                                                            AudioContext context,
                                                             const std::atomic<bool>* cancel) const
 {
     const auto model = loadedModel();
@@ -121,14 +128,14 @@ Result<LanguageDetection> WhisperRecognizer::detectLanguage(const std::vector<fl
     const VoiceChunk chunk =
         transcriber::detectionWindow(samples.data(), samples.size(), DecodingOptions{});
     const std::span<const float> window(samples.data() + chunk.begin, chunk.end - chunk.begin);
-    if (auto kept = keptDetection(*model, window))
+    if (auto kept = keptDetection(*model, window, context))
         return std::move(*kept);
     auto state = takeState(*model);
     state->timings = {};
     auto detection =
-        transcriber::detectLanguage(**model, window.data(), window.size(), *state, m_pool);
+        transcriber::detectLanguage(**model, window.data(), window.size(), *state, m_pool, context);
     if (detection)
-        keepDetection(*model, window, *detection);
+        keepDetection(*model, window, context, *detection);
     keepState(*model, std::move(state));
     return detection;
 }

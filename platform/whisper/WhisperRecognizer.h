@@ -41,17 +41,21 @@ public:
     // Absent once unloaded.
     std::shared_ptr<const Tokenizer> tokenizer() const;
 
-    // The language of the first window a transcription with the default options decodes (its
-    // encoding is kept for it), with log-probabilities over every language of the model. The
-    // window of the last detection is answered again without encoding it: a stream whose
-    // language has not locked detects on the same thirty seconds of voiced audio at every
+    // The language of the first window a transcription with the default options decodes, with
+    // log-probabilities over every language of the model. Over the whole window its encoding is
+    // kept for the transcription; over the audio heard it costs a fraction of one. The window
+    // and context of the last detection are answered again without encoding them: a stream
+    // whose language has not locked detects on the same thirty seconds of voiced audio at every
     // segment, with transcriptions in between.
     Result<LanguageDetection> detectLanguage(const std::vector<float>& samples,
+                                             AudioContext context = AudioContext::wholeWindow,
                                              const std::atomic<bool>* cancel = nullptr) const;
 
-    // Windows put through the encoder since the recogniser was made; a window whose encoding an
-    // earlier call left behind is not counted.
+    // Windows put through the encoder since the recogniser was made, and their encoder
+    // positions (1500 a whole window); a window whose encoding an earlier call left behind is
+    // not counted.
     std::uint64_t encodedWindows() const;
+    std::uint64_t encodedPositions() const;
 
     // 16 kHz mono samples of any length; one result per voice-activity chunk.
     Result<std::vector<TranscriptionResult>> transcribe(const std::vector<float>& samples,
@@ -66,13 +70,16 @@ private:
     void keepState(const std::shared_ptr<const WhisperModel>& model,
                    std::unique_ptr<DecodingState> state) const;
     std::optional<LanguageDetection> keptDetection(const std::shared_ptr<const WhisperModel>& model,
-                                                   std::span<const float> window) const;
+                                                   std::span<const float> window,
+                                                   AudioContext context) const;
     void keepDetection(const std::shared_ptr<const WhisperModel>& model,
-                       std::span<const float> window, const LanguageDetection& detection) const;
+                       std::span<const float> window, AudioContext context,
+                       const LanguageDetection& detection) const;
 
     struct KeptDetection
     {
         std::vector<float> window;
+        AudioContext context;
         LanguageDetection detection;
     };
 
@@ -82,6 +89,7 @@ private:
     mutable std::optional<KeptDetection> m_keptDetection; // guarded by m_mutex; of m_model
     ComputePool& m_pool;
     mutable std::atomic<std::uint64_t> m_encodedWindows{0};
+    mutable std::atomic<std::uint64_t> m_encodedPositions{0};
 };
 
 } // namespace quillon::whisper

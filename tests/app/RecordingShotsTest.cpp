@@ -1,5 +1,6 @@
 // A recording's shot takers in the record the tracker reads: there while the recording runs, gone
-// with its takers, so that no screen frame of a finished recording stays to the next one.
+// with its takers, so that no screen frame of a finished recording stays to the next one; and
+// the display they leave out is the recorded one, wherever the pointer went since key-down.
 #include "app/RecordingAdapter.h"
 #include "app/TrackingAdapter.h"
 
@@ -50,6 +51,40 @@ TEST_F(RecordingShotsTest, AnEarlierRecordingsEndLeavesTheNextOnesShots)
     EXPECT_EQ(m_trackers->live, next->liveShots());
 }
 
+TEST(RecordedDisplay, TheTakersLeaveOutTheDisplayRecordedFromKeyDownNotTheOneUnderThePointer)
+{
+    VirtualTime time;
+    QTemporaryDir folder;
+    platform::sim::SimDisplays displays;
+    const platform::ScopedDisplays useDisplays{displays};
+    displays.setDisplays({
+        {.id = 1, .name = QStringLiteral("Left"), .bounds = QRectF(0, 0, 1280, 720), .isMain = true},
+        {.id = 2, .name = QStringLiteral("Right"), .bounds = QRectF(1280, 0, 1280, 720)},
+    });
+    const QString wav = folder.filePath(QStringLiteral("tone.wav"));
+    ASSERT_TRUE(quillon::testing::writeWav(wav, quillon::testing::tone(5, 440, 0.5f, 44100), 44100));
+    platform::sim::SimMicrophone microphone;
+    microphone.setWav(QStringLiteral("sim-mic"), wav);
+    const platform::ScopedMicrophone useMicrophone{microphone};
+    const platform::ScopedSettings settings{std::make_shared<platform::MemoryDefaults>()};
+
+    auto trackers = std::make_shared<RecordingShots>();
+    RecorderRecording recording{trackers};
+    const std::unique_ptr<ScreenRecording> recorder = recording.makeRecording();
+    const QPointF keyDownPointer(300, 300);
+    auto started = quillon::testing::runInVirtualTime(
+        time, recorder->start(folder.filePath(QStringLiteral("rec.mp4")), keyDownPointer), 30, 0.01);
+    ASSERT_TRUE(started->done && started->value && *started->value);
+    // The start takes a while; the user's pointer moves on to the other display meanwhile.
+    displays.setPointer(QPointF(2000, 300));
+
+    const std::unique_ptr<ShotTakers> takers = recording.makeShotTakers(folder.path());
+    ASSERT_TRUE(trackers->recorded);
+    EXPECT_EQ(trackers->recorded->id, platform::DisplayId(1));
+    EXPECT_EQ(trackers->recorded->bounds, QRectF(0, 0, 1280, 720)) << "the tracker's overlay bounds";
+    EXPECT_TRUE(quillon::testing::runInVirtualTime(time, recorder->stop(), 30, 0.01)->done);
+}
+
 // Two displays side by side and a third mirroring the left one; the microphone plays a tone.
 class RecordedDisplayTest : public RecordingShotsTest
 {
@@ -76,10 +111,9 @@ protected:
     platform::ScopedSettings m_settings{std::make_shared<platform::MemoryDefaults>()};
 };
 
-// The recording starts where the key went down; the pointer that has moved on to another display
-// by the time the recorder runs changes neither the displays whose stills are taken nor the
-// display the tracker counts presses on.
-TEST_F(RecordedDisplayTest, TheShotsAndTheTrackerFollowTheFilmedDisplayNotThePointer)
+// The stills are of the other displays as the recorder films: not of the filmed one, wherever the
+// pointer went since, and not of one that mirrors it, whose picture the video already holds.
+TEST_F(RecordedDisplayTest, TheStillsAreOfTheOtherDisplaysButNoneMirroringTheFilmedOne)
 {
     std::unique_ptr<ScreenRecording> recording = m_recording.makeRecording();
     const QString video = QDir(m_folder.path()).filePath(QStringLiteral("rec.mp4"));

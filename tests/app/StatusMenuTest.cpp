@@ -9,8 +9,10 @@
 #include "platform/MemoryDefaults.h"
 #include "platform/sim/SimInputEvents.h"
 #include "services/L.h"
+#include "ui/looks/Palette.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QMenu>
 
 #include <gtest/gtest.h>
@@ -207,6 +209,26 @@ TEST_F(StatusMenuTest, TheMenuSaysWhenTheSessionKeepsGlobalKeysFromWorking)
             EXPECT_FALSE(notice->enabled);
             EXPECT_TRUE((notice - 1)->separator) << "it opens the notices group";
         }
+    }
+}
+
+TEST_F(StatusMenuTest, TheTrayMenuOpensInTheChosenAppearance)
+{
+    DictationController controller(m_ports);
+    const TrayStatusItem item(controller);
+    QMenu* menu = nullptr;
+    for (QWidget* window : QApplication::topLevelWidgets())
+        if (auto* candidate = qobject_cast<QMenu*>(window); candidate && candidate->parent() == nullptr)
+            menu = candidate;
+    ASSERT_TRUE(menu);
+    for (const ui::Appearance appearance : {ui::Appearance::dark, ui::Appearance::light}) {
+        const QString name = appearance == ui::Appearance::dark ? QStringLiteral("dark")
+                                                                : QStringLiteral("light");
+        SCOPED_TRACE(name.toStdString());
+        platform::settings()->setString(QStringLiteral("appearance"), name);
+        emit menu->aboutToShow();
+        EXPECT_EQ(menu->palette().color(QPalette::Window), ui::palette::kSidebar.resolve(appearance));
+        EXPECT_EQ(menu->palette().color(QPalette::WindowText), ui::palette::kInk.resolve(appearance));
     }
 }
 

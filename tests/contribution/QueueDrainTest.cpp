@@ -272,6 +272,24 @@ TEST_F(QueueDrain, ASessionThatShowedAPasswordManagerIsDropped)
     EXPECT_FALSE(isQueued(session));
 }
 
+TEST_F(QueueDrain, ARecordingTooLongForOnePartSkipsTheSessionAndSaysSoInTheDebugLog)
+{
+    environment.maxPartBytes = 1'000'000;
+    const QString audio = QDir(fileHooks.tempRoot).filePath("long.m4a");
+    write(fileHooks.tempRoot, "long.m4a", QByteArray(2'500'000, 'a'));
+    environment.audio = [audio](const QString&) { return std::optional<QString>(audio); };
+    const QString session = makeSession("abcd");
+    write(session, "rec.mp4", "a recording");
+    enqueueDue(session);
+    DebugLogRecord log;
+    drain();
+    EXPECT_TRUE(requestsTo("/api/contrib/start").empty());
+    EXPECT_FALSE(isQueued(session));
+    EXPECT_EQ(log.lines(),
+              QStringList{QStringLiteral("contribute: 录音 2 MB，超过上限，这段不传")});
+    EXPECT_FALSE(QFileInfo::exists(audio)) << "the extracted audio is a temporary file";
+}
+
 TEST_F(QueueDrain, ARunWhoseEveryPutFailedIsNoSuccess)
 {
     setMock(JsonObject{{"contrib_put", 403}});

@@ -233,6 +233,19 @@ TEST_F(OnboardingPreviewRun, TheDemoTabAndTheLearnTaskChangeThePointingPage)
     EXPECT_NE(image("7-learn.png"), first) << "a new model's point task shows no demo";
 }
 
+TEST_F(OnboardingPreviewRun, APageLooksTheSameAfterOtherPagesAsDrawnAlone)
+{
+    const QStringList done{"--learn-task", "done"};
+    for (const QStringList& drawing : {QStringList{}, QStringList{"--window"}}) {
+        SCOPED_TRACE(drawing.join(' ').toStdString());
+        ASSERT_EQ(run(drawing + done + QStringList{"--steps", "learn"}).status, 0);
+        const QImage alone = image("7-learn.png");
+        ASSERT_EQ(run(drawing + done + QStringList{"--steps", "welcome,dictate,learn"}).status, 0);
+        EXPECT_EQ(image("7-learn.png"), alone)
+            << "the page takes the window's size, with no scroll bars left by the earlier pages";
+    }
+}
+
 TEST_F(OnboardingPreviewRun, AFileThatCannotBeWrittenIsNamedAndFailsTheRun)
 {
     // A regular file where the folder should be: nothing can be written inside it.

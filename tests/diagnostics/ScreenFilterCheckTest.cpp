@@ -64,7 +64,7 @@ TEST(ScreenFilterCheck, EveryRuleHoldsAndTheScratchFoldersGo)
     EXPECT_TRUE(brokenRules(outcomes).isEmpty()) << brokenRules(outcomes).toStdString();
     ASSERT_EQ(outcomes.size(), 53u);
     EXPECT_EQ(outcomes[23].label, ".screen-filter.json：数目、留下的行和命中的词、去掉的行");
-    EXPECT_EQ(outcomes[35].label, "说的是 Открой настройки：不筛，记下文字（cyrillic）");
+    EXPECT_EQ(outcomes[35].label, "说的是 cyrillic：不筛，记下文字（Открой настройки）");
     EXPECT_EQ(outcomes[50].label, "超过时间：全留，记下原因");
     EXPECT_TRUE(QDir(temp.path()).isEmpty())
         << QDir(temp.path())

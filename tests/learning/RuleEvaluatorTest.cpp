@@ -73,8 +73,9 @@ TEST_F(RuleEvaluatorTest, ChineseRuleVerdicts)
     const VerdictCase cases[] = {
         {u"把这个发给付岚看一下", u"把这个发给傅岚看一下", Outcome::sure, u"傅岚"}, // tagged name
         {u"模型是越之暗面的", u"模型是月之暗面的", Outcome::modelOnly, u"月"}, // lone homophone
-        {u"我在看一下", u"我再看一下", Outcome::none, u""},     // joined into a longer word
-        {u"我以为是这样", u"我已位是这样", Outcome::none, u""}, // function characters only
+        {u"我在看一下", u"我再看一下", Outcome::none, u""},        // joined into a longer word
+        {u"他所明天到", u"他说明天到", Outcome::modelOnly, u"说"}, // stands before the day word
+        {u"我以为是这样", u"我已位是这样", Outcome::none, u""},    // function characters only
         {u"去看一下质朴的存档", u"去看一下智谱的存档", Outcome::unsure, u"智谱"},   // homophone
         {u"我昨天碰到挪起名了", u"我昨天碰到罗启明了", Outcome::unsure, u"罗启明"}, // near name
         {u"你让 AI 写个草稿，现往之后给我看", u"你让 AI 写个草稿，写完之后给我看", Outcome::none,

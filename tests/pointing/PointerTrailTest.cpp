@@ -176,3 +176,29 @@ TEST(PointerColorLaser, AnEmptyTrailLeavesTheImageAndOneSampleDrawsThreeDiscs)
     EXPECT_GT(glow.red(), 200);
     EXPECT_EQ(outside, QColor(Qt::white));
 }
+
+// A trail that crosses itself, as a circling pointer's does, is filled where it overlaps too.
+TEST(PointerColorLaser, ATrailCrossingItselfIsFilledWhereItOverlaps)
+{
+    std::vector<TrailSample> samples;
+    const auto walk = [&](QPointF from, QPointF to) {
+        for (int step = 0; step < 20; ++step)
+            samples.push_back({from + (to - from) * (step / 20.0), 1.0});
+    };
+    walk({10, 50}, {90, 50});
+    walk({90, 50}, {90, 10});
+    walk({90, 10}, {50, 10});
+    walk({50, 10}, {50, 90});
+    samples.push_back({QPointF(50, 90), 1.0});
+
+    QImage image(100, 100, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::white);
+    {
+        QPainter painter(&image);
+        PointerColor(PointerColor::blue).laserColors(painter, samples, 1.8);
+    }
+    const QColor alone = image.pixelColor(30, 50);    // the first stretch, crossed by nothing
+    const QColor crossing = image.pixelColor(50, 50); // where the last stretch runs over it
+    EXPECT_NE(alone, QColor(Qt::white));
+    EXPECT_EQ(crossing, alone);
+}

@@ -15,6 +15,7 @@
 #include "services/UrlError.h"
 #include "speech/LocalModel.h"
 #include "speech/ModelManifest.h"
+#include "speech/WhisperHost.h"
 #include "tests/support/MockModelHub.h"
 #include "tests/support/RunTask.h"
 #include "tests/support/ScopedEnvironment.h"
@@ -24,6 +25,7 @@
 #include <QTemporaryDir>
 
 #include <chrono>
+#include <mutex>
 #include <thread>
 
 #include <gtest/gtest.h>
@@ -235,6 +237,11 @@ TEST(TranscriberChoice, SourcesFallBacksAndTheirDiagnostics)
          .gate = CloudGate::Block::signIn,
          .model = "file",
          .transcriber = "local"},
+        {.name = "local mode without the model: the file transcription waits for its download",
+         .cloudMode = false,
+         .localReady = false,
+         .model = "file",
+         .transcriber = "local"},
         {.name = "rate limited, model ready",
          .live = Live::cloudFailed,
          .liveFailure = busy,
@@ -352,7 +359,7 @@ TEST(TranscriberChoice, AReplayFailedInTransportSaysWhetherTheNetworkOrTheServic
     }
 }
 
-TEST(TranscriberChoice, ALocalRecordingWithoutTheModelSaysAtOnceThatItIsDownloading)
+TEST(TranscriberChoice, ALocalRecordingWithoutTheModelWaitsForItsDownloadTellingHowFarItGot)
 {
     // The download the warm-up started at key-down runs, a byte at a time.
     QTemporaryDir home;
@@ -375,35 +382,42 @@ TEST(TranscriberChoice, ALocalRecordingWithoutTheModelSaysAtOnceThatItIsDownload
     hub->trickle(weightsPath);
     quillon::testing::ScopedEnvironment hubAddress{"QUILLON_HUB", hub->address().toUtf8()};
     ScopedInstance<LocalModel> localModel;
+    ScopedInstance<WhisperHost> host;
     LocalModel::start();
 
+    VirtualTime time;
+    const QString video = QStringLiteral("/sessions/abcd/rec.mp4");
+    platform::sim::SimRecordedMedia media;
+    media.script(video, {.audio = true});
+    platform::ScopedRecordedMedia useMedia{media};
+    std::mutex lock;
+    QStringList told; // guarded by lock: the progress comes from the pool
+    auto outcome = quillon::testing::runInVirtualTime(
+        time,
+        PostProcessing::transcribe(video, {}, nullptr, nullptr,
+                                   PostProcessor::Transcription::standard(),
+                                   [&](const QString& text) {
+                                       std::lock_guard guard(lock);
+                                       told << text;
+                                   },
+                                   nullptr),
+        1);
+    EXPECT_FALSE(outcome->done) << "it gave up at once instead of waiting for the download";
+    const QRegularExpression howFar(QStringLiteral("^Downloading the on-device model… \\d+%$"));
     {
-        VirtualTime time;
-        const QString video = QStringLiteral("/sessions/abcd/rec.mp4");
-        platform::sim::SimRecordedMedia media;
-        media.script(video, {.audio = true});
-        platform::ScopedRecordedMedia useMedia{media};
-        auto outcome = quillon::testing::runInVirtualTime(
-            time,
-            PostProcessing::transcribe(
-                video, {}, nullptr, nullptr, PostProcessor::Transcription::standard(),
-                [](const QString&) {}, nullptr),
-            1);
-        ASSERT_TRUE(outcome->done) << "it waited for the download";
-        const PostProcessor::Transcribed result = outcome->get();
-        ASSERT_TRUE(result.error);
-        // What is happening, and how far it got.
-        const QRegularExpression told(
-            QStringLiteral("^The on-device model is not on this computer yet. It is downloading "
-                           "now \\(\\d+%\\); dictate again once it is done.$"));
-        EXPECT_TRUE(told.match(*result.error).hasMatch()) << result.error->toStdString();
+        std::lock_guard guard(lock);
+        ASSERT_FALSE(told.isEmpty());
+        EXPECT_TRUE(howFar.match(told.front()).hasMatch()) << told.front().toStdString();
     }
 
-    // The download ends once its hub is gone.
+    // The download fails once its hub is gone, and so does the file transcription waiting for it.
     hub.reset();
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-    while (LocalModel::isDownloading() && std::chrono::steady_clock::now() < deadline)
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    while (!outcome->done && std::chrono::steady_clock::now() < deadline)
+        time.advance(0.1);
+    ASSERT_TRUE(outcome->done);
+    const PostProcessor::Transcribed result = outcome->get();
+    EXPECT_EQ(result.error, L(QStringLiteral("out.localFailedShort")));
     EXPECT_FALSE(LocalModel::isDownloading());
 }
 

@@ -174,23 +174,26 @@ TEST(CloudAudioFlush, ABacklogDrainsFiveChunksAtATime)
     EXPECT_TRUE(committed);
 }
 
-TEST(CloudAudioFlush, AFullQueueDropsAndCountsAndTheStreamTimeFollows)
+// Audio waits for the connection however long it takes to come: eleven minutes gathered before
+// it all go out, on one anchor, with the stream time matching the recording's.
+TEST(CloudAudioFlush, ElevenMinutesGatheredBeforeTheConnectionAllGoOut)
 {
     CloudAudioPath path;
     path.setSkipSilence(false);
     const QByteArray minute = tone(60, 0.3);
-    for (int i = 0; i < 10; ++i)
+    for (int i = 0; i < 11; ++i)
         path.ingest(minute, 60.0 * i);
-    path.ingest(tone(2, 0.3), 600);
-    EXPECT_NEAR(path.droppedSeconds(), 2, 1e-9);
-    EXPECT_NEAR(path.sentSeconds(), 600, 1e-6);
-    while (path.flush(false).again) {
+    EXPECT_NEAR(path.sentSeconds(), 660, 1e-6);
+    EXPECT_EQ(path.pendingBytes(), qsizetype(660) * CloudAudioPath::kBytesPerSecond);
+    ASSERT_EQ(path.timeline().anchors.size(), 1u);
+    EXPECT_NEAR(path.timeline().toRecording(630), 630, 1e-6);
+    int chunks = 0;
+    for (bool again = true; again;) {
+        const CloudAudioPath::Flush flush = path.flush(false);
+        chunks += int(flush.chunks.size());
+        again = flush.again;
     }
-    path.ingest(tone(1, 0.3), 602);
-    ASSERT_EQ(path.timeline().anchors.size(), 2u);
-    EXPECT_NEAR(path.timeline().anchors[1].stream, 600, 1e-6);
-    EXPECT_NEAR(path.timeline().anchors[1].recording, 602, 1e-6);
-    EXPECT_NEAR(path.timeline().toRecording(600.5), 602.5, 1e-6);
+    EXPECT_EQ(chunks, 6600);
 }
 
 } // namespace

@@ -47,10 +47,11 @@ ModelVariant placedVariant()
 class WidthObservingRecognizer : public ScriptedRecognizer
 {
 public:
-    Result<whisper::LanguageDetection> detectLanguage(const std::vector<float>& samples) const override
+    Result<whisper::LanguageDetection> detectLanguage(const std::vector<float>& samples,
+                                                      whisper::AudioContext context) const override
     {
         note(detectionThreads);
-        return ScriptedRecognizer::detectLanguage(samples);
+        return ScriptedRecognizer::detectLanguage(samples, context);
     }
     Result<std::vector<whisper::TranscriptionResult>>
     transcribe(const std::vector<float>& samples,

@@ -28,7 +28,7 @@ namespace {
 using quillon::testing::runInVirtualTime;
 
 // The real engine on the tiny model, with a record of the decodes it was asked for and of the
-// windows each language detection encoded.
+// windows, and encoder positions, each language detection encoded.
 class ObservedRecognizer : public LocalRecognizer
 {
 public:
@@ -41,13 +41,16 @@ public:
         , m_tokenLimit(tokenLimit)
     {
     }
-    Result<whisper::LanguageDetection>
-    detectLanguage(const std::vector<float>& samples) const override
+    Result<whisper::LanguageDetection> detectLanguage(const std::vector<float>& samples,
+                                                      whisper::AudioContext context) const override
     {
         const std::uint64_t before = m_whisper->encodedWindows();
-        auto detection = m_engine->detectLanguage(samples);
+        const std::uint64_t positionsBefore = m_whisper->encodedPositions();
+        auto detection = m_engine->detectLanguage(samples, context);
         std::lock_guard guard(lock);
         detectionEncodings.push_back(m_whisper->encodedWindows() - before);
+        detectionPositions.push_back(m_whisper->encodedPositions() - positionsBefore);
+        detectedSamples.push_back(samples);
         detectedLanguages.push_back(detection ? QString::fromStdString(detection->language)
                                               : QString());
         return detection;
@@ -81,10 +84,14 @@ public:
     }
     void unload() override { m_engine->unload(); }
     std::uint64_t encodedWindows() const { return m_whisper->encodedWindows(); }
+    std::uint64_t encodedPositions() const { return m_whisper->encodedPositions(); }
+    const LocalRecognizer& engine() const { return *m_engine; }
 
     mutable std::mutex lock;
     mutable std::vector<double> decodedSeconds;            // guarded by lock
     mutable std::vector<std::uint64_t> detectionEncodings; // guarded by lock
+    mutable std::vector<std::uint64_t> detectionPositions; // guarded by lock
+    mutable std::vector<std::vector<float>> detectedSamples; // guarded by lock
     mutable std::vector<QString> detectedLanguages;        // guarded by lock
     // Each decode's language and the compute pool's threads when it began; guarded by lock.
     mutable std::vector<std::optional<std::string>> decodedLanguages;
@@ -371,6 +378,88 @@ TEST_F(LocalStreamTest, ASpeakingModelLocksEnglishWhileTheUserSpeaksAndWritesIts
     EXPECT_EQ(observed.detectionEncodings.size(), 1u) << "key-up detected again";
     EXPECT_EQ(observed.decodedLanguages, std::vector<std::optional<std::string>>{"en"});
     EXPECT_EQ(observed.encodedWindows() - encodedAtKeyUp, 1u);
+}
+
+// On a large model a whole window's encoding takes longer than the speech left after three voiced
+// seconds: the detection while speaking encodes only the audio heard, so that it ends before
+// key-up, and key-up has one window to encode, in the language that detection locked. A
+// detection over the whole window of the same audio chooses that language too.
+TEST_F(LocalStreamTest, TheDetectionWhileSpeakingEncodesOnlyTheAudioHeardAndLocksBeforeKeyUp)
+{
+    constexpr std::uint64_t kWholeWindow = 1500; // encoder positions
+    m_store->setStringArray(QStringLiteral("spokenLanguages"), {});
+    m_store->setDouble(QStringLiteral("minLanguageConfidence"), 0.0);
+    m_tokenLimit = 4;
+    const std::vector<float> speech = speechWithoutAPause();
+    auto transcriber = LocalStreamTranscriber::create(0, m_host);
+    stream(*transcriber, 0, speech.size(), speech);
+    ASSERT_EQ(m_observed.size(), 1u);
+    const ObservedRecognizer& observed = *m_observed.front();
+    std::vector<float> detected;
+    QString lockedLanguage;
+    {
+        std::lock_guard guard(observed.lock);
+        EXPECT_TRUE(observed.decodedSeconds.empty()) << "the speech was cut";
+        ASSERT_EQ(observed.detectionPositions.size(), 1u);
+        detected = observed.detectedSamples.front();
+        lockedLanguage = observed.detectedLanguages.front();
+        // Three voiced seconds and a little more, rounded up to whole seconds of positions.
+        EXPECT_GE(detected.size(), std::size_t(48000));
+        const std::uint64_t heardPositions = (detected.size() + 15999) / 16000 * 50;
+        EXPECT_EQ(observed.detectionPositions.front(), heardPositions);
+        EXPECT_LT(observed.detectionPositions.front(), kWholeWindow / 5);
+    }
+    EXPECT_EQ(observed.encodedWindows(), 1u) << "something else was encoded while speaking";
+    const std::uint64_t positionsAtKeyUp = observed.encodedPositions();
+
+    auto outcome = runInVirtualTime(m_time, transcriber->finish([](const QString&) {}));
+    ASSERT_TRUE(outcome->done);
+    const auto output = outcome->get();
+    ASSERT_TRUE(output);
+    EXPECT_EQ(observed.encodedWindows(), 2u) << "key-up encoded more than one window";
+    EXPECT_EQ(observed.encodedPositions() - positionsAtKeyUp, kWholeWindow);
+    {
+        std::lock_guard guard(observed.lock);
+        EXPECT_EQ(observed.detectionEncodings.size(), 1u) << "key-up detected again";
+        ASSERT_EQ(observed.decodedLanguages.size(), 1u);
+        EXPECT_EQ(observed.decodedLanguages.front(), lockedLanguage.toStdString());
+    }
+    EXPECT_EQ(output->language, lockedLanguage);
+    const auto whole =
+        observed.engine().detectLanguage(detected, whisper::AudioContext::wholeWindow);
+    ASSERT_TRUE(whole.ok());
+    EXPECT_EQ(QString::fromStdString(whole->language), lockedLanguage);
+}
+
+// A detection that found an unlisted language and so only ranks the listed ones is no sure one:
+// the encoding of the audio heard does not lock it, and the segment detects over the whole
+// window at key-up, as it would have without the detection while speaking.
+TEST_F(LocalStreamTest, ALanguageOnlyRankedAmongTheListedOnesLocksNotWhileSpeaking)
+{
+    const QStringList listed{QStringLiteral("de"), QStringLiteral("fr")};
+    m_store->setStringArray(QStringLiteral("spokenLanguages"), listed);
+    m_tokenLimit = 4;
+    const std::vector<float> speech = speechWithoutAPause();
+    auto transcriber = LocalStreamTranscriber::create(0, m_host);
+    stream(*transcriber, 0, speech.size(), speech);
+    ASSERT_EQ(m_observed.size(), 1u);
+    const ObservedRecognizer& observed = *m_observed.front();
+    {
+        std::lock_guard guard(observed.lock);
+        ASSERT_EQ(observed.detectedLanguages.size(), 1u);
+        ASSERT_FALSE(listed.contains(observed.detectedLanguages.front()))
+            << "the model's detection must find an unlisted language for this case";
+        EXPECT_LT(observed.detectionPositions.front(), 1500u);
+    }
+    auto outcome = runInVirtualTime(m_time, transcriber->finish([](const QString&) {}));
+    ASSERT_TRUE(outcome->done);
+    ASSERT_TRUE(outcome->get());
+    std::lock_guard guard(observed.lock);
+    ASSERT_EQ(observed.detectionPositions.size(), 2u) << "the language locked while speaking";
+    EXPECT_EQ(observed.detectionPositions.back(), 1500u);
+    ASSERT_EQ(observed.decodedLanguages.size(), 1u);
+    ASSERT_TRUE(observed.decodedLanguages.front());
+    EXPECT_TRUE(listed.contains(QString::fromStdString(*observed.decodedLanguages.front())));
 }
 
 TEST_F(LocalStreamTest, LessThanThreeSecondsVoicedDetectNothingWhileSpeaking)

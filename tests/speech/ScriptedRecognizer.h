@@ -19,7 +19,8 @@ public:
     mutable std::mutex lock;
     mutable std::vector<whisper::DecodingOptions> calls;
 
-    Result<whisper::LanguageDetection> detectLanguage(const std::vector<float>&) const override
+    Result<whisper::LanguageDetection> detectLanguage(const std::vector<float>&,
+                                                      whisper::AudioContext) const override
     {
         if (!detection)
             return Error{ErrorKind::Malformed, QStringLiteral("no detection")};

@@ -58,6 +58,30 @@ TEST_F(ToneNotes, CleaningForUse)
               QString("ab 👨‍👩‍👧"));
 }
 
+// Every white-space character splits, not only ASCII's: the ideographic space of Chinese and
+// Japanese input, the no-break space, the thin space.
+TEST_F(ToneNotes, CleaningSplitsAtEveryWhiteSpaceCharacter)
+{
+    struct Case
+    {
+        const char* name;
+        QString note;
+        std::optional<QString> cleaned;
+    };
+    const Case cases[] = {
+        {"ideographic spaces", QString("数字用") + QChar(0x3000) + QChar(0x3000) + "阿拉伯数字",
+         QString("数字用 阿拉伯数字")},
+        {"a no-break space", QString("British") + QChar(0x00A0) + "spelling",
+         QString("British spelling")},
+        {"thin spaces around", QString(QChar(0x2009)) + "short" + QChar(0x2009), QString("short")},
+        {"an ideographic space alone", QString(QChar(0x3000)), std::nullopt},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(Tone::cleanNote(c.note), c.cleaned);
+    }
+}
+
 TEST_F(ToneNotes, StoringAndReadingNotes)
 {
     Tone::storeNote("Use British spelling\n", ToneCategory::email);

@@ -19,10 +19,13 @@
 #include "ui/insights/InsightCards.h"
 #include "ui/insights/InsightRules.h"
 #include "ui/insights/SharePanel.h"
+#include "ui/looks/FittedFont.h"
 #include "ui/looks/PaletteText.h"
 
 #include <QAbstractButton>
+#include <QFontMetrics>
 #include <QGraphicsOpacityEffect>
+#include <QPainter>
 #include <QTest>
 #include <QTemporaryDir>
 
@@ -300,8 +303,9 @@ TEST_F(InsightsPageTest, TheShareButtonOpensThePanelOverTheRangesStatisticsAndIt
 
 namespace {
 
-// The range switch's pill slides to the chosen segment and the last range's cards fade out over
-// the new ones, both easing out over 0.28 s.
+// The range switch's pill slides to the chosen segment on a spring (response 0.28 s, damping
+// fraction 0.85: past halfway at 70 ms, a little beyond the segment at 280 ms, settled by 400 ms)
+// and the last range's cards fade out over the new ones, easing out over 0.28 s.
 TEST_F(InsightsPageTest, ChoosingARangeSlidesThePillAndCrossFadesTheCards)
 {
     store({entry("a@1", "2026-12-01T10:00:00Z", 80, 30),
@@ -335,18 +339,28 @@ TEST_F(InsightsPageTest, ChoosingARangeSlidesThePillAndCrossFadesTheCards)
             .rgb();
     };
     const QRgb card = palette::kCard.in(*picker).rgb();
-    clock.play({{0, 0}, {70, 0.4375}, {140, 0.75}, {280, 1}}, [&](const auto& frame) {
+    const struct
+    {
+        int atMs;
+        double pill;
+        std::optional<double> fade; // none: the last cards are gone
+    } frames[] = {{0, 0, 1},           {35, 0.1976, 1 - 0.234375}, {70, 0.5094, 1 - 0.4375},
+                  {140, 0.8945, 0.25}, {210, 0.9964, 1 - 0.9375},  {280, 1.006, std::nullopt},
+                  {400, 1, std::nullopt}};
+    int now = 0;
+    for (const auto& frame : frames) {
         SCOPED_TRACE(frame.atMs);
+        clock.step(std::chrono::milliseconds(frame.atMs - now));
+        now = frame.atMs;
         const std::optional<QRectF> pill = picker->pill();
         ASSERT_TRUE(pill);
-        EXPECT_NEAR(pill->left(), week.left() + (all.left() - week.left()) * frame.amount, 0.5);
-        EXPECT_NEAR(pill->width(), week.width() + (all.width() - week.width()) * frame.amount,
-                    0.5);
-        if (frame.amount < 1) {
+        EXPECT_NEAR(pill->left(), week.left() + (all.left() - week.left()) * frame.pill, 0.3);
+        EXPECT_NEAR(pill->width(), week.width() + (all.width() - week.width()) * frame.pill, 0.3);
+        if (frame.fade) {
             ASSERT_NE(page->fadingCards(), nullptr);
-            EXPECT_NEAR(fade->opacity(), 1 - frame.amount, 0.02);
+            EXPECT_NEAR(fade->opacity(), *frame.fade, 0.02);
         }
-    });
+    }
     EXPECT_EQ(spot(all), card) << "the pill under the chosen segment";
     EXPECT_NE(spot(week), card) << "and no longer under the other";
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
@@ -354,3 +368,128 @@ TEST_F(InsightsPageTest, ChoosingARangeSlidesThePillAndCrossFadesTheCards)
 }
 
 } // namespace
+
+namespace {
+
+// The columns of `image` in the rows [top, bottom) that hold a pixel unlike `background`.
+std::optional<std::pair<int, int>> inkColumns(const QImage& image, int top, int bottom,
+                                              QRgb background)
+{
+    std::optional<std::pair<int, int>> span;
+    for (int y = top; y < bottom; ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            if (image.pixel(x, y) == background)
+                continue;
+            span = span ? std::pair(std::min(span->first, x), std::max(span->second, x))
+                        : std::pair(x, x);
+        }
+    }
+    return span;
+}
+
+} // namespace
+
+// A tile's figure shrinks to fit its tile, down to 60 % of its size, rather than being cut; the
+// label wraps to two lines at most.
+TEST_F(InsightsPageTest, ATilesFigureShrinksToItsTileAndItsLabelKeepsToTwoLines)
+{
+    const QString figure = QStringLiteral("1,234,567");
+    const QString label = QStringLiteral("words dictated in the longest label a language could "
+                                         "give this tile, far beyond what two lines hold");
+    InsightTile tile(figure, label);
+    tile.setFixedWidth(180);
+    tile.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&tile));
+    const auto texts = tile.findChildren<PaletteText*>();
+    ASSERT_EQ(texts.size(), 2);
+    PaletteText* value = texts[0]->text() == figure ? texts[0] : texts[1];
+    PaletteText* caption = value == texts[0] ? texts[1] : texts[0];
+    const QFont shown = value->shownFont();
+    const double size = value->font().pixelSize() > 0 ? value->font().pixelSize()
+                                                       : value->font().pointSizeF();
+    const double shownSize = shown.pixelSize() > 0 ? shown.pixelSize() : shown.pointSizeF();
+    EXPECT_LT(shownSize, size) << "a figure wider than the tile shrinks";
+    EXPECT_GE(shownSize, size * 0.6 - 1) << "to 60 % at most";
+    EXPECT_LE(QFontMetricsF(shown).horizontalAdvance(figure), value->contentsRect().width() + 1)
+        << "and shows whole";
+    EXPECT_LE(value->geometry().right(), tile.width() - 20) << "inside the tile's padding";
+    const int line = QFontMetrics(caption->font()).lineSpacing();
+    EXPECT_LE(caption->height(), 2 * line + 1) << "two lines of label at most";
+}
+
+// The empty state's message is centred line by line, so a short last line sits in the middle.
+TEST_F(InsightsPageTest, TheEmptyStatesMessageIsCentredLineByLine)
+{
+    const QString text = QStringLiteral("No dictation yet: hold the talk key, speak and let go, "
+                                        "and what you did shows here, day by day, in full");
+    InsightsEmpty empty(text, std::nullopt, {});
+    // A window of its own does not follow its wrapped text's height; the page's scroll area does.
+    empty.setFixedSize(360, empty.heightForWidth(360));
+    empty.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&empty));
+    PaletteText* message = nullptr;
+    for (PaletteText* shown : empty.findChildren<PaletteText*>()) {
+        if (shown->text() == text)
+            message = shown;
+    }
+    ASSERT_NE(message, nullptr);
+    const QImage image = empty.grab().toImage();
+    const double scale = image.devicePixelRatio();
+    const QRgb background = palette::kCard.in(empty).rgb();
+    const int line = QFontMetrics(message->font()).lineSpacing();
+    ASSERT_GE(message->height(), 2 * line) << "the message wraps";
+    // The last line: the band of rows from its top to the message's bottom, across the message.
+    const QRect box = message->geometry();
+    const QImage band =
+        image.copy(QRect(QPoint(box.left(), box.bottom() - line + 1) * scale,
+                         QSize(box.width(), line) * scale));
+    const auto last = inkColumns(band, 0, band.height(), background);
+    ASSERT_TRUE(last);
+    const int leftRoom = last->first;
+    const int rightRoom = band.width() - 1 - last->second;
+    EXPECT_NEAR(leftRoom, rightRoom, 3) << "the last line in the middle";
+}
+
+// A long application name is cut to one line within its 150 points, with an ellipsis, from the
+// reading side in either direction.
+TEST_F(InsightsPageTest, ALongApplicationNameIsCutWithAnEllipsisWithinItsWidth)
+{
+    const QString name = QStringLiteral("Visual Studio Code Insiders Nightly Preview Edition");
+    InsightStats stats;
+    stats.apps = {{.name = name, .bundleID = std::nullopt, .count = 3}};
+    for (const Qt::LayoutDirection direction : {Qt::LeftToRight, Qt::RightToLeft}) {
+        SCOPED_TRACE(direction == Qt::LeftToRight ? "left to right" : "right to left");
+        AppsCard card(stats);
+        card.setLayoutDirection(direction);
+        card.resize(600, card.sizeHint().height());
+        card.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&card));
+        PaletteText* shown = nullptr;
+        for (PaletteText* text : card.findChildren<PaletteText*>()) {
+            if (text->text() == name)
+                shown = text;
+        }
+        ASSERT_NE(shown, nullptr);
+        ASSERT_EQ(shown->width(), 150);
+        // What the name should look like: its beginning and an ellipsis, at its reading side.
+        const QFont font = shown->shownFont();
+        const QString cut = fittedText(font, name, shown->width());
+        ASSERT_TRUE(cut.endsWith(QChar(0x2026)));
+        QImage wanted(shown->size(), QImage::Format_ARGB32_Premultiplied);
+        wanted.fill(Qt::transparent);
+        {
+            QPainter painter(&wanted);
+            painter.setLayoutDirection(direction);
+            painter.setFont(font);
+            painter.setPen(shown->colour());
+            painter.drawText(QRect(QPoint(0, 0), shown->size()),
+                             (direction == Qt::LeftToRight ? Qt::AlignLeft : Qt::AlignRight) |
+                                 Qt::AlignAbsolute | Qt::AlignVCenter,
+                             cut);
+        }
+        QImage seen(shown->size(), QImage::Format_ARGB32_Premultiplied);
+        seen.fill(Qt::transparent);
+        shown->render(&seen, QPoint(), QRegion(), QWidget::DrawChildren);
+        EXPECT_EQ(seen, wanted);
+    }
+}

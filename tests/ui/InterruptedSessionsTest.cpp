@@ -256,7 +256,7 @@ TEST_F(InterruptedSessionsTest, ATranscriptKeptBeforeTheEndIsTheRecoveredText)
     TranscriptOutput heard;
     heard.model = QStringLiteral("cloud-c1");
     heard.segments.push_back(SpeechSegment{0.2, 2.5, "Move the meeting to Friday."});
-    write(folder, SessionFiles::kTranscript, heard.encoded());
+    write(folder, SessionFiles::kTranscript, heard.encoded().value());
 
     EXPECT_EQ(InterruptedSessions::recover(later()), QStringList{folder});
     const QString text = QString::fromUtf8(read(folder, SessionFiles::kSession));

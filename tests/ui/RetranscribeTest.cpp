@@ -60,7 +60,7 @@ public:
         previous.tone = "casual";
         previous.toneNote = "keep it light";
         previous.segments.push_back(SpeechSegment{0, 1, "Old words."});
-        write(SessionFiles::kTranscript, previous.encoded());
+        write(SessionFiles::kTranscript, previous.encoded().value());
         durations.setSeconds(folder + "/rec.mp4", 10);
 
         steps.transcribe = [this](QString, std::vector<InputEvent>) -> Task<Recognition> {
@@ -294,7 +294,7 @@ TEST_F(RetranscribeTest, AToneThatIsNoneOfTheFiveIsNotCarriedOver)
 {
     TranscriptOutput previous;
     previous.tone = "shouting";
-    write(SessionFiles::kTranscript, previous.encoded());
+    write(SessionFiles::kTranscript, previous.encoded().value());
     auto outcome = runInVirtualTime(time, run(folder));
     EXPECT_FALSE(failureOf(*outcome));
     ASSERT_TRUE(polishedWith);

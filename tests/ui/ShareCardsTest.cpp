@@ -11,6 +11,7 @@
 #include "services/L.h"
 #include "tests/services/ServicesTestSupport.h"
 #include "tests/support/VirtualAnimationClock.h"
+#include "tests/ui/looks/PaintRecorder.h"
 #include "tests/ui/ReducedMotion.h"
 #include "ui/components/Buttons.h"
 #include "ui/insights/InsightRules.h"
@@ -20,13 +21,18 @@
 #include "ui/insights/ShareHint.h"
 #include "ui/insights/SharePanel.h"
 #include "ui/insights/SharePreview.h"
+#include "ui/looks/Fonts.h"
+#include "ui/looks/Palette.h"
 #include "ui/looks/Reveal.h"
 
 #include <QAbstractButton>
 #include <QDir>
 #include <QFile>
+#include <QFontMetricsF>
 #include <QImage>
+#include <QPainter>
 #include <QTemporaryDir>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -572,4 +578,140 @@ TEST_F(ShareCards, TheExportWritesEachOfferedKindAndNamesEveryFailure)
     ASSERT_EQ(all.size(), 5u);
     EXPECT_EQ(all[0].path, folder.filePath("plain/cards-speed.png"));
     EXPECT_FALSE(all[0].reason.isEmpty());
+}
+
+// The pointing card's caption and the saved card's note keep their extra line spacing (3 and 2
+// points) between wrapped lines.
+TEST_F(ShareCards, WrappedCaptionsKeepTheirLineSpacing)
+{
+    const struct
+    {
+        ShareCardKind kind;
+        const char* key;
+        double spacing;
+    } cases[] = {{ShareCardKind::pointing, "ins.card.pointCaption", 3},
+                 {ShareCardKind::saved, "ins.card.savedNote", 2}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.key);
+        const QString text = L(QString::fromLatin1(c.key));
+        const int side = int(kShareCardSide);
+        test::PaintRecorder recorder{QSize(side, side)};
+        {
+            QPainter painter(&recorder);
+            paintShareCard(painter, c.kind, fullStats());
+        }
+        std::vector<const test::PaintedText*> lines;
+        for (const test::PaintedText& run : recorder.texts()) {
+            if (!run.text.trimmed().isEmpty() && text.contains(run.text.trimmed()))
+                lines.push_back(&run);
+        }
+        ASSERT_GE(lines.size(), 2u) << "the text wraps";
+        QFont font = systemFont(10, lines[0]->bold ? QFont::DemiBold : QFont::Normal);
+        font.setPixelSize(qRound(lines[0]->pixelSize));
+        const double gap = lines[1]->baseline - lines[0]->baseline;
+        EXPECT_NEAR(gap, QFontMetricsF(font).lineSpacing() + c.spacing, 0.6);
+    }
+}
+
+namespace {
+
+// What a widget of the panel shows, on the panel's canvas.
+QImage shownOn(QWidget& panel, const QString& name)
+{
+    auto* widget = panel.findChild<QWidget*>(name);
+    if (!widget)
+        return {};
+    const QImage whole = panel.grab().toImage();
+    const double scale = whole.devicePixelRatio();
+    const QRect box(widget->mapTo(&panel, QPoint(0, 0)) * scale, widget->size() * scale);
+    return whole.copy(box);
+}
+
+// The largest difference of one colour channel between two images of one size; 255 when their
+// sizes differ.
+int largestDifference(const QImage& a, const QImage& b)
+{
+    if (a.size() != b.size())
+        return 255;
+    int largest = 0;
+    for (int y = 0; y < a.height(); ++y) {
+        for (int x = 0; x < a.width(); ++x) {
+            const QColor p = a.pixelColor(x, y);
+            const QColor q = b.pixelColor(x, y);
+            largest = std::max({largest, std::abs(p.red() - q.red()),
+                                std::abs(p.green() - q.green()), std::abs(p.blue() - q.blue())});
+        }
+    }
+    return largest;
+}
+
+} // namespace
+
+// In Hebrew the carousel's arrows and page dots are the English ones mirrored: the arrows point
+// outward on either side and the first card's dot is at the right.
+TEST_F(ShareCards, InHebrewTheArrowsAndDotsAreTheEnglishOnesMirrored)
+{
+    const auto shown = [](const char* name) {
+        SharePanel panel(
+            fullStats(), [] {}, 368);
+        panel.step(1);
+        panel.resize(panel.sizeHint());
+        panel.show();
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(&panel));
+        return shownOn(panel, QString::fromLatin1(name));
+    };
+    const struct
+    {
+        const char* english;
+        const char* hebrew;
+    } pairs[] = {{"share.previous", "share.previous"},
+                 {"share.next", "share.next"},
+                 {"share.dots", "share.dots"}};
+    std::vector<QImage> english;
+    for (const auto& pair : pairs)
+        english.push_back(shown(pair.english));
+    setUILanguage("he");
+    for (std::size_t i = 0; i < std::size(pairs); ++i) {
+        SCOPED_TRACE(pairs[i].hebrew);
+        const QImage hebrew = shown(pairs[i].hebrew);
+        ASSERT_FALSE(hebrew.isNull());
+        EXPECT_LE(largestDifference(hebrew, english[i].mirrored(true, false)), 8);
+    }
+}
+
+// The arrows are circles of the fill colour (0.9 while they act, 0.4 when not) round their
+// 14-point icon; the close button a 26-point circle of the fill at 0.8.
+TEST_F(ShareCards, TheCarouselArrowsAndTheCloseButtonAreFilledCircles)
+{
+    SharePanel panel(
+        fullStats(), [] {}, 368);
+    panel.resize(panel.sizeHint());
+    panel.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&panel));
+    const QColor canvas = palette::kCanvas.in(panel);
+    const QColor fill = palette::kFill.in(panel);
+    const auto over = [&](double opacity) {
+        const auto mix = [&](int a, int b) { return qRound(a * opacity + b * (1 - opacity)); };
+        return QColor(mix(fill.red(), canvas.red()), mix(fill.green(), canvas.green()),
+                      mix(fill.blue(), canvas.blue()));
+    };
+    const struct
+    {
+        const char* name;
+        int side;
+        double opacity;
+    } cases[] = {{"share.previous", 32, 0.4}, {"share.next", 32, 0.9}, {"share.close", 26, 0.8}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QImage image = shownOn(panel, QString::fromLatin1(c.name));
+        ASSERT_EQ(image.width(), c.side * qRound(image.devicePixelRatio()));
+        const double scale = image.devicePixelRatio();
+        // A corner lies outside the circle; a point just inside its left edge is filled.
+        EXPECT_EQ(image.pixelColor(QPoint(2, 2) * scale).rgb(), canvas.rgb());
+        const QColor edge = image.pixelColor(QPoint(3, c.side / 2) * scale);
+        const QColor wanted = over(c.opacity);
+        EXPECT_NEAR(edge.red(), wanted.red(), 2);
+        EXPECT_NEAR(edge.green(), wanted.green(), 2);
+        EXPECT_NEAR(edge.blue(), wanted.blue(), 2);
+    }
 }

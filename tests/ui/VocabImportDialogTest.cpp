@@ -10,12 +10,16 @@
 #include "ui/components/Buttons.h"
 #include "ui/components/TextFields.h"
 #include "ui/dictionary/VocabImportRows.h"
+#include "ui/looks/Palette.h"
 #include "ui/looks/PaletteText.h"
 #include "vocabulary/Vocabulary.h"
 #include "vocabulary/VocabularyStore.h"
 
 #include <QApplication>
+#include <QDir>
+#include <QFile>
 #include <QFileDialog>
+#include <QLabel>
 #include <QLayout>
 #include <QPlainTextEdit>
 #include <QTest>
@@ -216,6 +220,29 @@ TEST_F(VocabImportDialogTest, ClosingTheWindowCancelsOnce)
 // A source's row right to left is its left-to-right form mirrored: the leading picture and the
 // texts from the right, the arrow at the left pointing on, the separator from its indent on the
 // right.
+// A page title keeps to two lines: a file of a very long name gives a preview title cut after
+// its second line.
+TEST_F(VocabImportDialogTest, APageTitleKeepsToTwoLines)
+{
+    const QString name = QString(QStringLiteral("a-very-long-file-name-")).repeated(8) +
+                         QStringLiteral(".txt");
+    const QString path = QDir(m_home.path()).filePath(name);
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("Kubernetes\nFigma\n");
+    file.close();
+    auto dialog = show(ImportFile{path});
+    ASSERT_TRUE(waitForStep(*dialog, Step::preview));
+    PaletteText* title = nullptr;
+    for (PaletteText* text : dialog->findChildren<PaletteText*>())
+        if (text->isVisible() && text->text() == dialog->model().previewTitle())
+            title = text;
+    ASSERT_TRUE(title);
+    const int line = QFontMetrics(title->font()).lineSpacing();
+    EXPECT_GT(title->heightForWidth(title->width()), line) << "the title wraps";
+    EXPECT_LE(title->heightForWidth(title->width()), 2 * line + 2) << "to two lines";
+}
+
 TEST(ChoiceRowDirection, ItsTextsArrowAndSeparatorMirrorRightToLeft)
 {
     constexpr int kWidth = 400;
@@ -262,6 +289,55 @@ TEST(ChoiceRowDirection, ItsTextsArrowAndSeparatorMirrorRightToLeft)
         EXPECT_EQ(image.pixelColor(shown(4), bottom), QColor(Qt::white))
             << "nothing within the indent";
     }
+}
+
+// A choice row's detail and a candidate's term wrap to a second line at most and are cut after
+// it.
+TEST(ImportRowLines, ADetailAndATermKeepToTwoLines)
+{
+    const QString longText =
+        QStringLiteral("a text far longer than any row holds on one line or two, so that it must "
+                       "wrap again and again before it ends, on and on, line after line");
+    constexpr int kWidth = 260;
+    auto* leading = new QWidget;
+    leading->setFixedSize(28, 28);
+    ChoiceRow choice(QStringLiteral("Title"), longText, false, RowEnd::last, leading);
+    CandidateRow candidate(longText, std::nullopt, true, RowEnd::last);
+    for (QWidget* row : {static_cast<QWidget*>(&choice), static_cast<QWidget*>(&candidate)}) {
+        SCOPED_TRACE(row == &choice ? "choice row" : "candidate row");
+        row->resize(kWidth, row->heightForWidth(kWidth) > 0 ? row->heightForWidth(kWidth)
+                                                             : row->sizeHint().height());
+        row->layout()->activate();
+        PaletteText* shown = nullptr;
+        for (PaletteText* text : row->findChildren<PaletteText*>())
+            if (text->text() == longText)
+                shown = text;
+        ASSERT_TRUE(shown);
+        const int lines = QFontMetrics(shown->font()).lineSpacing();
+        EXPECT_GT(shown->heightForWidth(shown->width()), lines) << "it wraps";
+        EXPECT_LE(shown->heightForWidth(shown->width()), 2 * lines + 2) << "to two lines";
+    }
+}
+
+// A candidate's "replaces" line is in the secondary ink, lighter than its term.
+TEST(ImportRowLines, TheReplacesLineIsInTheSecondaryInk)
+{
+    CandidateRow row(QStringLiteral("K8s"), QStringLiteral("Kubernetes"), true, RowEnd::last);
+    row.resize(360, row.sizeHint().height());
+    row.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&row));
+    const QImage image = row.grab().toImage();
+    auto* label = row.findChild<QLabel*>();
+    ASSERT_TRUE(label);
+    const QRect box(label->mapTo(&row, QPoint(0, 0)) * image.devicePixelRatio(),
+                    label->size() * image.devicePixelRatio());
+    // The darkest pixel of the line is its text's own colour.
+    int darkest = 255;
+    for (int y = box.top(); y <= box.bottom(); ++y)
+        for (int x = box.left(); x <= box.right(); ++x)
+            darkest = std::min(darkest, image.pixelColor(x, y).lightness());
+    const int secondary = palette::kInkSecondary.in(row).lightness();
+    EXPECT_NEAR(darkest, secondary, 12);
 }
 
 } // namespace

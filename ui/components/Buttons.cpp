@@ -1,5 +1,6 @@
 #include "ui/components/Buttons.h"
 
+#include "ui/components/Spinner.h"
 #include "ui/looks/FittedFont.h"
 #include "ui/looks/Fonts.h"
 #include "ui/looks/Mirroring.h"
@@ -108,6 +109,8 @@ void PaintedButton::setDisabledOpacity(double opacity)
 void PaintedButton::setLabelIcon(std::optional<LabelIcon> icon)
 {
     m_labelIcon = std::move(icon);
+    if (m_labelIcon && m_labelIcon->mark == LabelIcon::Mark::spinner && !m_spinnerTurn)
+        m_spinnerTurn = new Turn(*this, spinner::kRound);
     updateGeometry();
     update();
 }
@@ -142,6 +145,10 @@ void PaintedButton::drawLabel(QPainter& painter, const QRectF& rect, const QFont
                                             m_labelIcon->size, m_labelIcon->size));
     QColor iconColour = m_labelIcon->colour ? m_labelIcon->colour->in(*this) : colour;
     iconColour.setAlphaF(iconColour.alphaF() * float(m_labelIcon->opacity));
+    if (m_labelIcon->mark == LabelIcon::Mark::spinner) {
+        paintSpinner(painter, square, iconColour, m_spinnerTurn->value());
+        return;
+    }
     drawIcon(painter, m_labelIcon->icon, square, iconColour, {.weight = m_labelIcon->weight},
              appearanceOf(*this));
 }

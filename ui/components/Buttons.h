@@ -28,6 +28,9 @@ struct LabelIcon
     Side side = Side::leading;
     std::optional<DynamicColor> colour;
     double opacity = 1;
+    // A spinner: a ring turning in the icon's place while the button's work runs.
+    enum class Mark { icon, spinner };
+    Mark mark = Mark::icon;
 };
 
 // What the ink, soft and icon buttons share: the press and hover states and their fades, and
@@ -71,6 +74,7 @@ protected:
 
 private:
     std::optional<LabelIcon> m_labelIcon;
+    Turn* m_spinnerTurn = nullptr; // made with the first spinner label
     ClickKeys m_clickKeys = ClickKeys::space;
     std::optional<double> m_disabledOpacity;
     bool m_hovered = false;

@@ -156,7 +156,8 @@ public:
         m_title = new PaletteText({},
                                   TextStyle{.size = kTitleSize,
                                             .weight = QFont::DemiBold,
-                                            .lines = TextStyle::Lines::wrapped},
+                                            .lines = TextStyle::Lines::wrapped,
+                                            .maxLines = kMostLines},
                                   header);
         m_subtitle = note({}, header);
         headerColumn->addWidget(m_title);

@@ -131,7 +131,8 @@ ChoiceRow::ChoiceRow(const QString& title, const QString& detail, bool dim, RowE
         new PaletteText(detail,
                         TextStyle{.size = kDetailSize,
                                   .colour = dim ? palette::kInkTertiary : palette::kInkSecondary,
-                                  .lines = TextStyle::Lines::wrapped},
+                                  .lines = TextStyle::Lines::wrapped,
+                                  .maxLines = kMostLines},
                         this);
     for (QWidget* text : {static_cast<QWidget*>(titleText), static_cast<QWidget*>(m_detail)}) {
         text->setAttribute(Qt::WA_TransparentForMouseEvents);
@@ -202,7 +203,9 @@ CandidateRow::CandidateRow(const QString& term, const std::optional<QString>& or
     auto* texts = new QVBoxLayout;
     texts->setSpacing(2);
     auto* termText = new PaletteText(
-        term, TextStyle{.size = kTermSize, .lines = TextStyle::Lines::wrapped}, this);
+        term,
+        TextStyle{.size = kTermSize, .lines = TextStyle::Lines::wrapped, .maxLines = kMostLines},
+        this);
     termText->setAttribute(Qt::WA_TransparentForMouseEvents);
     texts->addWidget(termText);
     if (original) {

@@ -44,6 +44,10 @@ private:
 
 enum class RowEnd { separator, last };
 
+// A row's detail, a candidate's term and a page's title wrap to a second line at most and are
+// cut after it.
+inline constexpr int kMostLines = 2;
+
 class ChoiceRow : public QAbstractButton
 {
 public:

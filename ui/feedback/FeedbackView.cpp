@@ -5,6 +5,7 @@
 #include "ui/components/Buttons.h"
 #include "ui/components/TextFields.h"
 #include "ui/looks/Icons.h"
+#include "ui/looks/Mirroring.h"
 #include "ui/looks/PaletteText.h"
 #include "ui/main/HomeFormat.h"
 #include "ui/settings/Prefs.h"
@@ -12,6 +13,7 @@
 #include <QCheckBox>
 #include <QHBoxLayout>
 #include <QLineEdit>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QPlainTextEdit>
 #include <QShortcut>
@@ -29,6 +31,17 @@ constexpr int kSentInset = 40;
 constexpr double kMessageHeight = 170;
 constexpr double kContactHeight = 38;
 constexpr double kFailureFillOpacity = 0.07;
+constexpr double kSendUnavailableOpacity = 0.4;
+// The small ring before "sending", in the button's canvas-coloured text.
+constexpr LabelIcon kSendingMark{.icon = Icon::check,
+                                 .size = 13,
+                                 .weight = 1.6,
+                                 .spacing = 7,
+                                 .mark = LabelIcon::Mark::spinner};
+constexpr int kFailureInset = 12;
+constexpr int kFailureDot = 7;
+constexpr int kFailureDotDrop = 5;
+constexpr int kFailureGap = 10;
 const QChar kMiddleDot(0x00B7);
 
 PaletteText* label(const QString& key, QWidget* parent)
@@ -46,7 +59,11 @@ public:
     {
         setAccessibleName(L(QStringLiteral("fb.failed")));
         auto* row = new QHBoxLayout(this);
-        row->setContentsMargins(12 + 7 + 10, 12, 12, 12);
+        setDirectedMargins(*row, *this,
+                           {.leading = kFailureInset + kFailureDot + kFailureGap,
+                            .top = kFailureInset,
+                            .trailing = kFailureInset,
+                            .bottom = kFailureInset});
         row->addWidget(new PaletteText(L(QStringLiteral("fb.failed")),
                                        {.size = 12.5, .lines = TextStyle::Lines::wrapped}, this));
     }
@@ -62,7 +79,63 @@ protected:
         painter.setBrush(fill);
         painter.drawRoundedRect(QRectF(rect()), 10, 10);
         painter.setBrush(palette::brand());
-        painter.drawEllipse(QRectF(12, 12 + 5, 7, 7));
+        painter.drawEllipse(visualRect(*this, QRectF(rect()),
+                                       QRectF(kFailureInset, kFailureInset + kFailureDotDrop,
+                                              kFailureDot, kFailureDot)));
+    }
+};
+
+// The text beside a check box: a click on it flips the box, as a click on the box's own text
+// would.
+class SwitchLabel : public QWidget
+{
+public:
+    SwitchLabel(QCheckBox& box, QWidget* parent)
+        : QWidget(parent)
+        , m_box(box)
+    {
+    }
+
+protected:
+    void mouseReleaseEvent(QMouseEvent* event) override
+    {
+        if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()) &&
+            m_box.isEnabled())
+            m_box.toggle();
+    }
+    void mousePressEvent(QMouseEvent* event) override { event->accept(); }
+
+private:
+    QCheckBox& m_box;
+};
+
+// The sent view's check on its faint accent circle.
+class CheckDisc : public QWidget
+{
+public:
+    static constexpr int kSide = 58;
+    static constexpr double kFillOpacity = 0.12;
+
+    explicit CheckDisc(QWidget* parent)
+        : QWidget(parent)
+    {
+        setFixedSize(kSide, kSide);
+        auto* centred = new QHBoxLayout(this);
+        centred->setContentsMargins(0, 0, 0, 0);
+        centred->addWidget(new IconView(Icon::check, 26, palette::kAccent, {.weight = 2.4}, this),
+                           0, Qt::AlignCenter);
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        QColor fill = palette::kAccent.in(*this);
+        fill.setAlphaF(float(kFillOpacity));
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(fill);
+        painter.drawEllipse(QRectF(rect()));
     }
 };
 
@@ -92,7 +165,11 @@ FeedbackView::FeedbackView(std::shared_ptr<FeedbackModel> model, std::function<v
     connect(escape, &QShortcut::activated, this, [this] { m_close(); });
     for (const int key : {Qt::Key_Return, Qt::Key_Enter}) {
         auto* send = new QShortcut(QKeySequence(Qt::CTRL | key), this);
-        connect(send, &QShortcut::activated, this, [this] { m_model->send(); });
+        // Only the form sends: the sent view offers closing alone.
+        connect(send, &QShortcut::activated, this, [this] {
+            if (m_model->phase() != FeedbackModel::Phase::sent)
+                m_model->send();
+        });
     }
     connect(m_model.get(), &FeedbackModel::changed, this, [this] { refresh(); });
     // Queued: the language changes inside the chooser's own signal.
@@ -167,13 +244,11 @@ QWidget* FeedbackView::makeForm()
             [this](const QString& text) { m_model->setContact(text); });
     column->addWidget(m_contact);
     column->addSpacing(18);
-    m_attach = new QCheckBox(L(QStringLiteral("fb.attach")), form);
+    m_attach = new QCheckBox(form);
+    m_attach->setAccessibleName(L(QStringLiteral("fb.attach")));
     m_attach->setEnabled(m_model->latest().has_value());
     connect(m_attach, &QCheckBox::toggled, this, [this](bool on) { m_model->setAttach(on); });
-    column->addWidget(m_attach);
-    column->addSpacing(3);
-    column->addWidget(new PaletteText(attachDetail(m_model->latest()),
-                                      {.size = 12, .colour = palette::kInkSecondary}, form));
+    column->addWidget(attachRow(form));
     column->addSpacing(14);
     column->addWidget(new PaletteText(
         L(QStringLiteral("fb.diagNote")),
@@ -199,6 +274,28 @@ QWidget* FeedbackView::makeForm()
     return form;
 }
 
+QWidget* FeedbackView::attachRow(QWidget* form)
+{
+    auto* row = new QWidget(form);
+    auto* layout = new QHBoxLayout(row);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(m_attach, 0, Qt::AlignTop);
+    auto* label = new SwitchLabel(*m_attach, row);
+    auto* lines = new QVBoxLayout(label);
+    lines->setContentsMargins(0, 0, 0, 0);
+    lines->setSpacing(3);
+    lines->addWidget(new PaletteText(
+        L(QStringLiteral("fb.attach")),
+        {.size = 13.5, .weight = QFont::Medium, .lines = TextStyle::Lines::wrapped}, label));
+    lines->addWidget(new PaletteText(attachDetail(m_model->latest()),
+                                     {.size = 12,
+                                      .colour = palette::kInkSecondary,
+                                      .lines = TextStyle::Lines::shrinking},
+                                     label));
+    layout->addWidget(label, 1);
+    return row;
+}
+
 QWidget* FeedbackView::makeSentView()
 {
     auto* sent = new QWidget(this);
@@ -206,20 +303,25 @@ QWidget* FeedbackView::makeSentView()
     column->setContentsMargins(kSentInset, kSentInset, kSentInset, kSentInset);
     column->setSpacing(14);
     column->addStretch(1);
-    auto* check = new IconView(Icon::check, 26, palette::kAccent, {.weight = 2.4}, sent);
-    column->addWidget(check, 0, Qt::AlignHCenter);
+    column->addWidget(new CheckDisc(sent), 0, Qt::AlignHCenter);
     auto* title = new PaletteText(L(QStringLiteral("fb.sent")),
                                   {.size = 22, .weight = QFont::DemiBold}, sent);
     // Assistive technology reads the outcome of the send.
     title->setAccessibleName(title->text());
     column->addWidget(title, 0, Qt::AlignHCenter);
-    m_sentDetail = new PaletteText(
-        QString(),
-        {.size = 13.5, .colour = palette::kInkSecondary, .lines = TextStyle::Lines::wrapped}, sent);
+    m_sentDetail = new PaletteText(QString(),
+                                   {.size = 13.5,
+                                    .colour = palette::kInkSecondary,
+                                    .lines = TextStyle::Lines::wrapped,
+                                    .align = TextStyle::Align::centre},
+                                   sent);
     column->addWidget(m_sentDetail, 0, Qt::AlignHCenter);
     column->addStretch(1);
     auto* done = new InkButton(L(QStringLiteral("fb.close")), InkButton::Size::regular, sent);
+    // The default button: Return closes.
+    done->setClickKeys(PaintedButton::ClickKeys::spaceAndReturn);
     connect(done, &QAbstractButton::clicked, this, [this] { m_close(); });
+    m_done = done;
     column->addWidget(done, 0, Qt::AlignHCenter);
     return sent;
 }
@@ -227,7 +329,12 @@ QWidget* FeedbackView::makeSentView()
 void FeedbackView::refresh()
 {
     const FeedbackModel::Phase phase = m_model->phase();
-    m_pages->setCurrentIndex(phase == FeedbackModel::Phase::sent ? 1 : 0);
+    const int page = phase == FeedbackModel::Phase::sent ? 1 : 0;
+    if (page != m_pages->currentIndex()) {
+        m_pages->setCurrentIndex(page);
+        if (page == 1)
+            m_done->setFocus();
+    }
     const bool failed = phase == FeedbackModel::Phase::failed;
     m_failure->setVisible(failed);
     m_copy->setVisible(failed);
@@ -237,7 +344,12 @@ void FeedbackView::refresh()
     m_send->setText(L(phase == FeedbackModel::Phase::sending ? QStringLiteral("fb.sending")
                       : failed                               ? QStringLiteral("fb.retry")
                                                              : QStringLiteral("fb.send")));
+    m_send->setLabelIcon(phase == FeedbackModel::Phase::sending ? std::optional(kSendingMark)
+                                                                : std::nullopt);
     m_send->setEnabled(m_model->canSend());
+    // A running send keeps the button whole: it is busy, not unavailable.
+    m_send->setDisabledOpacity(phase == FeedbackModel::Phase::sending ? 1.0
+                                                                      : kSendUnavailableOpacity);
     m_sentDetail->setText(L(m_model->contact.trimmed().isEmpty()
                                 ? QStringLiteral("fb.sentDetail")
                                 : QStringLiteral("fb.sentDetailContact")));

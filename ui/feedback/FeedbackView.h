@@ -49,6 +49,8 @@ private:
     void followLanguage();
     QWidget* makeForm();
     QWidget* makeSentView();
+    // The attach box with its two lines beside it.
+    QWidget* attachRow(QWidget* form);
     void refresh();
 
     std::shared_ptr<FeedbackModel> m_model;
@@ -63,6 +65,7 @@ private:
     SoftButton* m_copy = nullptr;
     SoftButton* m_cancel = nullptr;
     InkButton* m_send = nullptr;
+    InkButton* m_done = nullptr; // the sent view's close button
     PaletteText* m_sentDetail = nullptr;
 };
 

@@ -29,6 +29,10 @@ constexpr double kBrandMarkOpacity = 0.85;
 constexpr double kPastedOpacity = 0.85;
 constexpr double kCopiedOpacity = 0.45;
 constexpr double kAppBarOpacity = 0.75;
+// A tile's figure shrinks to this share of its size before it is cut; its label wraps to at most
+// two lines.
+constexpr double kTileFigureLeastScale = 0.6;
+constexpr int kTileLabelLines = 2;
 
 QColor withOpacity(QColor colour, double opacity)
 {
@@ -223,11 +227,13 @@ RangePicker::RangePicker(const QString& storedRaw, std::function<void(const QStr
     };
     m_week = add(history::InsightRange::week, "ins.range.week");
     m_all = add(history::InsightRange::all, "ins.range.all");
+    // The animation counts the seconds; the spring turns them into the way come.
+    const double settle = kSlide.settleTime();
     m_slide = new QVariantAnimation(this);
     m_slide->setStartValue(0.0);
-    m_slide->setEndValue(1.0);
-    m_slide->setDuration(int(kSlide.count()));
-    m_slide->setEasingCurve(QEasingCurve::OutQuad);
+    m_slide->setEndValue(settle);
+    m_slide->setDuration(qCeil(settle * 1000));
+    m_slide->setEasingCurve(QEasingCurve::Linear);
     connect(m_slide, &QVariantAnimation::valueChanged, this, [this] { update(); });
 }
 
@@ -258,7 +264,7 @@ std::optional<QRectF> RangePicker::pill() const
     if (!m_slidFrom || m_slide->state() != QAbstractAnimation::Running)
         return to;
     const QRectF from = m_slidFrom->geometry();
-    const double along = m_slide->currentValue().toDouble();
+    const double along = kSlide.progress(m_slide->currentValue().toDouble());
     const auto between = [along](double a, double b) { return a + (b - a) * along; };
     return QRectF(QPointF(between(from.left(), to.left()), between(from.top(), to.top())),
                   QSizeF(between(from.width(), to.width()), between(from.height(), to.height())));
@@ -297,7 +303,8 @@ InsightsEmpty::InsightsEmpty(const QString& text, const std::optional<QString>& 
     auto* message = new PaletteText(text, {.size = 13.5,
                                            .lineSpacing = 3,
                                            .colour = palette::kInkSecondary,
-                                           .lines = TextStyle::Lines::wrapped});
+                                           .lines = TextStyle::Lines::wrapped,
+                                           .align = TextStyle::Align::centre});
     layout->addWidget(message, 0, Qt::AlignHCenter);
     if (button) {
         auto* soft = new SoftButton(*button, SoftButton::Role::normal, this);
@@ -320,11 +327,15 @@ InsightTile::InsightTile(const QString& value, const QString& label, QWidget* pa
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(20, 18, 20, 18);
     layout->setSpacing(4);
-    layout->addWidget(
-        new PaletteText(value, {.size = 26, .weight = QFont::DemiBold, .letterSpacing = -0.6}));
-    layout->addWidget(new PaletteText(
-        label,
-        {.size = 12.5, .colour = palette::kInkSecondary, .lines = TextStyle::Lines::wrapped}));
+    layout->addWidget(new PaletteText(value, {.size = 26,
+                                              .weight = QFont::DemiBold,
+                                              .letterSpacing = -0.6,
+                                              .lines = TextStyle::Lines::shrinking,
+                                              .leastScale = kTileFigureLeastScale}));
+    layout->addWidget(new PaletteText(label, {.size = 12.5,
+                                              .colour = palette::kInkSecondary,
+                                              .lines = TextStyle::Lines::wrapped,
+                                              .maxLines = kTileLabelLines}));
     layout->addStretch(1);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
 }
@@ -420,6 +431,7 @@ SpeedCard::SpeedCard(const history::InsightStats& stats, QWidget* parent)
         barsLayout->setSpacing(14);
         barsLayout->addWidget(
             speedBar(L(QStringLiteral("ins.speed.you")), speaking, top, palette::kInk, bars));
+        // The tertiary ink itself: any lighter and the typing bar falls under 3:1 on the card.
         barsLayout->addWidget(speedBar(L(QStringLiteral("ins.speed.typing")), typing, top,
                                        palette::kInkTertiary, bars));
         row->addWidget(bars, 1, Qt::AlignBottom);
@@ -569,7 +581,8 @@ AppsCard::AppsCard(const history::InsightStats& stats, QWidget* parent)
             rowLayout->setContentsMargins(0, 0, 0, 0);
             rowLayout->setSpacing(10);
             rowLayout->addWidget(new AppIcon(app.bundleID, 20, row));
-            auto* name = new PaletteText(app.name, {.size = 13});
+            auto* name =
+                new PaletteText(app.name, {.size = 13, .lines = TextStyle::Lines::shrinking});
             name->setFixedWidth(150);
             rowLayout->addWidget(name);
             const double count = double(app.count);

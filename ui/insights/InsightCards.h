@@ -3,6 +3,7 @@
 // cards (speed, calendar, pointing, clean-up and applications), each built from one statistics
 // value.
 
+#include "core/Spring.h"
 #include "history/InsightStats.h"
 #include "ui/looks/Palette.h"
 
@@ -31,7 +32,8 @@ public:
     static constexpr double kTitleSize = 12.5;
     static constexpr double kFillOpacity = 0.8;
 
-    static constexpr std::chrono::milliseconds kSlide{280};
+    // The pill slides on a spring of response 0.28 s and damping fraction 0.85.
+    static constexpr Spring kSlide{0.28, 0.85};
 
     RangePicker(const QString& storedRaw, std::function<void(const QString& raw)> choose,
                 QWidget* parent = nullptr);
@@ -53,7 +55,7 @@ private:
     QAbstractButton* m_week;
     QAbstractButton* m_all;
     QAbstractButton* m_slidFrom = nullptr; // the segment the pill left
-    QVariantAnimation* m_slide;            // the pill's way from there, 0 to 1
+    QVariantAnimation* m_slide;            // the seconds since the pill left it
 };
 
 // The product mark, a message and, when given, one button.

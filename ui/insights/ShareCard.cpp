@@ -11,6 +11,8 @@
 
 #include <QPainter>
 #include <QPainterPath>
+#include <QStyle>
+#include <QTextLayout>
 
 #include <cmath>
 
@@ -25,6 +27,8 @@ constexpr double kPadding = 40;
 constexpr double kInner = kShareCardSide - 2 * kPadding;
 constexpr double kLeastSpacer = 18;
 constexpr int kShownApps = 5;
+constexpr double kSavedNoteLineGap = 2;
+constexpr double kPointCaptionLineGap = 3;
 
 QColor withOpacity(QColor colour, double opacity)
 {
@@ -56,9 +60,12 @@ struct Block
     double height = 0;
     double width = 0;
     int lines = 1;
+    // Added between wrapped lines.
+    double lineGap = 0;
 };
 
-Block fitted(const QString& text, const QFont& base, double width, int lines, double leastScale)
+Block fitted(const QString& text, const QFont& base, double width, int lines, double leastScale,
+             double lineGap = 0)
 {
     const double size = base.pixelSize();
     const QStringList words = text.split(u' ');
@@ -74,8 +81,12 @@ Block fitted(const QString& text, const QFont& base, double width, int lines, do
         });
         if ((used <= lines && wordsFit) || scale <= leastScale) {
             const int shown = std::min(used, lines);
-            return {text, shrunk, shown * metrics.lineSpacing(), std::min(bounds.width(), width),
-                    shown};
+            return {text,
+                    shrunk,
+                    shown * metrics.lineSpacing() + (shown - 1) * lineGap,
+                    std::min(bounds.width(), width),
+                    shown,
+                    lineGap};
         }
     }
 }
@@ -136,6 +147,30 @@ private:
     bool m_rtl;
 };
 
+// Wrapped lines `gap` apart beyond the font's own spacing, each at the leading edge of `box`.
+void drawSpacedLines(QPainter& painter, const QRectF& box, const Block& block,
+                     Qt::LayoutDirection direction)
+{
+    QTextLayout layout(block.text, block.font);
+    QTextOption option(QStyle::visualAlignment(direction, Qt::AlignLeading));
+    option.setTextDirection(direction);
+    option.setWrapMode(QTextOption::WordWrap);
+    layout.setTextOption(option);
+    const double step = QFontMetricsF(block.font).lineSpacing() + block.lineGap;
+    layout.beginLayout();
+    double y = 0;
+    for (int shown = 0; shown < block.lines; ++shown) {
+        QTextLine line = layout.createLine();
+        if (!line.isValid())
+            break;
+        line.setLineWidth(box.width());
+        line.setPosition(QPointF(0, y));
+        y += step;
+    }
+    layout.endLayout();
+    layout.draw(&painter, box.topLeft());
+}
+
 void drawBlock(QPainter* painter, const Placer& place, double x, double y, const Block& block,
                double width, const QColor& colour)
 {
@@ -143,8 +178,12 @@ void drawBlock(QPainter* painter, const Placer& place, double x, double y, const
         return;
     painter->setFont(block.font);
     painter->setPen(colour);
-    painter->drawText(place.rect(x, y, width, block.height + 1),
-                      place.leading() | Qt::AlignTop | Qt::TextWordWrap, block.text);
+    const QRectF box = place.rect(x, y, width, block.height + 1);
+    if (block.lineGap > 0 && block.lines > 1) {
+        drawSpacedLines(*painter, box, block, place.direction());
+        return;
+    }
+    painter->drawText(box, place.leading() | Qt::AlignTop | Qt::TextWordWrap, block.text);
 }
 
 void drawNumber(QPainter* painter, const Placer& place, double x, double y, double width,
@@ -296,7 +335,7 @@ double savedContent(QPainter* p, const Placer& place, double top, const history:
     const double numberWidth =
         std::min(numberMetrics.horizontalAdvance(figure.number), tile.width() - unit.width - 12);
     const Block note = fitted(L(QStringLiteral("ins.card.savedNote")), font(14, QFont::Normal),
-                              tile.width(), 6, 1);
+                              tile.width(), 6, 1, kSavedNoteLineGap);
     const double rowHeight = numberHeight(128);
     const double inside = rowHeight + 14 + note.height;
     drawTile(p, place, top, inside + 2 * kTilePadding);
@@ -335,7 +374,8 @@ double pointingContent(QPainter* p, const Placer& place, double top, const histo
     if (p)
         sharecard::paintPointerLoop(*p, place.rect(0, rowTop, place.width(), tileHeight));
     const Block caption = fitted(L(QStringLiteral("ins.card.pointCaption")),
-                                 font(22, QFont::DemiBold), place.width(), 6, 1);
+                                 font(22, QFont::DemiBold), place.width(), 6, 1,
+                                 kPointCaptionLineGap);
     const double captionTop = rowTop + tileHeight + 14 + 16;
     drawBlock(p, place, 0, captionTop, caption, place.width(), style.fg);
     return captionTop + caption.height - top;

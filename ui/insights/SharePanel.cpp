@@ -7,6 +7,8 @@
 #include "ui/components/FileReveal.h"
 #include "ui/insights/ShareCard.h"
 #include "ui/looks/Fonts.h"
+#include "ui/looks/Icons.h"
+#include "ui/looks/Mirroring.h"
 #include "ui/looks/PaletteText.h"
 
 #include <QFileDialog>
@@ -17,6 +19,8 @@
 #include <QPainterPath>
 #include <QShortcut>
 #include <QVBoxLayout>
+
+#include <cmath>
 
 namespace quillon::ui {
 
@@ -59,7 +63,87 @@ SharePanel::Actions realActions()
             .reveal = [](const QString& file) { revealInFileManager(file); }};
 }
 
-// The page dots: the current one long, each a target grown by 4 points.
+// A round button of one icon on a circle of the fill colour, the circle its target; an arrow's
+// icon is mirrored in a right-to-left layout, so that it points the way it goes.
+class RoundIconButton : public PaintedButton
+{
+public:
+    enum class Mirroring { none, inRightToLeft };
+    struct Look
+    {
+        int side;
+        double iconSize;
+        double weight;
+        DynamicColor colour;
+        double fill;
+        double disabledFill;
+        Mirroring mirroring;
+    };
+    static constexpr double kDisabledIconOpacity = 0.5;
+
+    RoundIconButton(Icon icon, const QString& help, Look look, QWidget* parent)
+        : PaintedButton(parent)
+        , m_icon(icon)
+        , m_look(look)
+    {
+        setFixedSize(look.side, look.side);
+        setToolTip(help);
+        setAccessibleName(help);
+        setCursor(Qt::PointingHandCursor);
+    }
+
+protected:
+    bool hitButton(const QPoint& position) const override
+    {
+        const QPointF away = QPointF(position) - QRectF(rect()).center();
+        return std::hypot(away.x(), away.y()) <= m_look.side / 2.0;
+    }
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        const QPointF centre = QRectF(rect()).center();
+        painter.translate(centre);
+        painter.scale(scale(), scale());
+        if (m_look.mirroring == Mirroring::inRightToLeft &&
+            layoutDirection() == Qt::RightToLeft)
+            painter.scale(-1, 1);
+        painter.translate(-centre);
+        QColor fill = palette::kFill.in(*this);
+        fill.setAlphaF(float(isEnabled() ? m_look.fill : m_look.disabledFill));
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(fill);
+        painter.drawEllipse(QRectF(rect()));
+        QColor colour = isEnabled() ? m_look.colour.in(*this) : palette::kInkTertiary.in(*this);
+        if (!isEnabled())
+            colour.setAlphaF(float(kDisabledIconOpacity));
+        QRectF icon(0, 0, m_look.iconSize, m_look.iconSize);
+        icon.moveCenter(centre);
+        drawIcon(painter, m_icon, icon, colour, {.weight = m_look.weight}, appearanceOf(*this));
+    }
+
+private:
+    Icon m_icon;
+    Look m_look;
+};
+
+constexpr RoundIconButton::Look kArrowLook{.side = 32,
+                                           .iconSize = 14,
+                                           .weight = 1.6,
+                                           .colour = palette::kInk,
+                                           .fill = 0.9,
+                                           .disabledFill = 0.4,
+                                           .mirroring = RoundIconButton::Mirroring::inRightToLeft};
+constexpr RoundIconButton::Look kCloseLook{.side = 26,
+                                           .iconSize = 11,
+                                           .weight = 1.5,
+                                           .colour = palette::kInkSecondary,
+                                           .fill = 0.8,
+                                           .disabledFill = 0.8,
+                                           .mirroring = RoundIconButton::Mirroring::none};
+
+// The page dots: the current one long, each a target grown by 4 points, the first at the
+// leading edge.
 class PageDots : public QWidget
 {
 public:
@@ -78,8 +162,10 @@ public:
         double x = (width() - total) / 2;
         for (int i = 0; i < position; ++i)
             x += (i == m_current ? kCurrentDotWidth : kDotSide) + kDotSpacing;
-        return {x, double(kDotHitGrowth),
-                double(position == m_current ? kCurrentDotWidth : kDotSide), double(kDotSide)};
+        return visualRect(*this, QRectF(rect()),
+                          {x, double(kDotHitGrowth),
+                           double(position == m_current ? kCurrentDotWidth : kDotSide),
+                           double(kDotSide)});
     }
 
 protected:
@@ -170,7 +256,7 @@ SharePanel::SharePanel(history::InsightStats stats, std::function<void()> close,
         {.size = 13, .colour = palette::kInkSecondary, .lines = TextStyle::Lines::wrapped}));
     header->addLayout(titles, 1);
     auto* closeButton =
-        new IconButton(Icon::close, L(QStringLiteral("fb.close")), IconButton::Box::plain, this);
+        new RoundIconButton(Icon::close, L(QStringLiteral("fb.close")), kCloseLook, this);
     closeButton->setObjectName(QStringLiteral("share.close"));
     connect(closeButton, &QAbstractButton::clicked, this, [this] { m_close(); });
     auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
@@ -183,11 +269,11 @@ SharePanel::SharePanel(history::InsightStats stats, std::function<void()> close,
     // Carousel.
     m_carousel = new QHBoxLayout;
     m_carousel->setSpacing(12);
-    m_previous = new IconButton(Icon::prev, L(QStringLiteral("ins.share.prev")),
-                                IconButton::Box::bordered, this);
+    m_previous =
+        new RoundIconButton(Icon::prev, L(QStringLiteral("ins.share.prev")), kArrowLook, this);
     m_previous->setObjectName(QStringLiteral("share.previous"));
-    m_next = new IconButton(Icon::next, L(QStringLiteral("ins.share.next")),
-                            IconButton::Box::bordered, this);
+    m_next =
+        new RoundIconButton(Icon::next, L(QStringLiteral("ins.share.next")), kArrowLook, this);
     m_next->setObjectName(QStringLiteral("share.next"));
     connect(m_previous, &QAbstractButton::clicked, this, [this] { step(-1); });
     connect(m_next, &QAbstractButton::clicked, this, [this] { step(1); });

@@ -17,6 +17,10 @@ public:
         , m_role(role)
         , m_colour(std::move(colour))
     {
+        // A widget in a button draws its text in the button's text role unless it has a role of
+        // its own: the kept text colour must be the one it draws with.
+        if (role == QPalette::WindowText)
+            widget.setForegroundRole(role);
         widget.installEventFilter(this);
     }
 

@@ -187,7 +187,10 @@ Status writeSession(const QString& folder, const TranscriptOutput& output,
             return backedUp;
     }
     // Atomic, unlike a plain write: many readers take this file, and a torn one loses the session.
-    if (Status written = writeAtomically(transcript, output.encoded()); !written)
+    const Result<QByteArray> encoded = output.encoded();
+    if (!encoded)
+        return encoded.error();
+    if (Status written = writeAtomically(transcript, *encoded); !written)
         return written;
     TranscriptPolisher::writeFilterDump(screen, folder);
     if (Status written =

@@ -12,6 +12,7 @@
 #include "platform/DesktopConnection.h"
 #include "platform/Process.h"
 #include "platform/Workspace.h"
+#include "tests/support/DesktopAccessibilitySwitch.h"
 #include "tests/support/fixtures/FixtureWindow.h"
 
 #include <QElapsedTimer>
@@ -125,6 +126,23 @@ TEST_F(AtspiDesktop, TheElementAtTheLabelIsTheLabel)
     ASSERT_TRUE(hit.ok());
     EXPECT_EQ(AX::stringAttribute(hit.value, "AXRole"), QString("AXStaticText"));
     EXPECT_EQ(AX::stringAttribute(hit.value, "AXTitle"), QString("Fixture label"));
+    EXPECT_EQ(AX::pidOf(hit.value), fixture.pid());
+}
+
+// A GTK notebook's page tabs span only their tab labels, so the hit test of the notebook finds no
+// child under a point on its page: the element there is still the field on that page.
+TEST_F(AtspiDesktop, TheElementOnANotebookPageIsTheFieldThere)
+{
+    testing::setDesktopAccessibility(true);
+    FixtureWindow fixture(FixtureWindow::Program{QStringLiteral(QUILLON_GTK_FIXTURE)},
+                          {QStringLiteral("--in-notebook")},
+                          FixtureWindow::Accessibility::asUsersHaveIt);
+    ASSERT_TRUE(fixture.labelCentre) << "the field's window did not come up";
+    ASSERT_TRUE(focusOf(fixture));
+    const platform::AXResult<AX::AXElement> hit =
+        m_atspi.elementAtPosition(m_atspi.systemWide(), *fixture.labelCentre);
+    ASSERT_TRUE(hit.ok());
+    EXPECT_EQ(AX::stringAttribute(hit.value, "AXRole"), QString("AXTextField"));
     EXPECT_EQ(AX::pidOf(hit.value), fixture.pid());
 }
 

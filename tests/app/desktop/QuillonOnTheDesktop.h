@@ -53,12 +53,14 @@ inline bool dockedInTray(const QString& window)
     return false;
 }
 
-// A popup the program opened since `before` was listed: a menu bypasses the window manager.
-inline QString newPopup(qint64 pid, const QStringList& before)
+// A menu the program opened since `before` was listed: a menu bypasses the window manager, and
+// so does the pill, which a dictation starting meanwhile shows.
+inline QString newMenu(qint64 pid, const QStringList& before)
 {
     for (const QString& window : visibleWindows(pid)) {
         if (!before.contains(window) &&
-            tool("xwininfo", {"-id", window}).contains("Override Redirect State: yes"))
+            tool("xwininfo", {"-id", window}).contains("Override Redirect State: yes") &&
+            !tool("xprop", {"-id", window, "WM_NAME"}).contains("\"Quillon pill\""))
             return window;
     }
     return {};
@@ -157,7 +159,7 @@ protected:
                              "click", "1"});
             waitFor(
                 [&] {
-                    menu = newPopup(process.processId(), before);
+                    menu = newMenu(process.processId(), before);
                     return !menu.isEmpty();
                 },
                 quillon::testing::kDeadlineMs / kClicksForTheMenu);

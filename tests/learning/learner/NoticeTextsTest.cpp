@@ -66,6 +66,8 @@ TEST(NoticeTexts, SpacesNextToCJKCharactersGo)
     EXPECT_EQ(tightenCJKSpaces("Open AI"), "Open AI");
     EXPECT_EQ(tightenCJKSpaces("用 GLM 跑"), "用GLM跑");
     EXPECT_EQ(tightenCJKSpaces(" 月 "), " 月 "); // first and last stay
+    // A character is judged by its first scalar: 葛 with its variation selector is still CJK.
+    EXPECT_EQ(tightenCJKSpaces(u"葛\U000E0100 AI"_qs), u"葛\U000E0100AI"_qs);
 }
 
 TEST(NoticeTexts, ThePlainFormOfANotice)

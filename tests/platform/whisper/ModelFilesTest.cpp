@@ -250,17 +250,18 @@ TEST(ModelFiles, WeightsOfNaNFailTheDecodeInsteadOfTranscribing)
 
 TEST(ModelFiles, HalfPrecisionWeightsLoadAndAgreeWithSinglePrecision)
 {
+    constexpr int kWholeWindow = 1500;
     ComputePool pool(2);
     std::vector<float> mel(std::size_t(3000) * 80);
     for (std::size_t i = 0; i < mel.size(); ++i)
         mel[i] = float(std::sin(double(i) * 0.001));
     std::vector<float> reference;
-    encoder::encode(*testing::syntheticModel("tiny-80"), mel, reference, pool);
+    encoder::encode(*testing::syntheticModel("tiny-80"), mel, kWholeWindow, reference, pool);
     for (TensorType storage : {TensorType::F16, TensorType::BF16}) {
         auto model = WhisperModel::load(testing::syntheticModelFolder("tiny-80", storage));
         ASSERT_TRUE(model.ok()) << model.error().message.toStdString();
         std::vector<float> encoded;
-        encoder::encode(**model, mel, encoded, pool);
+        encoder::encode(**model, mel, kWholeWindow, encoded, pool);
         // bf16 keeps 8 bits of mantissa, f16 11.
         EXPECT_LT(testing::normalisedError(encoded.data(), reference.data(), encoded.size()),
                   storage == TensorType::F16 ? 2e-3 : 2e-2);

@@ -134,6 +134,53 @@ TEST_F(WhisperRecognizerTest, TranscribingTheDetectedWindowEncodesItOnce)
     EXPECT_GT(timings.encoderSeconds, 0.0);
 }
 
+// Over the audio heard, a detection encodes the positions of its seconds (50 a second, rounded up
+// to whole seconds) instead of the window's 1500. That encoding is no transcription's: the
+// transcription and a detection over the whole window encode the window afresh.
+TEST_F(WhisperRecognizerTest, ADetectionOverTheAudioHeardEncodesOnlyItsSeconds)
+{
+    struct Case
+    {
+        const char* name;
+        double seconds;
+        std::uint64_t positions;
+    };
+    const Case cases[] = {
+        {"a fraction of a second takes a whole one", 0.4, 50},
+        {"three seconds and a little more take four", 3.1, 200},
+        {"whole seconds take just theirs", 5.0, 250},
+        {"thirty seconds take the whole window", 30.0, 1500},
+    };
+    auto options = quickOptions();
+    options.language.reset();
+    options.sampleLength = 4;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto samples = syntheticAudio(c.seconds, 8);
+        const auto engine = recognizer();
+        ASSERT_TRUE(engine->detectLanguage(samples, AudioContext::heardAudio).ok());
+        EXPECT_EQ(engine->encodedWindows(), 1u);
+        EXPECT_EQ(engine->encodedPositions(), c.positions);
+        ASSERT_TRUE(engine->detectLanguage(samples, AudioContext::heardAudio).ok());
+        EXPECT_EQ(engine->encodedPositions(), c.positions) << "the same detection encoded again";
+
+        // Thirty seconds heard are the whole window: its encoding is taken again.
+        ASSERT_TRUE(engine->detectLanguage(samples, AudioContext::wholeWindow).ok());
+        EXPECT_EQ(engine->encodedPositions(), c.positions < 1500 ? c.positions + 1500 : 1500);
+        DecodingTimings timings;
+        ASSERT_TRUE(engine->transcribe(samples, options, &timings).ok());
+        EXPECT_EQ(timings.reusedEncodings, 1) << "the whole window's encoding was not kept";
+    }
+    // A transcription after a detection over the audio heard encodes its whole window.
+    const auto samples = syntheticAudio(3.1, 8);
+    const auto engine = recognizer();
+    ASSERT_TRUE(engine->detectLanguage(samples, AudioContext::heardAudio).ok());
+    DecodingTimings timings;
+    ASSERT_TRUE(engine->transcribe(samples, options, &timings).ok());
+    EXPECT_EQ(timings.reusedEncodings, 0);
+    EXPECT_EQ(timings.encodedPositions, 1500);
+}
+
 TEST_F(WhisperRecognizerTest, LongAudioIsEncodedOnceForDetectionAndItsFirstWindow)
 {
     // Past 30 s the audio is cut at a pause, so the first window to decode is shorter than 30 s.

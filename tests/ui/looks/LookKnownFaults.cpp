@@ -23,11 +23,13 @@ const char* const kPicture =
 const char* const kCaret =
     "an empty line edit's caret starts where the keyboard's direction does (Qt's rule): at the "
     "left with a left-to-right keyboard, whatever the interface's direction";
+const char* const kMixedRuns =
+    "an English sentence around a Hebrew unit (the speed card's saved line in the mirrored "
+    "English): its runs take the places its paragraph's direction gives them, so the two forms "
+    "differ by a space's width; a real Hebrew sentence is one run";
 const char* const kBubble =
     "the practice chat's bubbles are a few pixels narrower right to left and one of their lines "
     "is drawn in two: why is not found yet";
-const char* const kTileFigure =
-    "an insights tile's figure is a few pixels narrower right to left: why is not found yet";
 
 constexpr KnownFault kKnownFaults[] = {
     {"cards", "", "on #ff4b2b)", kBrand},
@@ -76,10 +78,8 @@ constexpr KnownFault kKnownFaults[] = {
     {"home", "he-en", "of quillon::ui::HeroScreen", kPicture},
     {"home", "he-en", "a mark of quillon::ui::Sidebar is not",
      "the sidebar's backdrop is painted by the window behind it, in another order"},
-    {"insights", "he-en",
-     "PaletteText is not mirrored: at x 176 to 247 in its quillon::ui::InsightTile", kTileFigure},
     {"insights", "he-en", "PaletteText is not mirrored: at x 702 to 788 in its QWidget",
-     kTileFigure},
+     kMixedRuns},
     {"pointer", "he-en", "a mark of quillon::ui::PointerTryArea", kPicture},
     {"onboarding-learn", "he-en", "a mark of quillon::ui::PointerTryArea", kPicture},
     {"onboarding-learn", "he-en", "a mark of quillon::onboarding::WiggleDemo", kPicture},
