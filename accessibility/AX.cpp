@@ -68,17 +68,6 @@ const QSet<char16_t>& zeroWidthCharacters()
     return characters;
 }
 
-QString stripZeroWidth(const QString& text)
-{
-    QString stripped;
-    stripped.reserve(text.size());
-    for (QChar unit : text) {
-        if (!zeroWidthCharacters().contains(unit.unicode()))
-            stripped.append(unit);
-    }
-    return stripped;
-}
-
 const QSet<QString>& windowButtonSubroles()
 {
     static const QSet<QString> subroles = {"AXCloseButton", "AXMinimizeButton", "AXZoomButton",

@@ -34,9 +34,8 @@ const QString& protectedContentAttribute();
 const QString& editableAncestorAttribute();
 const QString& classListAttribute();
 
-// U+200B, U+FEFF and U+2060.
+// U+200B, U+FEFF and U+2060: the characters text::stripZeroWidth drops.
 const QSet<char16_t>& zeroWidthCharacters();
-QString stripZeroWidth(const QString& text);
 // The title-bar buttons of a window.
 const QSet<QString>& windowButtonSubroles();
 

@@ -3,6 +3,7 @@
 #include "accessibility/FieldText.h"
 #include "accessibility/PlaceholderDetection.h"
 #include "core/Clock.h"
+#include "core/Text.h"
 #include "services/RecordingDiag.h"
 
 #include <algorithm>
@@ -39,7 +40,7 @@ std::optional<InsertionContext> insertionContext(qint64 before, qint64 after,
     const QString rawBefore = value->mid(start, caret - start);
     const QString rawAfter = value->mid(end, afterEnd - end);
 
-    InsertionContext context{stripZeroWidth(rawBefore), stripZeroWidth(rawAfter), rawBefore, *value,
+    InsertionContext context{text::stripZeroWidth(rawBefore), text::stripZeroWidth(rawAfter), rawBefore, *value,
                              focused};
     if (check == PlaceholderCheck::skip)
         return context;

@@ -1,5 +1,7 @@
 #include "accessibility/PlaceholderDetection.h"
 
+#include "core/Text.h"
+
 #include <algorithm>
 
 namespace quillon::AX {
@@ -12,7 +14,7 @@ const QString kEditorKit = QStringLiteral("editor-kit-container");
 
 QString cleanText(const QString& text)
 {
-    return stripZeroWidth(text).trimmed();
+    return text::stripZeroWidth(text).trimmed();
 }
 
 bool isBlank(const QString& text)
@@ -182,7 +184,7 @@ bool firstLineOverEmptyParagraph(const QString& value, qint64 caret, const QStri
 QString compactText(const QString& text)
 {
     QString compact;
-    for (QChar unit : stripZeroWidth(text)) {
+    for (QChar unit : text::stripZeroWidth(text)) {
         if (!unit.isSpace())
             compact.append(unit);
     }

@@ -13,6 +13,7 @@
 #include "core/Task.h"
 #include "core/Timer.h"
 #include "services/AccountLink.h"
+#include "services/Notifications.h"
 
 #include <QString>
 #include <QUrl>
@@ -83,9 +84,8 @@ public:
     Task<void> exchangeCode(QString code, QString verifier);
 
     // ---- profile refresh and probes ----
+    // The token check, the screen-unlock and activation observers and the 1800 s re-check.
     void startObservers();
-    // The application became active (the probe of a service marked down).
-    void applicationBecameActive();
     void checkStoredToken();
     void applyTokenRead(const TokenRead& read);
     Task<bool> refresh();
@@ -163,6 +163,8 @@ private:
     // Idle waits: each runs until its action ran; none is kept by a caller.
     std::vector<std::shared_ptr<Timer>> m_idleWaits;
     std::optional<int> m_sessionObserver;
+    // The program becoming active probes a sign-in service marked down.
+    NotificationObservation m_activation;
     std::unique_ptr<AccountLink> m_link;
 
     std::vector<std::pair<int, Observer>> m_observers;

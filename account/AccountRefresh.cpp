@@ -66,11 +66,8 @@ void Account::startObservers()
     m_recheckTimer = Timer::repeating(mainExecutor(), Seconds(kRecheckIntervalSeconds), [] {
         Account::shared().refreshIfStale(false);
     });
-}
-
-void Account::applicationBecameActive()
-{
-    probeIfDue();
+    m_activation = NotificationObservation(notifications(), notification::kApplicationBecameActive,
+                                           [] { Account::shared().probeIfDue(); });
 }
 
 void Account::checkStoredToken()

@@ -159,15 +159,11 @@ void AppDelegate::wireTalkKeys()
         auto controller = weak.lock();
         return controller && controller->isRecordingForKeys();
     };
-    callbacks.isBusy = [weak] {
-        auto controller = weak.lock();
-        return controller && controller->isBusyForNudge();
-    };
     std::shared_ptr<OnboardingPort> onboarding = m_controller->ports().onboarding;
     callbacks.onTalkKeyReleased = [onboarding](double heldSeconds) {
         onboarding->talkKeyPressEnded(heldSeconds);
     };
-    callbacks.blocksHandsFree = [onboarding] { return onboarding->blocksHandsFreeStart(); };
+    callbacks.practiceOnly = [onboarding] { return onboarding->talkKeyPracticeOnly(); };
     m_controller->ports().keys->start(std::move(callbacks));
 }
 
@@ -187,12 +183,6 @@ void AppDelegate::openUrls(const QStringList& urls)
         return;
     for (const QString& url : urls)
         m_controller->ports().account->handleCallback(url);
-}
-
-bool AppDelegate::applicationShouldHandleReopen()
-{
-    showMain();
-    return false;
 }
 
 void AppDelegate::showMain()

@@ -46,8 +46,8 @@ public:
     bool applicationDidFinishLaunching();
     void applicationWillTerminate();
     void openUrls(const QStringList& urls);
-    // The application was started again while it runs: show the main window.
-    bool applicationShouldHandleReopen();
+    // The application was started again while it runs, or a later copy handed over: the main
+    // window shows.
     void showMain();
 
     DictationController& controller() { return *m_controller; }

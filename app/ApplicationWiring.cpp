@@ -28,6 +28,7 @@
 #include "platform/Appearance.h"
 #include "platform/Workspace.h"
 #include "services/L.h"
+#include "services/Notifications.h"
 #include "text/ToneCategory.h"
 #include "ui/dictionary/DictionaryPage.h"
 #include "ui/main/MainWindow.h"
@@ -225,6 +226,12 @@ int runApplication(int& argc, char** argv, AppServices& services)
     const UnplannedExitRescue noTeardown([] {});
     QObject::connect(&application, &QCoreApplication::aboutToQuit, &application,
                      [&delegate] { delegate.applicationWillTerminate(); });
+    // Back from another application (the desktop's settings, say), what it changed shows at once.
+    QObject::connect(&application, &QGuiApplication::applicationStateChanged, &application,
+                     [](Qt::ApplicationState state) {
+                         if (state == Qt::ApplicationActive)
+                             notifications().post(notification::kApplicationBecameActive);
+                     });
     bool launched = false;
     QTimer::singleShot(0, &application, [&] {
         launched = delegate.applicationDidFinishLaunching();
@@ -232,9 +239,7 @@ int runApplication(int& argc, char** argv, AppServices& services)
             QCoreApplication::quit();
             return;
         }
-        nudge->isBusy = [&delegate] {
-            return delegate.controller().state().phase != DictationPhase::idle;
-        };
+        nudge->isBusy = [&delegate] { return delegate.controller().isBusyForNudge(); };
         nudge->start();
         if (!urls.isEmpty())
             delegate.openUrls(urls);

@@ -505,8 +505,8 @@ public:
     virtual void talkKeyReleased() = 0;
     // A press of the talk key ended (the practice tells a tap from a hold).
     virtual void talkKeyPressEnded(double heldSeconds) = 0;
-    // The onboarding shows a step before the practice: a tap starts no hands-free recording.
-    virtual bool blocksHandsFreeStart() const = 0;
+    // The onboarding shows a step before the practice: the talk key's presses start nothing.
+    virtual bool talkKeyPracticeOnly() const = 0;
     virtual void dictationFinished(bool pasted, const QString& sessionFolder) = 0;
     // The try-it step shows this dictation's result in a card of its own.
     virtual bool showsResult(const QString& sessionFolder) const = 0;
@@ -544,7 +544,7 @@ public:
     virtual bool launchAtLoginRegistered() const = 0;
 };
 
-// The talk keys, hot keys and the typing nudge, as the launch wires them.
+// The talk keys and hot keys, as the launch wires them.
 struct TalkKeyCallbacks
 {
     std::function<void()> toggle;
@@ -554,11 +554,10 @@ struct TalkKeyCallbacks
     // The talk key's press that started the dictation was a chord with other input.
     std::function<void()> onDiscard;
     std::function<bool()> isRecording;
-    std::function<bool()> isBusy;
     // A press of the talk key ended after being held that long.
     std::function<void(double heldSeconds)> onTalkKeyReleased;
-    // A tap that would start a hands-free recording starts none.
-    std::function<bool()> blocksHandsFree;
+    // The talk key's presses are only reported; none starts a dictation.
+    std::function<bool()> practiceOnly;
 };
 
 class KeysPort

@@ -27,8 +27,8 @@ void InputKeys::start(TalkKeyCallbacks callbacks)
             if (!down)
                 released(held);
         };
-    if (callbacks.blocksHandsFree)
-        m_fnKey->blocksHandsFree = callbacks.blocksHandsFree;
+    if (callbacks.practiceOnly)
+        m_fnKey->practiceOnly = callbacks.practiceOnly;
     // The health report names the application that keeps taking fn, and stops naming it.
     input::FnKey* fnKey = m_fnKey.get();
     m_fnKey->onTakerChanged = [] { input::healthMonitor().refresh(false); };

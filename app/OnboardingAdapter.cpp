@@ -86,10 +86,10 @@ void OnboardingAdapter::talkKeyPressEnded(double heldSeconds)
         existing->model().talkKeyPressEnded(heldSeconds);
 }
 
-bool OnboardingAdapter::blocksHandsFreeStart() const
+bool OnboardingAdapter::talkKeyPracticeOnly() const
 {
     const onboarding::Onboarding* existing = onboarding::Onboarding::existing();
-    return existing && existing->model().blocksHandsFreeStart(existing->windowVisible());
+    return existing && existing->model().talkKeyPracticeOnly(existing->windowVisible());
 }
 
 void OnboardingAdapter::dictationFinished(bool pasted, const QString& sessionFolder)

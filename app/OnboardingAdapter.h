@@ -30,7 +30,7 @@ public:
     void recordingStarted() override;
     void talkKeyReleased() override;
     void talkKeyPressEnded(double heldSeconds) override;
-    bool blocksHandsFreeStart() const override;
+    bool talkKeyPracticeOnly() const override;
     void dictationFinished(bool pasted, const QString& sessionFolder) override;
     bool showsResult(const QString& sessionFolder) const override;
     void promptSignIn() override;

@@ -1,6 +1,5 @@
 #include "app/RecordingAdapter.h"
 
-#include "platform/Displays.h"
 #include "pointing/LiveShots.h"
 #include "recording/PCM16Converter.h"
 #include "recording/ScreenRecorder.h"
@@ -131,9 +130,14 @@ std::unique_ptr<ShotTakers> RecorderRecording::makeShotTakers(const QString& ses
 {
     auto shots = std::make_shared<RecordingShots>();
     shots->recorded = recordedDisplay(m_recorder.lock());
-    shots->stills = ScreenShots::make(
-        sessionFolder,
-        OtherScreen::list(shots->recorded ? std::optional(shots->recorded->id) : std::nullopt));
+    shots->others = OtherScreen::list(shots->recorded ? std::optional(shots->recorded->id)
+                                                      : std::nullopt);
+    // A display that mirrors the recorded one shows what the video already has.
+    if (shots->recorded)
+        std::erase_if(shots->others, [&](const OtherScreen& screen) {
+            return screen.bounds == shots->recorded->bounds;
+        });
+    shots->stills = ScreenShots::make(sessionFolder, shots->others);
     shots->live = LiveShots::make();
     shots->latestFrame = [recorder = m_recorder] {
         const std::shared_ptr<ScreenRecorder> alive = recorder.lock();

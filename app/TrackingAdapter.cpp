@@ -33,19 +33,16 @@ public:
 
     void start(double t0) override
     {
-        const std::optional<platform::DisplayInfo> recorded = m_shots->recorded;
         std::vector<InputTracker::Display> others;
-        for (OtherScreen& screen :
-             OtherScreen::list(recorded ? std::optional(recorded->id) : std::nullopt)) {
-            const QRectF bounds = screen.bounds;
-            others.push_back({std::move(screen), overlayFor(bounds)});
-        }
+        for (const OtherScreen& screen : m_shots->others)
+            others.push_back({screen, overlayFor(screen.bounds)});
         m_tracker->screenShots = m_shots->stills;
         m_tracker->onCapture = m_observer;
         m_tracker->onPress = [shots = m_shots](double t) {
             if (shots->live && shots->latestFrame)
                 shots->live->notePress(shots->latestFrame(), t);
         };
+        const std::optional<platform::DisplayInfo>& recorded = m_shots->recorded;
         const QRectF bounds = recorded ? recorded->bounds : QRectF();
         m_tracker->start(recorded ? overlayFor(bounds) : nullptr, std::move(others), t0, bounds);
     }

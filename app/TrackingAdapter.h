@@ -5,6 +5,7 @@
 
 #include "app/ControllerPorts.h"
 #include "platform/Displays.h"
+#include "recording/ScreenShots.h"
 
 #include <QImage>
 
@@ -13,7 +14,6 @@
 
 namespace quillon {
 class LiveShots;
-class ScreenShots;
 } // namespace quillon
 
 namespace quillon::app {
@@ -29,6 +29,8 @@ struct RecordingShots
     // The display the recorder films, chosen where the pointer was at key-down: the pointer may
     // have moved to another display by the time the takers are made.
     std::optional<platform::DisplayInfo> recorded;
+    // Every other display, as the takers were made, without one that mirrors the recorded one.
+    std::vector<OtherScreen> others;
 };
 
 class TrackingAdapter : public TrackingPort

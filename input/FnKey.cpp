@@ -313,7 +313,7 @@ void FnKey::release()
     if (m_wasRecording) {
         onStop();
     } else if (!m_startedByThisPress) {
-        if (!practice && !blocksHandsFree())
+        if (!practice)
             onStart(); // a tap shorter than the start delay: hands-free
     } else if (now - pressedAt >= kHoldToStop) {
         onStop();

@@ -44,9 +44,8 @@ public:
     std::function<void()> onStart = [] {};
     std::function<void()> onStop = [] {};
     std::function<void(bool down, double heldSeconds)> onPress;
+    // While this holds, presses are only reported (onPress): none starts a dictation.
     std::function<bool()> practiceOnly = [] { return false; };
-    // A tap shorter than the start delay starts no hands-free recording while this holds.
-    std::function<bool()> blocksHandsFree = [] { return false; };
     std::function<bool()> isRecording = [] { return false; };
     // The press that started the dictation under way turned out to be a chord with other input
     // (where the desktop counts any input during the hold as one): the dictation is dropped.

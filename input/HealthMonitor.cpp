@@ -37,7 +37,8 @@ void HealthMonitor::start()
     });
     m_workspaceObserver = m_workspace.addObserver(
         [this](platform::Workspace::Event, const platform::RunningApplication&) { refresh(true); });
-    for (const QString& name : {notification::kShortcutsChanged, notification::kSettingsChanged})
+    for (const QString& name : {notification::kApplicationBecameActive,
+                                notification::kShortcutsChanged, notification::kSettingsChanged})
         m_observations.emplace_back(m_shortcuts.center(), name, [this] { refresh(false); });
 }
 

@@ -138,9 +138,9 @@ public:
     // A talk-key press ended on the dictate step after being held that long.
     void talkKeyPressEnded(double heldSeconds);
     bool lastPressWasTap() const { return m_lastPressWasTap; }
-    // A talk key released before its recording started opens no hands-free recording while the
-    // window shows a step before the practice.
-    bool blocksHandsFreeStart(bool windowVisible) const;
+    // While the window shows a step before the practice, the talk key's presses start no
+    // recording, held or tapped.
+    bool talkKeyPracticeOnly(bool windowVisible) const;
     void recordingStarted();
     void talkKeyReleased();
     // A finished dictation on the dictate step: `practice` when its words were meant for the

@@ -70,7 +70,7 @@ void OnboardingModel::talkKeyPressEnded(double heldSeconds)
         m_lastPressWasTap = heldSeconds < kTapSeconds;
 }
 
-bool OnboardingModel::blocksHandsFreeStart(bool windowVisible) const
+bool OnboardingModel::talkKeyPracticeOnly(bool windowVisible) const
 {
     return windowVisible && !m_signInOnly && rawValue(m_step) < rawValue(Step::dictate);
 }

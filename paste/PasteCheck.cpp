@@ -6,6 +6,7 @@
 #include "core/Clock.h"
 #include "core/Files.h"
 #include "core/ScopedOverride.h"
+#include "core/Text.h"
 #include "core/VirtualTime.h"
 #include "paste/Clipboard.h"
 #include "paste/PasteController.h"
@@ -237,7 +238,7 @@ bool isSendKey(std::uint16_t keyCode, std::uint64_t flags)
 
 QString normalized(const QString& text)
 {
-    QString result = AX::stripZeroWidth(text);
+    QString result = text::stripZeroWidth(text);
     result.replace(QChar(0x00A0), u' ');
     result.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
     return result;

@@ -254,7 +254,7 @@ int PasteController::shapeAroundCaret(const std::optional<PasteTarget>& chosen,
     }
     const QString raw = Clipboard::trimTrailingWhitespace(context.rawBefore);
     const QString base = deleteCount > 0
-                             ? AX::stripZeroWidth(raw.left(raw.size() - oldFooter.size()))
+                             ? text::stripZeroWidth(raw.left(raw.size() - oldFooter.size()))
                              : context.before;
 
     bool drop = false;

@@ -87,6 +87,8 @@ public:
     // Deletes every "lit-" file of the session's ".screens" folder.
     static void removeLitFiles(const QString& sessionFolder);
     QString fileOf(const QString& name) const;
+    // The displays it captures.
+    const std::vector<OtherScreen>& screens() const { return m_screens; }
 
 private:
     ScreenShots(const QString& sessionFolder, std::vector<OtherScreen> screens);

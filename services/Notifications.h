@@ -15,6 +15,8 @@ namespace notification {
 inline const QString kShortcutsChanged = QStringLiteral("QuillonShortcutsChanged");
 inline const QString kSettingsChanged = QStringLiteral("QuillonSettingsChanged");
 inline const QString kMouseTalkKeyChanged = QStringLiteral("QuillonMouseTalkKeyChanged");
+// The program became the active application: one of its windows took the focus.
+inline const QString kApplicationBecameActive = QStringLiteral("QuillonApplicationBecameActive");
 // The vocabulary's key is kept in a file: this desktop has no keychain.
 inline const QString kVocabularyKeyInFile = QStringLiteral("QuillonVocabularyKeyInFile");
 } // namespace notification

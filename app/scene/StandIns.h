@@ -305,7 +305,7 @@ public:
     void recordingStarted() override;
     void talkKeyReleased() override;
     void talkKeyPressEnded(double) override {}
-    bool blocksHandsFreeStart() const override { return false; }
+    bool talkKeyPracticeOnly() const override { return false; }
     void dictationFinished(bool pasted, const QString& sessionFolder) override;
     // On the try-it step the dictation finished last is the one shown, as the onboarding's is.
     bool showsResult(const QString& sessionFolder) const override

@@ -3,6 +3,7 @@
 #include "accessibility/AX.h"
 #include "accessibility/PlaceholderDetection.h"
 #include "core/StandardOutput.h"
+#include "core/Text.h"
 #include "diagnostics/support/CaseLines.h"
 #include "paste/ClipText.h"
 #include "services/L.h"
@@ -80,7 +81,7 @@ struct Context
 Context contextOf(const Field& field)
 {
     const QString rawBefore = field.value.left(field.caret);
-    Context context{AX::stripZeroWidth(rawBefore), AX::stripZeroWidth(field.value.mid(field.caret)),
+    Context context{text::stripZeroWidth(rawBefore), text::stripZeroWidth(field.value.mid(field.caret)),
                     rawBefore};
     if (isEmptyField(field)) {
         context.before.clear();

@@ -1,5 +1,6 @@
 #include "accessibility/AX.h"
 
+#include "core/Text.h"
 #include "core/VirtualTime.h"
 #include "platform/sim/SimAccessibility.h"
 
@@ -181,7 +182,7 @@ TEST_F(AXAccess, ARemovedElementIsInvalid)
 
 TEST(AXText, ZeroWidthCharactersAreStripped)
 {
-    EXPECT_EQ(AX::stripZeroWidth(QString::fromUtf16(u"a\u200Bb\uFEFFc\u2060d\u200Ce")),
+    EXPECT_EQ(text::stripZeroWidth(QString::fromUtf16(u"a\u200Bb\uFEFFc\u2060d\u200Ce")),
               QString::fromUtf16(u"abcd\u200Ce"));
 }
 

@@ -3,6 +3,7 @@
 #include "platform/Defaults.h"
 #include "platform/sim/SimSessionEvents.h"
 #include "services/CloudGate.h"
+#include "services/Notifications.h"
 #include "tests/account/AccountTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -306,6 +307,24 @@ TEST(Probe, OutcomesSetTheServiceState)
         EXPECT_EQ(scene.log.modelDownloads, c.downloads);
         EXPECT_EQ(CloudGate::current(), c.down ? Block::none : Block::signIn);
     }
+}
+
+// Back in the program while the service is marked down and nobody is signed in: a probe at once,
+// not only at the next minute of the probe timer.
+TEST(Probe, TheProgramBecomingActiveProbesAServiceMarkedDown)
+{
+    test::AccountScene scene;
+    scene.transport.reply(kMe, 404, "{}");
+    Account& account = scene.account();
+    account.startObservers();
+    scene.time.advance(1);
+    ASSERT_TRUE(account.signInServiceDown()) << "no token: the launch probes and finds it down";
+    ASSERT_EQ(scene.transport.sentTo(kMe).size(), 1u);
+
+    scene.time.advance(31);
+    notifications().post(notification::kApplicationBecameActive);
+    scene.time.advance(1);
+    EXPECT_EQ(scene.transport.sentTo(kMe).size(), 2u);
 }
 
 TEST(Probe, RepeatsEveryMinuteWhileDownAndAtMostOncePerThirtySeconds)

@@ -151,20 +151,6 @@ TEST_F(FnKeyTest, FnTapsAndHolds)
     }
 }
 
-TEST_F(FnKeyTest, ABlockedTapStartsNoHandsFreeRecordingWhileAHoldStillRecords)
-{
-    useTalk(Shortcut::fnKey());
-    bool blocked = true;
-    m_key.blocksHandsFree = [&blocked] { return blocked; };
-    startKey();
-    const std::uint16_t fn = keycode::kFunction;
-    run({{0, m_keys.flags(fn, kFunction)}, {0.1, m_keys.flags(fn, 0)}});
-    EXPECT_EQ(m_log, (QStringList{"down", "up 0.1"}));
-    m_log.clear();
-    run({{2, m_keys.flags(fn, kFunction)}, {4, m_keys.flags(fn, 0)}});
-    EXPECT_EQ(m_log, (QStringList{"down", "start@2.15", "up 2", "stop@4"}));
-}
-
 TEST_F(FnKeyTest, AnotherKeyWithinTheStartDelayMakesACombination)
 {
     useTalk(Shortcut::fnKey());

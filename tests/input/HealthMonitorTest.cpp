@@ -82,6 +82,27 @@ TEST_F(HealthMonitorTest, TheTickChecksOnlyWhileTheWindowIsOnScreen)
     EXPECT_EQ(m_monitor.checksStarted(), 3);
 }
 
+// Back from the desktop's settings, where the user allowed the microphone: the program becoming
+// the active application checks at once, also while the tick waits for the window to be seen.
+TEST_F(HealthMonitorTest, TheProgramBecomingActiveChecksAtOnce)
+{
+    bool microphone = false;
+    m_monitor.sources.microphoneReady = [&] { return microphone; };
+    m_monitor.start();
+    m_keys.time.runPending();
+    ASSERT_FALSE(m_monitor.report().mic);
+
+    microphone = true;
+    m_keys.center.post(notification::kApplicationBecameActive);
+    m_keys.time.runPending();
+    EXPECT_TRUE(m_monitor.report().mic);
+
+    m_monitor.stop();
+    m_keys.center.post(notification::kApplicationBecameActive);
+    m_keys.time.runPending();
+    EXPECT_EQ(m_monitor.checksStarted(), 2) << "a stopped monitor checks nothing";
+}
+
 TEST_F(HealthMonitorTest, AWaylandSessionGetsTheNotice)
 {
     m_keys.desktop.setAvailability(platform::InputEvents::Availability::needsX11Session);

@@ -250,13 +250,13 @@ TEST_F(Practice, SendingMovesTheTrimmedTextAndABlankTextSendsNothing)
     EXPECT_EQ(model->dictText(), QString());
 }
 
-TEST_F(Practice, AHandsFreeTapIsBlockedOnlyWhileTheWindowShowsAStepBeforeThePractice)
+TEST_F(Practice, TheTalkKeyOnlyPractisesWhileTheWindowShowsAStepBeforeThePractice)
 {
     struct Case
     {
         Step step;
         bool visible;
-        bool blocked;
+        bool practiceOnly;
     };
     const std::vector<Case> cases = {
         {Step::welcome, true, true},     {Step::languages, true, true},
@@ -266,7 +266,7 @@ TEST_F(Practice, AHandsFreeTapIsBlockedOnlyWhileTheWindowShowsAStepBeforeThePrac
     for (const Case& each : cases) {
         SCOPED_TRACE(rawValue(each.step));
         auto model = makeModel(each.step);
-        EXPECT_EQ(model->blocksHandsFreeStart(each.visible), each.blocked);
+        EXPECT_EQ(model->talkKeyPracticeOnly(each.visible), each.practiceOnly);
     }
 }
 

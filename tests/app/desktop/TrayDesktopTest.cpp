@@ -1,11 +1,12 @@
 // The real program on the headless desktop: its tray item docks in the tray, a second start
 // hands over to the first and ends, a dictation started and stopped from the tray menu records
 // its session, and one whose transcription fails pastes nothing; Quit from the menu ends the
-// program cleanly, a held talk key records a dictation, a hands-free one records the pointer's
-// moves and clicks over a window, and Ctrl+C during a hold of the talk key copies and records
-// nothing.
+// program cleanly, a held talk key records a dictation (none before the onboarding's practice), a
+// hands-free one records the pointer's moves and clicks over a window, and Ctrl+C during a hold of
+// the talk key copies and records nothing.
 
 #include "tests/app/desktop/QuillonOnTheDesktop.h"
+#include "services/L.h"
 #include "tests/support/EventLoopWaits.h"
 
 #include <QClipboard>
@@ -178,6 +179,9 @@ TEST_F(TrayDesktop, ADictationFromTheMenuWhoseTranscriptionFailsPastesNothing)
 
 TEST_F(TrayDesktop, HoldingTheTalkKeyRecordsADictation)
 {
+    // Past the onboarding (while its window shows a step before the practice, the talk key
+    // records nothing) and the accessibility question (its alert would hold the first recording).
+    writeSettings(R"({"featureAccount": false, "onboardingDone": true, "askedAccessibility": true})");
     QProcess quillon;
     ASSERT_NO_FATAL_FAILURE(startQuillon(quillon));
     ASSERT_FALSE(trayIcon(quillon).isEmpty()) << "the program did not finish launching";
@@ -195,6 +199,38 @@ TEST_F(TrayDesktop, HoldingTheTalkKeyRecordsADictation)
     XCloseDisplay(keyboard);
     EXPECT_TRUE(waitForOneSessionWith({"session.md"}, kExitLimitMs))
         << "the held talk key left no session";
+
+    quillon.terminate();
+    EXPECT_TRUE(quillon.waitForFinished(kExitLimitMs));
+}
+
+// A first start shows the onboarding's welcome: the talk key held then is only practice and
+// leaves no session; with the window closed, the same hold records the one session there is.
+TEST_F(TrayDesktop, BeforeTheOnboardingsPracticeAHeldTalkKeyRecordsNothing)
+{
+    writeSettings(R"({"featureAccount": false, "askedAccessibility": true})");
+    QProcess quillon;
+    ASSERT_NO_FATAL_FAILURE(startQuillon(quillon));
+    const QString title = quillon::L("onb.windowTitle");
+    const auto onboardingShows = [&title] {
+        return !tool("xdotool", {"search", "--onlyvisible", "--name", title}).trimmed().isEmpty();
+    };
+    ASSERT_TRUE(waitFor(onboardingShows, kStartLimitMs)) << "no onboarding window";
+
+    const auto holdTalkKey = [] {
+        pressTalkKey(true);
+        QThread::msleep(2000);
+        pressTalkKey(false);
+    };
+    holdTalkKey();
+    tool("xdotool", {"search", "--sync", "--onlyvisible", "--name", title, "windowactivate",
+                     "--sync"});
+    tool("xdotool", {"key", "alt+F4"});
+    ASSERT_TRUE(waitFor([&] { return !onboardingShows(); }, kStartLimitMs))
+        << "the onboarding window did not close";
+    holdTalkKey();
+    EXPECT_TRUE(waitForOneSessionWith({"session.md"}, kExitLimitMs))
+        << "not exactly one session: the hold during the welcome recorded too, or this one not";
 
     quillon.terminate();
     EXPECT_TRUE(quillon.waitForFinished(kExitLimitMs));
@@ -314,12 +350,15 @@ TEST_F(TrayDesktop, CtrlCDuringAHoldOfTheTalkKeyCopiesAndRecordsNothing)
     field.selectAll();
     QGuiApplication::clipboard()->clear();
 
+    // Past the onboarding, whose steps before the practice take no recording, and the
+    // accessibility question, whose alert would hold the first one.
+    writeSettings(R"({"featureAccount": false, "onboardingDone": true, "askedAccessibility": true})");
     QProcess quillon;
     ASSERT_NO_FATAL_FAILURE(startQuillon(quillon));
     ASSERT_FALSE(trayIcon(quillon).isEmpty()) << "the program did not finish launching";
-    // The onboarding's window a first start opens goes behind the field again.
+    // The main window such a start opens goes behind the field again.
     EXPECT_TRUE(QTest::qWaitFor([&] { return !field.isActiveWindow(); }, 5000))
-        << "the onboarding did not open at the first start";
+        << "the main window did not open at the start";
     field.activateWindow();
     ASSERT_TRUE(QTest::qWaitFor([&] { return field.hasFocus() && field.isActiveWindow(); }, 5000));
     const QDir data(m_home.filePath(".quillon"));
@@ -402,7 +441,8 @@ TEST_F(TrayDesktop, OtherSoundIsLoweredWhileTheTalkKeyIsHeldAndRestoredAfter)
 {
     setSinkVolumePercent(80);
     ASSERT_EQ(sinkVolumePercent(), 80);
-    writeSettings(R"({"featureAccount": false, "duckOtherAudio": "lower"})");
+    writeSettings(R"({"featureAccount": false, "onboardingDone": true, "askedAccessibility": true,)"
+                  R"( "duckOtherAudio": "lower"})");
     // Another program playing sound into the default output.
     QProcess player;
     player.start("paplay", {"-d", kSink, "--raw", "/dev/zero"});
