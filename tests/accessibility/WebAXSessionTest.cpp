@@ -233,6 +233,19 @@ TEST_F(WebAXSessionTest, ActivationRestoresTheFallbackEverywhereElse)
     EXPECT_EQ(fallbackOf(kOther), true);
 }
 
+TEST_F(WebAXSessionTest, AKeyDownWithNoFrontApplicationKnownRestoresNothing)
+{
+    ASSERT_FALSE(m_workspace.frontApplication());
+    m_session->prepare(kChat, true);
+    m_session->prepare(kOther, true);
+    m_time.runPending();
+    m_session->noteFrontApp(std::nullopt);
+    m_time.runPending();
+    EXPECT_EQ(fallbackOf(kChat), true);
+    EXPECT_EQ(fallbackOf(kOther), true);
+    EXPECT_EQ(storedRecords(), 2);
+}
+
 TEST_F(WebAXSessionTest, AScreenReaderKeepsEverythingOnButTheBookkeepingGoes)
 {
     m_session->prepare(kChat, true);
