@@ -82,7 +82,8 @@ std::optional<Read> Read::load(const QString& sessionFolder)
         return std::nullopt;
     Read read;
     read.source = source.toString();
-    if (const JsonValue* reason = object.find("reason")) {
+    // A null reason is no reason, as a missing one.
+    if (const JsonValue* reason = object.find("reason"); reason && !reason->isNull()) {
         if (!reason->isString())
             return std::nullopt;
         read.reason = reason->toString();

@@ -4,6 +4,7 @@
 #include "core/ScopedOverride.h"
 
 #include "accessibility/AccessibilityConsent.h"
+#include "accessibility/FocusProbe.h"
 #include "accessibility/WebAccessibility.h"
 #include "core/Clock.h"
 #include "core/SharedResult.h"
@@ -23,7 +24,6 @@ const QString kTurnedOnKey = QStringLiteral("webAXTurnedOn");
 const QString kKeepMinutesKey = QStringLiteral("keepWebAXMinutes");
 constexpr double kSwitchTimeout = 0.3;
 constexpr double kSettlePollSeconds = 0.2;
-constexpr double kLaunchTolerance = 1.0;
 
 double now()
 {
@@ -375,9 +375,14 @@ void WebAXSession::restoreAll(double limit)
 void WebAXSession::rememberTurnedOn(qint64 pid)
 {
     QVariantMap record{{"owner", m_ownPid}, {"pid", pid}, {"attr", AX::fallbackSwitch()}};
-    record.insert("ownerBundle", platform::applicationIdentifier());
-    if (const auto app = runningApplication(pid); app && !app->bundleId.isEmpty())
-        record.insert("bundle", app->bundleId);
+    if (const QString own = platform::applicationIdentifier(); !own.isEmpty())
+        record.insert("ownerBundle", own);
+    if (const auto app = runningApplication(pid)) {
+        if (app->launchDate)
+            record.insert("launch", *app->launchDate);
+        if (!app->bundleId.isEmpty())
+            record.insert("bundle", app->bundleId);
+    }
     QVariantList records;
     for (const QVariant& entry : storedRecords()) {
         if (!ownerIs(entry.toMap(), m_ownPid, pid))
@@ -438,9 +443,12 @@ void WebAXSession::restoreLeftovers()
                 app->bundleId.isEmpty() ? std::nullopt : std::optional(app->bundleId);
             if (storedBundle != appBundle)
                 continue;
-            // The workspace gives no launch dates: a stored one cannot be matched.
-            if (record.contains("launch"))
-                continue;
+            const QVariant launch = record.value("launch");
+            if (!AX::sameMoment(platform::Defaults::isNumber(launch)
+                                    ? std::optional(launch.toDouble())
+                                    : std::nullopt,
+                                app->launchDate))
+                continue; // the process id now names another launch
             if (!AX::isProcessTrusted()) {
                 kept.append(entry);
                 continue;

@@ -13,6 +13,7 @@
 #include <spawn.h>
 #include <sys/wait.h>
 #include <thread>
+#include <time.h>
 #include <unistd.h>
 #include <vector>
 
@@ -57,6 +58,57 @@ std::optional<QStringList> mappedLibraries(qint64 pid)
             names << name;
     }
     return names;
+}
+
+namespace {
+
+// The wall-clock moment of boot, taken once so that one process's start reads the same each time.
+// Not /proc/stat's "btime": it is cut to whole seconds and can move by one between reads.
+double bootTime()
+{
+    static const double moment = [] {
+        timespec wall{};
+        timespec sinceBoot{};
+        ::clock_gettime(CLOCK_REALTIME, &wall);
+        ::clock_gettime(CLOCK_BOOTTIME, &sinceBoot);
+        return double(wall.tv_sec - sinceBoot.tv_sec) +
+               double(wall.tv_nsec - sinceBoot.tv_nsec) / 1e9;
+    }();
+    return moment;
+}
+
+// The start time field of /proc/<pid>/stat, in clock ticks since boot. The command name in
+// parentheses may hold spaces and parentheses of its own, so fields count from the last ')'.
+std::optional<qulonglong> startTicks(qint64 pid)
+{
+    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+    if (!stat.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    const QByteArray line = stat.readAll();
+    const qsizetype close = line.lastIndexOf(')');
+    if (close < 0)
+        return std::nullopt;
+    // After the name: state is field 3, start time field 22.
+    const QList<QByteArray> fields = line.mid(close + 1).simplified().split(' ');
+    constexpr qsizetype kStartTimeAfterName = 22 - 3;
+    if (fields.size() <= kStartTimeAfterName)
+        return std::nullopt;
+    bool ok = false;
+    const qulonglong ticks = fields.at(kStartTimeAfterName).toULongLong(&ok);
+    return ok ? std::optional(ticks) : std::nullopt;
+}
+
+} // namespace
+
+std::optional<double> startedAt(qint64 pid)
+{
+    if (pid < 1)
+        return std::nullopt;
+    const std::optional<qulonglong> ticks = startTicks(pid);
+    const long perSecond = ::sysconf(_SC_CLK_TCK);
+    if (!ticks || perSecond <= 0)
+        return std::nullopt;
+    return bootTime() + double(*ticks) / double(perSecond);
 }
 
 Liveness probe(qint64 pid)

@@ -21,6 +21,10 @@ std::optional<QString> executablePath(qint64 pid);
 // /proc/<pid>/maps; none when it cannot be read.
 std::optional<QStringList> mappedLibraries(qint64 pid);
 
+// When another process started, in seconds since 1970 (to the clock tick), from its
+// /proc/<pid>/stat start time and the boot time; none when either cannot be read.
+std::optional<double> startedAt(qint64 pid);
+
 enum class Liveness { Alive, Gone };
 // Signal 0: a process that exists but may not be signalled counts as alive.
 Liveness probe(qint64 pid);

@@ -25,6 +25,8 @@ struct RunningApplication
     QString localizedName;
     Policy policy = Policy::Regular;
     QString bundlePath;
+    // When the process started, in seconds since 1970; none when unknown.
+    std::optional<double> launchDate;
     bool operator==(const RunningApplication&) const = default;
 };
 

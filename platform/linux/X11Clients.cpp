@@ -2,6 +2,7 @@
 
 #include "platform/linux/X11ClientPid.h"
 #include "platform/linux/X11Connection.h"
+#include "platform/Process.h"
 
 #include <QByteArray>
 #include <QHash>
@@ -311,7 +312,8 @@ std::optional<RunningApplication> applicationOf(const ClientFacts& facts)
                               .localizedName = facts.windowClass,
                               .policy = facts.regularWindow
                                             ? RunningApplication::Policy::Regular
-                                            : RunningApplication::Policy::Accessory};
+                                            : RunningApplication::Policy::Accessory,
+                              .launchDate = process::startedAt(facts.pid)};
 }
 
 // The source of an activation request the user made, as a task bar sends it (EWMH's "pager"):

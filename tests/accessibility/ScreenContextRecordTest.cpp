@@ -59,6 +59,7 @@ TEST(ScreenContextRecord, MalformedFilesLoadAsNothing)
         R"({"source":"ax","terms":[],"backstopWords":[]})",              // no readMs
         R"({"source":"ax","readMs":3,"terms":[1],"backstopWords":[]})",  // terms not strings
         R"({"source":"ax","readMs":3.5,"terms":[],"backstopWords":[]})", // readMs not integer
+        R"({"source":"ax","reason":5,"readMs":3,"terms":[],"backstopWords":[]})", // not a text
         R"(["source"])",
         "not json",
     };
@@ -73,13 +74,33 @@ TEST(ScreenContextRecord, MalformedFilesLoadAsNothing)
     }
     QTemporaryDir empty;
     EXPECT_FALSE(Read::load(empty.path()));
-    QTemporaryDir folder;
-    QFile file(QDir(folder.path()).filePath(".screen-context.json"));
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write(
-        R"({"source":"ax","reason":"timeout","readMs":3,"terms":[],"backstopWords":[],"x":1})");
-    file.close();
-    EXPECT_EQ(Read::load(folder.path())->reason, QString("timeout"));
+}
+
+TEST(ScreenContextRecord, AReasonThatIsMissingOrNullLoadsAsNone)
+{
+    struct Case
+    {
+        const char* text;
+        std::optional<QString> reason;
+    };
+    const Case cases[] = {
+        {R"({"source":"ax","reason":"timeout","readMs":3,"terms":[],"backstopWords":[],"x":1})",
+         QString("timeout")},
+        {R"({"source":"ax","readMs":3,"terms":[],"backstopWords":[]})", std::nullopt},
+        {R"({"source":"ax","reason":null,"readMs":3,"terms":[],"backstopWords":[]})", std::nullopt},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        QTemporaryDir folder;
+        QFile file(QDir(folder.path()).filePath(".screen-context.json"));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(c.text);
+        file.close();
+        const std::optional<Read> loaded = Read::load(folder.path());
+        ASSERT_TRUE(loaded);
+        EXPECT_EQ(loaded->reason, c.reason);
+        EXPECT_EQ(loaded->readMs, 3);
+    }
 }
 
 } // namespace

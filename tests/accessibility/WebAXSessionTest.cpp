@@ -4,6 +4,7 @@
 #include "accessibility/WebAccessibility.h"
 #include "core/VirtualTime.h"
 #include "platform/MemoryDefaults.h"
+#include "platform/Process.h"
 #include "platform/sim/SimAccessibility.h"
 #include "platform/sim/SimWorkspace.h"
 
@@ -232,6 +233,19 @@ TEST_F(WebAXSessionTest, ActivationRestoresTheFallbackEverywhereElse)
     EXPECT_EQ(fallbackOf(kOther), true);
 }
 
+TEST_F(WebAXSessionTest, AKeyDownWithNoFrontApplicationKnownRestoresNothing)
+{
+    ASSERT_FALSE(m_workspace.frontApplication());
+    m_session->prepare(kChat, true);
+    m_session->prepare(kOther, true);
+    m_time.runPending();
+    m_session->noteFrontApp(std::nullopt);
+    m_time.runPending();
+    EXPECT_EQ(fallbackOf(kChat), true);
+    EXPECT_EQ(fallbackOf(kOther), true);
+    EXPECT_EQ(storedRecords(), 2);
+}
+
 TEST_F(WebAXSessionTest, AScreenReaderKeepsEverythingOnButTheBookkeepingGoes)
 {
     m_session->prepare(kChat, true);
@@ -302,6 +316,68 @@ TEST_F(WebAXSessionTest, LeftoversOfACrashedRunAreRepairedAtLaunch)
     m_time.runPending();
     EXPECT_EQ(storedRecords(), 1);
     EXPECT_EQ(fallbackOf(kOther), true);
+}
+
+TEST_F(WebAXSessionTest, TheRecordNamesTheLaunchOfTheApplicationItSwitchedOn)
+{
+    m_workspace.terminate(kChat);
+    m_workspace.launch({.bundleId = "com.example.chat200",
+                        .pid = kChat,
+                        .bundlePath = m_bundles.path() + "/Chat.app",
+                        .launchDate = 1'700'000'000.25});
+    m_session->prepare(kChat, true);
+    m_time.runPending();
+    const QVariantList records = m_defaults->array("webAXTurnedOn").value_or(QVariantList{});
+    ASSERT_EQ(records.size(), 1);
+    const QVariantMap record = records.first().toMap();
+    EXPECT_EQ(record.value("pid").toLongLong(), kChat);
+    EXPECT_EQ(record.value("bundle").toString(), "com.example.chat200");
+    EXPECT_EQ(record.value("launch").toDouble(), 1'700'000'000.25);
+}
+
+TEST_F(WebAXSessionTest, ALeftoverIsRestoredOnlyInTheLaunchThatLeftItAndNotWhileItsOwnerLives)
+{
+    constexpr double kLaunched = 1'700'000'000.0;
+    const qint64 liveInstance = platform::process::currentPid();
+    struct Case
+    {
+        const char* name;
+        QVariantMap record;
+        bool restored;
+        bool kept;
+    };
+    const QVariantMap base{{"owner", 999999}, {"pid", kChat}, {"attr", AX::fallbackSwitch()},
+                           {"bundle", "com.example.chat200"}};
+    auto with = [&base](QVariantMap more) {
+        QVariantMap record = base;
+        record.insert(more);
+        return record;
+    };
+    const Case cases[] = {
+        {"same launch, read a little apart", with({{"launch", kLaunched + 0.5}}), true, false},
+        {"relaunched a second later", with({{"launch", kLaunched + 1.0}}), false, false},
+        {"relaunched earlier", with({{"launch", kLaunched - 3.0}}), false, false},
+        {"launch unknown then, known now", base, false, false},
+        {"another live instance owns it",
+         with({{"owner", liveInstance}, {"ownerBundle", "com.example.quillon"},
+               {"launch", kLaunched}}),
+         false, true},
+    };
+    m_workspace.launch({.bundleId = "com.example.quillon", .pid = liveInstance});
+    m_workspace.terminate(kChat);
+    m_workspace.launch({.bundleId = "com.example.chat200",
+                        .pid = kChat,
+                        .bundlePath = m_bundles.path() + "/Chat.app",
+                        .launchDate = kLaunched});
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        m_sim.setAttribute(m_sim.applicationNode(kChat), AX::fallbackSwitch(), true);
+        m_defaults->setObject("webAXTurnedOn", QVariantList{c.record});
+        m_session->restoreLeftovers();
+        m_time.runPending();
+        EXPECT_EQ(fallbackOf(kChat), !c.restored);
+        EXPECT_EQ(storedRecords(), c.kept ? 1 : 0);
+    }
 }
 
 } // namespace

@@ -2,7 +2,11 @@
 #include "core/VirtualTime.h"
 #include "platform/sim/SimWorkspace.h"
 
+#include <QDateTime>
+#include <QFile>
 #include <QFileInfo>
+#include <QProcess>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -67,6 +71,33 @@ TEST(Process, ProbeTellsGoneFromAlive)
     EXPECT_EQ(process::probe(1), process::Liveness::Alive);
     EXPECT_EQ(process::probe(0), process::Liveness::Gone);
     EXPECT_EQ(process::probe(-1), process::Liveness::Gone);
+}
+
+TEST(Process, AStartTimeFallsBetweenTheMomentsAroundTheStartAndStaysPut)
+{
+    // A program whose command name holds a space and a parenthesis, as /proc/<pid>/stat shows it.
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    const QString program = folder.path() + "/odd) name";
+    ASSERT_TRUE(QFile::link("/bin/sleep", program));
+    const auto wallClock = [] { return double(QDateTime::currentMSecsSinceEpoch()) / 1000; };
+    const double before = wallClock();
+    QProcess child;
+    child.start(program, {"30"});
+    ASSERT_TRUE(child.waitForStarted(10000));
+    const double after = wallClock();
+    const std::optional<double> started = process::startedAt(child.processId());
+    child.kill();
+    child.waitForFinished(10000);
+    ASSERT_TRUE(started);
+    constexpr double kTick = 0.011; // the kernel counts in clock ticks (1/100 s)
+    EXPECT_GE(*started, before - kTick);
+    EXPECT_LE(*started, after + kTick);
+    const std::optional<double> ownStart = process::startedAt(process::currentPid());
+    ASSERT_TRUE(ownStart);
+    EXPECT_EQ(process::startedAt(process::currentPid()), ownStart);
+    EXPECT_FALSE(process::startedAt(0));
+    EXPECT_FALSE(process::startedAt(-1));
 }
 
 TEST(SimWorkspace, LaunchAndTerminateReachObserversOnTheMainExecutor)

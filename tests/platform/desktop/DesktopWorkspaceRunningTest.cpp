@@ -8,6 +8,7 @@
 #include "tests/support/fixtures/FixtureWindow.h"
 
 #include <QCoreApplication>
+#include <QDateTime>
 #include <QElapsedTimer>
 #include <QProcess>
 #include <QTcpServer>
@@ -100,13 +101,22 @@ TEST_F(DesktopWorkspaceRunning, FixtureProcessesAreListedOnceEachInTheOrderTheyC
 TEST_F(DesktopWorkspaceRunning, AWindowThatDoesNotSayItsProcessIsListedByTheServersAnswer)
 {
     // xmessage, an Xt client, sets no _NET_WM_PID; the X server knows its process.
+    // Its launch date is its process's start, between the moments around the start.
+    const auto wallClock = [] { return double(QDateTime::currentMSecsSinceEpoch()) / 1000; };
+    const double before = wallClock();
     QProcess xmessage;
     xmessage.start(QStringLiteral("xmessage"), {QStringLiteral("no pid on this window")});
     ASSERT_TRUE(xmessage.waitForStarted(kDeadlineMs));
+    const double after = wallClock();
     const qint64 pid = xmessage.processId();
     const Running running = runningOnceTrue([&](const Running& list) { return lists(list, pid); });
     ASSERT_TRUE(lists(running, pid));
-    EXPECT_EQ(running[indexOf(running, pid)].bundleId, "Xmessage");
+    const RunningApplication& app = running[indexOf(running, pid)];
+    EXPECT_EQ(app.bundleId, "Xmessage");
+    ASSERT_TRUE(app.launchDate);
+    constexpr double kTick = 0.011; // the kernel counts a start in clock ticks (1/100 s)
+    EXPECT_GE(*app.launchDate, before - kTick);
+    EXPECT_LE(*app.launchDate, after + kTick);
     xmessage.kill();
     xmessage.waitForFinished(kDeadlineMs);
 }
