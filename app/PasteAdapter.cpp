@@ -70,8 +70,13 @@ Task<FieldsHidden> fieldsHiddenBy(const QString& reason)
 
 Task<void> PasteAdapter::setResult(const QString& text, const QString& sessionFolder)
 {
-    m_controller->set(Clipboard::contents(text, sessionFolder));
-    co_return;
+    // The chat editors' payload reads the screenshots, and the session video's length and cover,
+    // from disk: the main thread does not wait for them.
+    Executor& home = Executor::current();
+    co_await on(pool());
+    const Clipboard::Contents contents = Clipboard::contents(text, sessionFolder);
+    co_await on(home);
+    m_controller->set(contents);
 }
 
 bool PasteAdapter::autoPasteEnabled() const

@@ -3,7 +3,9 @@
 #include "core/Json.h"
 #include "paste/Payloads.h"
 #include "platform/Defaults.h"
+#include "platform/JpegImage.h"
 #include "platform/MediaDuration.h"
+#include "platform/RecordedMedia.h"
 #include "services/SessionStore.h"
 
 #include <QFileInfo>
@@ -20,6 +22,9 @@ const QString kZone = QStringLiteral("0");
 const QString kCoverName = QStringLiteral("cover.jpg");
 const QString kVideoType = QStringLiteral("video/mp4");
 constexpr double kMillisecondsPerSecond = 1000;
+// Any frame this close before the cover's moment will do; decoding starts at the key frame
+// before it.
+constexpr double kCoverFrameTolerance = 0.25;
 
 QString compact(const JsonValue& value)
 {
@@ -108,12 +113,20 @@ QByteArray editorKitPayload(const std::vector<Group>& groups, const QString& ses
     return webCustomData({{kBusinessKeyType, kBusinessKey}, {kFragmentType, compact(document)}});
 }
 
-std::optional<QString> videoCover(const QString& sessionFolder, const QString&)
+std::optional<QString> videoCover(const QString& sessionFolder, const QString& video)
 {
     const QString cover = sessionFolder + u'/' + kCoverName;
     if (QFileInfo(cover).isFile())
         return cover;
-    return std::nullopt;
+    // The middle of the video shows what it is about; a video of unknown length, its start.
+    const double at = platform::mediaDuration().seconds(video).value_or(0) / 2;
+    const std::optional<QImage> frame =
+        platform::recordedMedia().frameAt(video, at, kCoverFrameTolerance);
+    if (!frame)
+        return std::nullopt;
+    // A cover that cannot be written leaves the payload as it is; the reader goes without it.
+    writeJpeg(*frame, cover);
+    return cover;
 }
 
 } // namespace quillon::Clipboard

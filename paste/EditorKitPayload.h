@@ -12,7 +12,8 @@ namespace quillon::Clipboard {
 // Reads the screenshots' sizes and, with "attachVideo", the session video's length and cover.
 QByteArray editorKitPayload(const std::vector<Group>& groups, const QString& sessionFolder);
 
-// The session's "cover.jpg" when it exists; none otherwise (a cover is not made here).
+// The session's "cover.jpg", made from the video's middle frame when missing; none when no frame
+// can be taken.
 std::optional<QString> videoCover(const QString& sessionFolder, const QString& video);
 
 } // namespace quillon::Clipboard

@@ -1,7 +1,7 @@
 #include "pointing/LiveShots.h"
 
 #include "core/ProcessExit.h"
-#include "pointing/JpegImage.h"
+#include "platform/JpegImage.h"
 #include "recording/ScreenShots.h"
 
 #include <QCoreApplication>

@@ -1,6 +1,6 @@
 #include "pointing/PointerPreview.h"
 
-#include "pointing/JpegImage.h"
+#include "platform/JpegImage.h"
 #include "pointing/PointerOverlay.h"
 
 #include <QPainter>

@@ -18,7 +18,7 @@
 #include "history/WelcomeCard.h"
 #include "learning/CorrectionRecord.h"
 #include "onboarding/OnboardingStep.h"
-#include "pointing/JpegImage.h"
+#include "platform/JpegImage.h"
 #include "services/Backend.h"
 #include "services/UrlError.h"
 #include "speech/TranscriptOutput.h"

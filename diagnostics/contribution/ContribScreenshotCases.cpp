@@ -4,7 +4,7 @@
 
 #include "diagnostics/support/CaseLines.h"
 #include "learning/CorrectionRecord.h"
-#include "pointing/JpegImage.h"
+#include "platform/JpegImage.h"
 
 #include <QDir>
 #include <QFile>

@@ -3,8 +3,8 @@
 #include "accessibility/ElementFacts.h"
 #include "core/Clock.h"
 #include "platform/Displays.h"
+#include "platform/JpegImage.h"
 #include "pointing/FrameTicker.h"
-#include "pointing/JpegImage.h"
 #include "pointing/PointerOverlay.h"
 #include "pointing/PointingTracker.h"
 

@@ -5,6 +5,9 @@
 #include "core/Json.h"
 #include "platform/MemoryDefaults.h"
 #include "platform/Pasteboard.h"
+#include "platform/sim/SimMediaDuration.h"
+#include "platform/sim/SimRecordedMedia.h"
+#include "services/SessionStore.h"
 
 #include <QDir>
 #include <QFile>
@@ -30,6 +33,25 @@ QByteArray fileBytes(const QString& path)
     QFile file(path);
     EXPECT_TRUE(file.open(QIODevice::ReadOnly));
     return file.readAll();
+}
+
+// The editor's JSON document: the fragment, the container's second entry.
+JsonValue editorDocument(const QByteArray& payload)
+{
+    const QByteArray body = payload.mid(4);
+    auto readString = [&body](qsizetype& at) {
+        const quint32 units = quint32(uchar(body[at])) | quint32(uchar(body[at + 1])) << 8;
+        at += 4;
+        const QString text =
+            QString::fromUtf16(reinterpret_cast<const char16_t*>(body.constData() + at), units);
+        at += (units * 2 + 3) / 4 * 4;
+        return text;
+    };
+    qsizetype at = 4;
+    EXPECT_EQ(readString(at), "application/x-editor-kit-business-key");
+    EXPECT_EQ(readString(at), "IM_CHAT");
+    EXPECT_EQ(readString(at), "application/x-editor-kit-fragment");
+    return parseJson(readString(at).toUtf8()).valueOr(JsonValue());
 }
 
 class PayloadsTest : public ::testing::Test
@@ -114,23 +136,8 @@ TEST_F(PayloadsTest, EditorPayloadOperationsAndUniqueKeys)
     const std::vector<Clipboard::Group> groups = {
         {{.text = "One"}},
         {{.text = "> Clicked", .image = a, .isAction = true}, {.text = "Two", .image = b}}};
-    const QByteArray payload = Clipboard::editorKitPayload(groups, m_session.path());
-
-    // The fragment is the second entry: read it back out of the container.
-    const QByteArray body = payload.mid(4);
-    auto readString = [&body](qsizetype& at) {
-        const quint32 units = quint32(uchar(body[at])) | quint32(uchar(body[at + 1])) << 8;
-        at += 4;
-        const QString text =
-            QString::fromUtf16(reinterpret_cast<const char16_t*>(body.constData() + at), units);
-        at += (units * 2 + 3) / 4 * 4;
-        return text;
-    };
-    qsizetype at = 4;
-    EXPECT_EQ(readString(at), "application/x-editor-kit-business-key");
-    EXPECT_EQ(readString(at), "IM_CHAT");
-    EXPECT_EQ(readString(at), "application/x-editor-kit-fragment");
-    const JsonValue document = *parseJson(readString(at).toUtf8());
+    const JsonValue document =
+        editorDocument(Clipboard::editorKitPayload(groups, m_session.path()));
     const JsonArray& ops = document["deltas"]["0"]["ops"].toArray();
 
     QStringList inserts;
@@ -187,6 +194,65 @@ TEST_F(PayloadsTest, ContentsWithoutShotsCarryOnlyTheAgentText)
     EXPECT_FALSE(contents.lark);
     EXPECT_FALSE(contents.rich);
     EXPECT_TRUE(contents.targets.empty());
+}
+
+// A session video goes into the editor payload with its cover; a session without "cover.jpg"
+// gets one made from the video's middle frame.
+TEST_F(PayloadsTest, TheSessionVideoGoesInWithACoverMadeFromItsMiddleFrame)
+{
+    platform::sim::SimMediaDuration durations;
+    platform::ScopedMediaDuration useDurations{durations};
+    platform::sim::SimRecordedMedia media;
+    platform::ScopedRecordedMedia useMedia{media};
+    platform::settings()->setBool("attachVideo", true);
+    const QString video = sessionVideo(m_session.path());
+    {
+        QFile file(video);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("twelve bytes");
+    }
+    durations.setSeconds(video, 2.5);
+    QImage frame(64, 36, QImage::Format_RGB32);
+    frame.fill(Qt::blue);
+    const QString cover = m_session.filePath("cover.jpg");
+
+    struct Case
+    {
+        const char* name;
+        std::optional<QImage> frame;
+        bool coverBefore;
+        bool attached;
+        std::size_t frameRequests;
+    };
+    const std::vector<Case> cases = {
+        {"no cover yet: made from the frame at half the length", frame, false, true, 1},
+        {"a cover already there: kept, no frame taken", frame, true, true, 1},
+        {"no cover and no frame: the video stays out", std::nullopt, false, false, 2},
+    };
+    for (const Case& each : cases) {
+        SCOPED_TRACE(each.name);
+        QFile::remove(cover);
+        if (each.coverBefore)
+            writeJpeg(cover, 8, 8);
+        media.script(video, {.frame = each.frame});
+        const JsonValue document =
+            editorDocument(Clipboard::editorKitPayload({{{.text = "Hi"}}}, m_session.path()));
+        const JsonArray& ops = document["deltas"]["0"]["ops"].toArray();
+        ASSERT_EQ(ops.size(), each.attached ? 4u : 1u);
+        EXPECT_EQ(media.frameRequests().size(), each.frameRequests);
+        EXPECT_DOUBLE_EQ(media.frameRequests().front().seconds, 1.25);
+        if (!each.attached) {
+            EXPECT_FALSE(QFileInfo::exists(cover));
+            continue;
+        }
+        EXPECT_EQ(ops[2]["attributes"]["entityType"].toString(), "media");
+        const JsonValue entry = *parseJson(ops[2]["attributes"]["media"].toString().toUtf8());
+        EXPECT_EQ(entry["keyframePath"].toString(), cover);
+        EXPECT_EQ(entry["duration"].toInteger(), 2500);
+        EXPECT_EQ(entry["size"].toInteger(), 12);
+        const QImage written(cover);
+        EXPECT_EQ(written.size(), each.coverBefore ? QSize(8, 8) : QSize(64, 36));
+    }
 }
 
 TEST(TypeSummary, OneWordPerType)

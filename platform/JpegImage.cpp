@@ -1,4 +1,4 @@
-#include "pointing/JpegImage.h"
+#include "platform/JpegImage.h"
 
 #include <QBuffer>
 
