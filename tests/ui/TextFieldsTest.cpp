@@ -4,11 +4,13 @@
 #include "ui/components/TextFields.h"
 #include "platform/sim/SimLocalKeyEvents.h"
 #include "services/L.h"
+#include "tests/support/VirtualAnimationClock.h"
 #include "tests/ui/ReducedMotion.h"
 #include "tests/ui/ShortcutDesk.h"
 #include "ui/components/FieldGallery.h"
 #include "ui/components/ShortcutField.h"
 #include "ui/components/StandardFields.h"
+#include "ui/looks/Palette.h"
 #include "ui/looks/PaletteText.h"
 
 #include <QApplication>
@@ -283,6 +285,49 @@ TEST(InkTextField, AnEmptyFieldsCaretStandsAtItsLeadingEdgeAndTypedTextTakesItsO
         EXPECT_LE(hebrew.english.first, 8) << "an English word typed starts at the left";
         EXPECT_NEAR(hebrew.english.last, english.english.last, 2);
     }
+}
+
+// The grey of the field icon's most opaque pixel.
+int iconGrey(FieldIcon& icon)
+{
+    QImage shown(icon.size(), QImage::Format_ARGB32);
+    shown.fill(Qt::transparent);
+    icon.render(&shown, QPoint(), QRegion(), QWidget::DrawChildren);
+    QColor strongest(Qt::transparent);
+    for (int y = 0; y < shown.height(); ++y)
+        for (int x = 0; x < shown.width(); ++x)
+            if (const QColor pixel = shown.pixelColor(x, y); pixel.alpha() > strongest.alpha())
+                strongest = pixel;
+    return qGray(strongest.rgb());
+}
+
+// The search field's icon turns to the ink along with the box's focus look, over its 0.15 s.
+TEST(SearchField, ItsIconTakesTheInkAlongWithTheFocus)
+{
+    quillon::testing::VirtualAnimationClock clock;
+    QWidget window;
+    auto* layout = new QVBoxLayout(&window);
+    auto* field = new SearchField(QStringLiteral("Search"));
+    auto* other = new QLineEdit;
+    layout->addWidget(field);
+    layout->addWidget(other);
+    window.resize(320, 120);
+    window.show();
+    window.activateWindow();
+    QApplication::setActiveWindow(&window);
+    other->setFocus();
+    QApplication::processEvents();
+    const int rest = qGray(palette::kInkTertiary.in(*field).rgb());
+    const int ink = qGray(palette::kInk.in(*field).rgb());
+    ASSERT_NEAR(iconGrey(*field->icon()), rest, 6) << "at rest, the faint ink";
+
+    field->line()->setFocus();
+    clock.step(std::chrono::milliseconds(60));
+    const int midway = iconGrey(*field->icon());
+    EXPECT_LT(midway, rest - 10) << "on its way to the ink";
+    EXPECT_GT(midway, ink + 10) << "on its way to the ink";
+    clock.step(std::chrono::milliseconds(150));
+    EXPECT_NEAR(iconGrey(*field->icon()), ink, 6);
 }
 
 TEST(InkTextField, ReturnSubmitsTheFieldOnceAndBreaksTheLineInTheEditor)

@@ -414,6 +414,7 @@ void InkTextEditor::refreshPlaceholder()
 FieldIcon::FieldIcon(Icon icon, double size, QWidget* parent)
     : QWidget(parent)
     , m_icon(icon)
+    , m_active(new Fade(*this, motion::kFocus))
 {
     setFixedSize(qRound(size), qRound(size));
     setAttribute(Qt::WA_TransparentForMouseEvents);
@@ -421,17 +422,15 @@ FieldIcon::FieldIcon(Icon icon, double size, QWidget* parent)
 
 void FieldIcon::setActive(bool active)
 {
-    if (active == m_active)
-        return;
-    m_active = active;
-    update();
+    m_active->set(active);
 }
 
 void FieldIcon::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
-    const DynamicColor& colour = m_active ? palette::kInk : palette::kInkTertiary;
-    drawIcon(painter, m_icon, QRectF(rect()), colour.in(*this), {}, appearanceOf(*this));
+    const QColor colour =
+        blend(palette::kInkTertiary.in(*this), palette::kInk.in(*this), m_active->value());
+    drawIcon(painter, m_icon, QRectF(rect()), colour, {}, appearanceOf(*this));
 }
 
 FieldInlineButton::FieldInlineButton(Icon icon, const QString& help, QWidget* parent)
