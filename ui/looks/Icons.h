@@ -84,6 +84,11 @@ struct IconLook
     std::optional<double> weight;
     Facing facing = Facing::asDrawn;
 };
+// How an icon that points the way the text reads faces in a layout of this direction.
+inline IconLook::Facing readingFacing(Qt::LayoutDirection direction)
+{
+    return direction == Qt::RightToLeft ? IconLook::Facing::mirrored : IconLook::Facing::asDrawn;
+}
 // Draws a glyph's layers into the square `rect`, its line width following the square's size.
 void drawGlyph(QPainter& painter, const Glyph& g, const QRectF& rect, const QColor& colour,
                IconLook look = {});
