@@ -11,6 +11,19 @@ namespace {
 
 using Kind = InputEvent::Kind;
 
+// The text's lines, ended by any kind of line break.
+QStringList lines(const QString& text)
+{
+    QStringList lines{QString()};
+    for (const QChar c : text) {
+        if (text::isLineBreak(c.unicode()))
+            lines.append(QString());
+        else
+            lines.back().append(c);
+    }
+    return lines;
+}
+
 QString clickVerb(const InputEvent& event)
 {
     const QString button = event.button.value_or(QStringLiteral("left"));
@@ -64,7 +77,7 @@ std::optional<QString> quotedForCaption(const std::optional<QString>& text)
     if (!text)
         return std::nullopt;
     QStringList kept;
-    for (const QString& line : text->split(u'\n')) {
+    for (const QString& line : lines(*text)) {
         const QString trimmed = line.trimmed();
         if (!trimmed.isEmpty())
             kept.append(trimmed);

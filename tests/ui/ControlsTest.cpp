@@ -3,6 +3,7 @@
 
 #include "platform/MemoryDefaults.h"
 #include "services/L.h"
+#include "tests/support/VirtualAnimationClock.h"
 #include "tests/ui/ReducedMotion.h"
 #include "ui/components/Banner.h"
 #include "ui/components/Buttons.h"
@@ -14,6 +15,7 @@
 #include <QGridLayout>
 #include <QSignalSpy>
 #include <QTest>
+#include <QVBoxLayout>
 
 #include <gtest/gtest.h>
 
@@ -519,6 +521,41 @@ TEST_F(BannerTest, ClosingOneHidesEveryBannerOfItsIdForGood)
     m_defaults->remove("banner.dictionary");
     Banner again("dictionary", "Your words", "Add names.", nullptr);
     EXPECT_FALSE(again.isHidden());
+}
+
+// Closed, the banner fades out while the page below it rises into its place, both over the
+// dismissal's 0.2 s.
+TEST(BannerMotion, ThePageRisesIntoTheClosedBannersPlaceWhileItFades)
+{
+    platform::ScopedSettings settings{std::make_shared<platform::MemoryDefaults>()};
+    quillon::testing::VirtualAnimationClock clock;
+    QWidget page;
+    auto* column = new QVBoxLayout(&page);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    auto* banner = new Banner("dictionary", "Your words", "Add names.", nullptr);
+    auto* below = new QWidget;
+    below->setFixedHeight(40);
+    column->addWidget(banner);
+    column->addWidget(below);
+    column->addStretch(1);
+    page.resize(480, 400);
+    page.show();
+    QApplication::processEvents();
+    const int start = below->y();
+    ASSERT_GT(start, Banner::kBottomSpacing) << "the page starts under the banner";
+
+    QTest::mouseClick(banner->closeButton(), Qt::LeftButton);
+    clock.play({{100, 0.5}}, [&](const auto&) {
+        QApplication::processEvents();
+        EXPECT_TRUE(banner->isVisible()) << "still fading";
+        EXPECT_GT(below->y(), 4) << "on its way up";
+        EXPECT_LT(below->y(), start - 4) << "on its way up";
+    });
+    clock.step(std::chrono::milliseconds(150));
+    QApplication::processEvents();
+    EXPECT_TRUE(banner->isHidden());
+    EXPECT_EQ(below->y(), 0) << "in the banner's place";
 }
 
 TEST_F(BannerTest, TheTextAndTheExtraStartUnderTheTitleAndCloseSitsAtTheFarRight)

@@ -174,13 +174,13 @@ TEST(PageScroll, TheWindowsBackgroundShowsThroughThePage)
     }
 }
 
-TEST(BrandMark, DrawsTheLineInTheTertiaryInkAndTheDotInTheBrandColour)
+TEST(BrandMark, DrawsTheLineInItsColourAndTheDotInTheBrandColour)
 {
     QImage shape(4, 4, QImage::Format_ARGB32);
     shape.fill(Qt::transparent);
     shape.setPixelColor(1, 1, QColor(0, 0, 0, 255));
     for (const Appearance appearance : {Appearance::light, Appearance::dark}) {
-        const QColor line = palette::kInkTertiary.resolve(appearance);
+        const QColor line = palette::kFaintMark.resolve(appearance);
         const std::array<QImage, 2> layers = markLayers(shape, shape, line);
         EXPECT_EQ(layers[0].pixelColor(1, 1), line);
         EXPECT_EQ(layers[1].pixelColor(1, 1), palette::brand());

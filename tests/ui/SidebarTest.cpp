@@ -12,8 +12,10 @@
 #include "tests/ui/ReducedMotion.h"
 #include "tests/support/WorkspaceOnTime.h"
 #include "tests/ui/looks/PaintRecorder.h"
+#include "ui/components/PageLayout.h"
 #include "ui/feedback/FeedbackWindow.h"
 #include "ui/looks/Fonts.h"
+#include "ui/looks/Palette.h"
 #include "ui/main/TestBuildKeysTag.h"
 
 #include <QApplication>
@@ -22,7 +24,9 @@
 #include <QFontMetricsF>
 #include <QHBoxLayout>
 
+#include <algorithm>
 #include <cmath>
+#include <map>
 
 #include <gtest/gtest.h>
 
@@ -46,6 +50,60 @@ protected:
     TestBuildHooks m_build;
     MainNav m_nav;
 };
+
+// The colour of a mark's line: its most frequent opaque colour other than the brand's dot.
+QColor lineColour(BrandMark& mark)
+{
+    QImage shown(mark.size(), QImage::Format_ARGB32);
+    shown.fill(Qt::transparent);
+    mark.render(&shown, QPoint(), QRegion(), QWidget::DrawChildren);
+    std::map<QRgb, int> counts;
+    for (int y = 0; y < shown.height(); ++y)
+        for (int x = 0; x < shown.width(); ++x)
+            if (const QRgb pixel = shown.pixel(x, y);
+                qAlpha(pixel) == 255 && pixel != palette::brand().rgba())
+                ++counts[pixel];
+    if (counts.empty())
+        return {};
+    return QColor::fromRgba(
+        std::max_element(counts.begin(), counts.end(), [](const auto& a, const auto& b) {
+            return a.second < b.second;
+        })->first);
+}
+
+// A page's mark draws its line in the faint ink; the sidebar's logo in the ink of its name. The
+// mark is a drawing, not a text: the darker tertiary ink texts take for their contrast is not
+// its colour.
+TEST_F(SidebarScene, TheLogosLineIsInkAndAPagesMarkFaint)
+{
+    const struct
+    {
+        Appearance appearance;
+        QRgb window;
+        QRgb faint;
+    } cases[] = {
+        {Appearance::light, 0xEEEBE5, 0x8F8B83},
+        {Appearance::dark, 0x0B0B0C, 0x7E7A73},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.appearance == Appearance::dark ? "dark" : "light");
+        QWidget window;
+        QPalette colours = window.palette();
+        colours.setColor(QPalette::Window, QColor(c.window));
+        window.setPalette(colours);
+        auto* sidebar = new Sidebar(m_nav, &window);
+        auto* page = new BrandMark(40, &window);
+        window.show();
+        QCoreApplication::processEvents();
+        BrandMark* logo = nullptr;
+        for (QWidget* child : sidebar->findChildren<QWidget*>())
+            if (auto* mark = dynamic_cast<BrandMark*>(child))
+                logo = mark;
+        ASSERT_TRUE(logo && !logo->empty());
+        EXPECT_EQ(lineColour(*logo), palette::kInk.resolve(c.appearance));
+        EXPECT_EQ(lineColour(*page), QColor(c.faint));
+    }
+}
 
 TEST_F(SidebarScene, TheBottomRowIsCommunityFeedbackHelpAndFeedbackOpensItsWindow)
 {

@@ -4,11 +4,13 @@
 #include "ui/components/TextFields.h"
 #include "platform/sim/SimLocalKeyEvents.h"
 #include "services/L.h"
+#include "tests/support/VirtualAnimationClock.h"
 #include "tests/ui/ReducedMotion.h"
 #include "tests/ui/ShortcutDesk.h"
 #include "ui/components/FieldGallery.h"
 #include "ui/components/ShortcutField.h"
 #include "ui/components/StandardFields.h"
+#include "ui/looks/Palette.h"
 #include "ui/looks/PaletteText.h"
 
 #include <QApplication>
@@ -19,6 +21,8 @@
 #include <QVBoxLayout>
 
 #include <gtest/gtest.h>
+
+#include <functional>
 
 using namespace quillon;
 using namespace quillon::ui;
@@ -179,6 +183,151 @@ TEST(InkTextField, ThePlaceholderIsTheFieldsOwnAndDimsWhileFocused)
     EXPECT_FALSE(placeholder->isVisible());
     QTest::keyClick(w.field->line(), Qt::Key_Backspace);
     EXPECT_TRUE(placeholder->isVisible()) << "back as soon as the last character goes";
+}
+
+namespace {
+
+struct Columns
+{
+    int first = -1;
+    int last = -1;
+};
+
+// The columns of the focused text area where its caret, or anything else in ink, is drawn.
+Columns inkColumns(QWidget& window, const QWidget& area)
+{
+    const QImage shown = window.grab().toImage();
+    const QRect where(area.mapTo(&window, QPoint(0, 0)), area.size());
+    Columns ink;
+    for (int x = where.left(); x <= where.right(); ++x)
+        for (int y = where.top(); y <= where.bottom(); ++y)
+            if (qGray(shown.pixel(x, y)) < 128) {
+                if (ink.first < 0)
+                    ink.first = x - where.left();
+                ink.last = x - where.left();
+                break;
+            }
+    return ink;
+}
+
+// A field of the kit in a window of the given direction, focused and empty.
+struct TypingBox
+{
+    QWidget* box;
+    // Where its text is drawn, and takes the focus.
+    QWidget* area;
+    std::function<void(const QString&)> type;
+};
+
+using MakeTypingBox = std::function<TypingBox()>;
+
+} // namespace
+
+TEST(InkTextField, AnEmptyFieldsCaretStandsAtItsLeadingEdgeAndTypedTextTakesItsOwnDirection)
+{
+    quillon::testing::ReducedMotion still;
+    const struct
+    {
+        const char* name;
+        MakeTypingBox make;
+    } boxes[] = {
+        {"single line",
+         [] {
+             auto* field = new InkTextField({.placeholder = QString(), .size = 14, .height = 38});
+             return TypingBox{field, field->line(), [field](const QString& text) {
+                                  field->setText(text);
+                                  field->line()->end(false);
+                              }};
+         }},
+        {"editor",
+         [] {
+             auto* editor = new InkTextEditor(QString(), 14, 12);
+             editor->setFixedHeight(90);
+             return TypingBox{editor, editor->editor()->viewport(), [editor](const QString& text) {
+                                  editor->setText(text);
+                                  editor->editor()->moveCursor(QTextCursor::End);
+                              }};
+         }},
+    };
+    struct Shown
+    {
+        Columns empty;
+        Columns english;
+        int width = 0;
+    };
+    const auto shown = [](const MakeTypingBox& make, Qt::LayoutDirection direction) {
+        QWidget window;
+        window.setLayoutDirection(direction);
+        auto* layout = new QVBoxLayout(&window);
+        const TypingBox typing = make();
+        layout->addWidget(typing.box);
+        window.resize(320, 140);
+        window.show();
+        window.activateWindow();
+        QApplication::setActiveWindow(&window);
+        typing.area->setFocus();
+        QApplication::processEvents();
+        Shown result{.empty = inkColumns(window, *typing.area), .width = typing.area->width()};
+        typing.type(QStringLiteral("Kubernetes"));
+        QApplication::processEvents();
+        result.english = inkColumns(window, *typing.area);
+        return result;
+    };
+    for (const auto& b : boxes) {
+        SCOPED_TRACE(b.name);
+        const Shown english = shown(b.make, Qt::LeftToRight);
+        const Shown hebrew = shown(b.make, Qt::RightToLeft);
+        ASSERT_GE(english.empty.first, 0) << "the focused field shows its caret";
+        EXPECT_LE(english.empty.last, 8) << "at the left";
+        ASSERT_GE(hebrew.empty.first, 0) << "the focused field shows its caret";
+        EXPECT_NEAR(hebrew.empty.first, hebrew.width - 1 - english.empty.last, 2)
+            << "right to left, the empty field's caret is its English place mirrored";
+        EXPECT_LE(hebrew.english.first, 8) << "an English word typed starts at the left";
+        EXPECT_NEAR(hebrew.english.last, english.english.last, 2);
+    }
+}
+
+// The grey of the field icon's most opaque pixel.
+int iconGrey(FieldIcon& icon)
+{
+    QImage shown(icon.size(), QImage::Format_ARGB32);
+    shown.fill(Qt::transparent);
+    icon.render(&shown, QPoint(), QRegion(), QWidget::DrawChildren);
+    QColor strongest(Qt::transparent);
+    for (int y = 0; y < shown.height(); ++y)
+        for (int x = 0; x < shown.width(); ++x)
+            if (const QColor pixel = shown.pixelColor(x, y); pixel.alpha() > strongest.alpha())
+                strongest = pixel;
+    return qGray(strongest.rgb());
+}
+
+// The search field's icon turns to the ink along with the box's focus look, over its 0.15 s.
+TEST(SearchField, ItsIconTakesTheInkAlongWithTheFocus)
+{
+    quillon::testing::VirtualAnimationClock clock;
+    QWidget window;
+    auto* layout = new QVBoxLayout(&window);
+    auto* field = new SearchField(QStringLiteral("Search"));
+    auto* other = new QLineEdit;
+    layout->addWidget(field);
+    layout->addWidget(other);
+    window.resize(320, 120);
+    window.show();
+    window.activateWindow();
+    QApplication::setActiveWindow(&window);
+    other->setFocus();
+    QApplication::processEvents();
+    const int rest = qGray(palette::kInkTertiary.in(*field).rgb());
+    const int ink = qGray(palette::kInk.in(*field).rgb());
+    ASSERT_NEAR(iconGrey(*field->icon()), rest, 6) << "at rest, the faint ink";
+
+    field->line()->setFocus();
+    clock.step(std::chrono::milliseconds(60));
+    const int midway = iconGrey(*field->icon());
+    EXPECT_LT(midway, rest - 10) << "on its way to the ink";
+    EXPECT_GT(midway, ink + 10) << "on its way to the ink";
+    clock.step(std::chrono::milliseconds(150));
+    EXPECT_NEAR(iconGrey(*field->icon()), ink, 6);
 }
 
 TEST(InkTextField, ReturnSubmitsTheFieldOnceAndBreaksTheLineInTheEditor)

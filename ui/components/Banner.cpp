@@ -13,8 +13,8 @@
 #include <QGraphicsOpacityEffect>
 #include <QHBoxLayout>
 #include <QPainter>
-#include <QPropertyAnimation>
 #include <QVBoxLayout>
+#include <QVariantAnimation>
 
 namespace quillon::ui {
 
@@ -144,23 +144,36 @@ void Banner::disappear()
         hide();
         return;
     }
+    // It fades while giving its room up, so the page below rises into its place; its box keeps
+    // its size and is cut from below.
     auto* effect = new QGraphicsOpacityEffect(this);
     setGraphicsEffect(effect);
-    auto* fade = new QPropertyAnimation(effect, "opacity", this);
-    fade->setDuration(int(motion::kDismiss.count()));
-    fade->setStartValue(1.0);
-    fade->setEndValue(0.0);
-    fade->setEasingCurve(QEasingCurve::OutQuad);
-    connect(fade, &QPropertyAnimation::finished, this, [this] {
+    const int full = height();
+    m_fullHeight = full;
+    auto* going = new QVariantAnimation(this);
+    going->setDuration(int(motion::kDismiss.count()));
+    going->setStartValue(1.0);
+    going->setEndValue(0.0);
+    going->setEasingCurve(QEasingCurve::OutQuad);
+    connect(going, &QVariantAnimation::valueChanged, this,
+            [this, effect, full](const QVariant& value) {
+                const double left = value.toDouble();
+                effect->setOpacity(left);
+                setFixedHeight(qRound(full * left));
+            });
+    connect(going, &QVariantAnimation::finished, this, [this] {
         hide();
         setGraphicsEffect(nullptr);
+        setMinimumHeight(0);
+        setMaximumHeight(QWIDGETSIZE_MAX);
+        m_fullHeight.reset();
     });
-    fade->start(QAbstractAnimation::DeleteWhenStopped);
+    going->start(QAbstractAnimation::DeleteWhenStopped);
 }
 
 QRect Banner::box() const
 {
-    return rect().adjusted(0, 0, 0, -kBottomSpacing);
+    return QRect(0, 0, width(), m_fullHeight.value_or(height()) - kBottomSpacing);
 }
 
 void Banner::paintEvent(QPaintEvent*)

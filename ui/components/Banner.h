@@ -7,6 +7,8 @@
 #include <QString>
 #include <QWidget>
 
+#include <optional>
+
 namespace quillon::ui {
 
 class PaletteText;
@@ -48,6 +50,8 @@ private:
 
     QString m_id;
     QWidget* m_close;
+    // Its height before it began to go, while it goes.
+    std::optional<int> m_fullHeight;
 };
 
 } // namespace quillon::ui

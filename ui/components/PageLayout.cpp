@@ -404,8 +404,9 @@ std::array<QImage, 2> markLayers(const QImage& line, const QImage& dot, const QC
     return {tinted(line, lineColour), tinted(dot, dotColour)};
 }
 
-BrandMark::BrandMark(double height, QWidget* parent)
+BrandMark::BrandMark(double height, QWidget* parent, DynamicColor line)
     : QWidget(parent)
+    , m_line(line)
 {
     const MarkImages& images = markImages();
     if (empty()) {
@@ -427,8 +428,7 @@ void BrandMark::paintEvent(QPaintEvent*)
     if (empty())
         return;
     const MarkImages& images = markImages();
-    const std::array<QImage, 2> layers =
-        markLayers(*images.line, *images.dot, palette::kInkTertiary.in(*this));
+    const std::array<QImage, 2> layers = markLayers(*images.line, *images.dot, m_line.in(*this));
     QPainter painter(this);
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
     // Both layers stretched to one frame: the line below, the dot above.

@@ -162,14 +162,19 @@ QImage tinted(const QImage& shape, const QColor& colour);
 std::array<QImage, 2> markLayers(const QImage& line, const QImage& dot, const QColor& lineColour,
                                  const QColor& dotColour = palette::brand());
 
+// The program's mark: its line in the given colour, its dot in the brand colour.
 class BrandMark : public QWidget
 {
 public:
-    explicit BrandMark(double height, QWidget* parent = nullptr);
+    explicit BrandMark(double height, QWidget* parent = nullptr,
+                       DynamicColor line = palette::kFaintMark);
     bool empty() const;
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+
+private:
+    DynamicColor m_line;
 };
 
 } // namespace quillon::ui

@@ -303,6 +303,11 @@ void InkTextField::resizeEvent(QResizeEvent* event)
 
 void InkTextField::refreshPlaceholder()
 {
+    // Qt puts an empty line's caret on the keyboard's side; the field keeps it at its leading
+    // edge with the placeholder, and lets typed text take its own direction.
+    m_line->setAlignment(m_line->text().isEmpty()
+                             ? visualAlignment(*m_line, Qt::AlignLeading | Qt::AlignVCenter)
+                             : Qt::AlignLeading | Qt::AlignVCenter);
     m_placeholder->setVisible(m_line->text().isEmpty());
     m_placeholder->setOpacity(shownFocus() ? kFocusedPlaceholderOpacity : 1.0);
     // Over the text line, at its leading edge, vertically centred like the text.
@@ -341,6 +346,7 @@ InkTextEditor::InkTextEditor(const QString& placeholder, double size, double rad
     m_placeholder->setParent(this);
     m_placeholder->setAttribute(Qt::WA_TransparentForMouseEvents);
     connect(m_editor, &QPlainTextEdit::textChanged, this, [this] {
+        followDirection();
         refreshPlaceholder();
         emit textChanged(m_editor->toPlainText());
     });
@@ -371,11 +377,18 @@ bool InkTextEditor::eventFilter(QObject* watched, QEvent* event)
 
 void InkTextEditor::followDirection()
 {
-    // An empty editor's caret, and a paragraph without letters of its own, start at the
-    // leading edge of the interface's direction.
-    QTextOption option = m_editor->document()->defaultTextOption();
+    // A paragraph without letters of its own runs in the interface's direction, and an empty
+    // editor's caret stands at its leading edge (Qt puts it on the keyboard's side); typed text
+    // aligns by its own direction.
+    QTextDocument& document = *m_editor->document();
+    QTextOption option = document.defaultTextOption();
+    const Qt::Alignment alignment =
+        document.isEmpty() ? visualAlignment(*m_editor, Qt::AlignLeading) : Qt::AlignLeading;
+    if (option.textDirection() == m_editor->layoutDirection() && option.alignment() == alignment)
+        return;
     option.setTextDirection(m_editor->layoutDirection());
-    m_editor->document()->setDefaultTextOption(option);
+    option.setAlignment(alignment);
+    document.setDefaultTextOption(option);
 }
 
 void InkTextEditor::resizeEvent(QResizeEvent* event)
@@ -401,6 +414,7 @@ void InkTextEditor::refreshPlaceholder()
 FieldIcon::FieldIcon(Icon icon, double size, QWidget* parent)
     : QWidget(parent)
     , m_icon(icon)
+    , m_active(new Fade(*this, motion::kFocus))
 {
     setFixedSize(qRound(size), qRound(size));
     setAttribute(Qt::WA_TransparentForMouseEvents);
@@ -408,17 +422,15 @@ FieldIcon::FieldIcon(Icon icon, double size, QWidget* parent)
 
 void FieldIcon::setActive(bool active)
 {
-    if (active == m_active)
-        return;
-    m_active = active;
-    update();
+    m_active->set(active);
 }
 
 void FieldIcon::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
-    const DynamicColor& colour = m_active ? palette::kInk : palette::kInkTertiary;
-    drawIcon(painter, m_icon, QRectF(rect()), colour.in(*this), {}, appearanceOf(*this));
+    const QColor colour =
+        blend(palette::kInkTertiary.in(*this), palette::kInk.in(*this), m_active->value());
+    drawIcon(painter, m_icon, QRectF(rect()), colour, {}, appearanceOf(*this));
 }
 
 FieldInlineButton::FieldInlineButton(Icon icon, const QString& help, QWidget* parent)

@@ -184,20 +184,21 @@ private:
     PaletteText* m_placeholder;
 };
 
-// A passive icon inside a field: ink while active, tertiary otherwise. Clicks go to the field.
+// A passive icon inside a field: ink while active, tertiary otherwise, fading between the two
+// at the pace of the box's focus look. Clicks go to the field.
 class FieldIcon : public QWidget
 {
 public:
     FieldIcon(Icon icon, double size, QWidget* parent = nullptr);
     void setActive(bool active);
-    bool active() const { return m_active; }
+    bool active() const { return m_active->on(); }
 
 protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
     Icon m_icon;
-    bool m_active = false;
+    Fade* m_active;
 };
 
 // The small round icon button inside a field (a clear button, say). It shows the arrow pointer

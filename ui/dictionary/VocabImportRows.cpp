@@ -159,12 +159,8 @@ void ChoiceRow::paintEvent(QPaintEvent*)
             *this, QRectF(rect()),
             QRectF(width() - kHorizontalPadding - kArrowSize, top, kArrowSize, kArrowSize));
         // At the trailing edge, pointing on in the reading direction.
-        if (layoutDirection() == Qt::RightToLeft) {
-            painter.translate(place.center());
-            painter.scale(-1, 1);
-            painter.translate(-place.center());
-        }
-        drawIcon(painter, Icon::next, place, arrow, IconLook{false, kArrowWeight},
+        drawIcon(painter, Icon::next, place, arrow,
+                 {.weight = kArrowWeight, .facing = readingFacing(layoutDirection())},
                  appearanceOf(*this));
     }
     if (m_end == RowEnd::separator)

@@ -120,6 +120,11 @@ void drawGlyph(QPainter& painter, const Glyph& g, const QRectF& rect, const QCol
     const double size = std::min(rect.width(), rect.height());
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing);
+    if (look.facing == IconLook::Facing::mirrored) {
+        painter.translate(rect.center());
+        painter.scale(-1, 1);
+        painter.translate(-rect.center());
+    }
     QColor tint = colour;
     tint.setAlphaF(look.selected ? float(kTintOpacity * colour.alphaF()) : 0.0f);
     painter.fillPath(gridShape(g.tint, rect), tint);

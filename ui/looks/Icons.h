@@ -77,9 +77,18 @@ double iconLineWidth(double size);
 
 struct IconLook
 {
+    // A glyph is drawn as it is in either direction; one that points the way the text reads (a
+    // chevron on to the next) is drawn mirrored about its centre right to left.
+    enum class Facing { asDrawn, mirrored };
     bool selected = false;
     std::optional<double> weight;
+    Facing facing = Facing::asDrawn;
 };
+// How an icon that points the way the text reads faces in a layout of this direction.
+inline IconLook::Facing readingFacing(Qt::LayoutDirection direction)
+{
+    return direction == Qt::RightToLeft ? IconLook::Facing::mirrored : IconLook::Facing::asDrawn;
+}
 // Draws a glyph's layers into the square `rect`, its line width following the square's size.
 void drawGlyph(QPainter& painter, const Glyph& g, const QRectF& rect, const QColor& colour,
                IconLook look = {});

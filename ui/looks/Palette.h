@@ -64,6 +64,9 @@ inline constexpr DynamicColor kHover{0xF7F5F1, 0x202022};
 inline constexpr DynamicColor kInk{0x141414, 0xF4F0E8};
 inline constexpr DynamicColor kInkSecondary{0x625E57, 0xAEAAA2};
 inline constexpr DynamicColor kInkTertiary{0x6F6B63, 0x928E86};
+// The faint ink of a drawing rather than a text (the brand mark's line): not darkened for a
+// text's contrast like the tertiary ink.
+inline constexpr DynamicColor kFaintMark{0x8F8B83, 0x7E7A73};
 inline constexpr DynamicColor kAccent{0x2E9E5B, 0x45BE76};
 
 // The text-field chrome's colours.

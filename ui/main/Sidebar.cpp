@@ -35,7 +35,8 @@ QWidget* logo(QWidget* parent, PaletteText*& name)
     auto* layout = new QHBoxLayout(row);
     setDirectedMargins(*layout, *row, {.leading = kLogoInset});
     layout->setSpacing(qRound(Sidebar::kLogoSize * kLogoSpacingRatio));
-    auto* mark = new BrandMark(Sidebar::kLogoHeight, row);
+    // The logo's line is in the ink of the name beside it.
+    auto* mark = new BrandMark(Sidebar::kLogoHeight, row, palette::kInk);
     if (mark->empty())
         mark->hide();
     layout->addWidget(mark);

@@ -84,11 +84,9 @@ void GoLabel::paintEvent(QPaintEvent*)
                          kChevronSize, kChevronSize);
     painter.setPen(colour);
     painter.drawText(text, Qt::AlignVCenter | Qt::AlignAbsolute | Qt::AlignLeft, m_text);
-    if (mirrored) {
-        painter.translate(chevron.center().x() * 2, 0);
-        painter.scale(-1, 1);
-    }
-    drawIcon(painter, Icon::next, chevron, colour, {.weight = kChevronWeight}, appearanceOf(*this));
+    drawIcon(painter, Icon::next, chevron, colour,
+             {.weight = kChevronWeight, .facing = readingFacing(layoutDirection())},
+             appearanceOf(*this));
 }
 
 StartRow::StartRow(StartStep step, QWidget* parent)

@@ -94,16 +94,9 @@ void MoreLink::paintEvent(QPaintEvent*)
     painter.setFont(linkFont());
     painter.setPen(text);
     painter.drawText(placed(label), Qt::AlignCenter, this->text());
-    painter.save();
-    const QRectF chevronRect = placed(next);
-    if (rightToLeft) {
-        // The chevron points the way the interface reads.
-        painter.translate(chevronRect.center());
-        painter.scale(-1, 1);
-        painter.translate(-chevronRect.center());
-    }
-    drawIcon(painter, Icon::next, chevronRect, chevron, {.weight = kChevronWeight}, appearance);
-    painter.restore();
+    // The chevron points the way the interface reads.
+    drawIcon(painter, Icon::next, placed(next), chevron,
+             {.weight = kChevronWeight, .facing = readingFacing(layoutDirection())}, appearance);
 }
 
 StatsRow::StatsRow(const history::UsageTotals& totals, std::int64_t streak,

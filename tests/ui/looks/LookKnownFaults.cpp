@@ -80,8 +80,6 @@ constexpr KnownFault kKnownFaults[] = {
     {"", "he-en", "a mark of quillon::ui::SettingsTab is not", kSymbolStrokes},
     {"", "he-en", "\"Kubernetes\" of QLineEdit",
      "typed text starts where its own direction puts it: an English word at the left"},
-    {"fields", "he-en", "a mark of quillon::ui::PaletteText is not", kCaret},
-    {"feedback", "he-en", "a mark of quillon::ui::PaletteText is not", kCaret},
     {"home", "he-en", "of quillon::ui::HeroScreen", kPicture},
     {"home", "he-en", "a mark of quillon::ui::Sidebar is not",
      "the sidebar's backdrop is painted by the window behind it, in another order"},

@@ -12,11 +12,13 @@
 #include "ui/main/AccountBar.h"
 #include "ui/main/MainView.h"
 #include "ui/main/Sidebar.h"
+#include "ui/resultcard/ResultCard.h"
 #include "ui/settings/Prefs.h"
 #include "ui/updates/UpdateGallery.h"
 
 #include <QHBoxLayout>
 #include <QPainter>
+#include <QTemporaryDir>
 #include <QVBoxLayout>
 
 #include <functional>
@@ -82,6 +84,30 @@ private:
     quillon::testing::ScopedEnvironment m_forced{"QUILLON_PREVIEW_TESTTAG", "1"};
 };
 
+// The result card as a still render shows a result of a paragraph and two action lines.
+class ResultCardSurface : public QWidget
+{
+public:
+    ResultCardSurface()
+        : m_card(ui::makeResultCard(QStringLiteral("Hello there, this is the result of a short "
+                                                   "dictation.\n\n> Clicked Save\n\n> Typed hello"),
+                                    m_folder.path(), {}, {.interactive = false}))
+    {
+        auto* layout = new QVBoxLayout(this);
+        layout->addWidget(m_card->widget(), 0, Qt::AlignCenter);
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter(this).fillRect(rect(), ui::palette::kCanvas.in(*this));
+    }
+
+private:
+    QTemporaryDir m_folder;
+    std::unique_ptr<ui::HostedResultCard> m_card;
+};
+
 const std::vector<std::pair<QString, Maker>>& galleries()
 {
     static const std::vector<std::pair<QString, Maker>> made{
@@ -99,6 +125,7 @@ const std::vector<std::pair<QString, Maker>>& galleries()
         {QStringLiteral("cards"),
          [](ui::MainNav&) { return new ui::SharePreview(ui::SharePreview::Shows::cards); }},
         {QStringLiteral("sidebar"), [](ui::MainNav& nav) { return new SidebarWithKeysTag(nav); }},
+        {QStringLiteral("result"), [](ui::MainNav&) { return new ResultCardSurface; }},
     };
     return made;
 }
