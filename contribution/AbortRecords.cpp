@@ -43,7 +43,8 @@ RunnerFlags& runner()
     return flags;
 }
 
-// Records are stored as settings dictionaries; JSON is their form in code.
+// Records are stored as settings dictionaries; JSON is their form in code. Keys beyond the
+// known ones are kept as they are, nested values included.
 JsonValue jsonOf(const QVariant& value)
 {
     switch (value.typeId()) {
@@ -59,6 +60,19 @@ JsonValue jsonOf(const QVariant& value)
         return value.toDouble();
     case QMetaType::QString:
         return value.toString();
+    case QMetaType::QVariantList: {
+        JsonArray array;
+        for (const QVariant& item : value.toList())
+            array.push_back(jsonOf(item));
+        return array;
+    }
+    case QMetaType::QVariantMap: {
+        JsonObject object;
+        const QVariantMap map = value.toMap();
+        for (auto field = map.cbegin(); field != map.cend(); ++field)
+            object.insert(field.key(), jsonOf(field.value()));
+        return object;
+    }
     default:
         return nullptr;
     }
@@ -75,6 +89,18 @@ QVariant variantOf(const JsonValue& value)
         return value.toDouble();
     case JsonValue::Type::String:
         return value.toString();
+    case JsonValue::Type::Array: {
+        QVariantList list;
+        for (const JsonValue& item : value.toArray())
+            list.append(variantOf(item));
+        return list;
+    }
+    case JsonValue::Type::Object: {
+        QVariantMap map;
+        for (const JsonMember& member : value.toObject().members())
+            map.insert(member.key, variantOf(member.value));
+        return map;
+    }
     default:
         return {};
     }

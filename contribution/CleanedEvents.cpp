@@ -2,6 +2,7 @@
 
 #include "core/Files.h"
 #include "core/Json.h"
+#include "core/Text.h"
 #include "services/SessionFileReads.h"
 #include "session/SessionWriter.h"
 
@@ -15,7 +16,7 @@ namespace {
 // A session's text files and event log stay far below these.
 constexpr qint64 kTextLimitBytes = 16 * 1024 * 1024;
 constexpr qint64 kEventsLimitBytes = 64 * 1024 * 1024;
-// A correction record longer than this is not trusted to mark anything.
+// A correction record longer than this (in characters) is not trusted to mark anything.
 constexpr qsizetype kLongestCorrection = 4000;
 
 const QString kEventsPart = QStringLiteral("events.jsonl");
@@ -140,8 +141,8 @@ Removal fieldRemovals(const QString& sessionFolder)
     const std::optional<QString> after = record.value(QStringLiteral("after")).stringValue();
     if (record.value(QStringLiteral("confirmed")) != JsonValue(true) || !before || !after)
         return removal;
-    if (before->size() > kLongestCorrection || after->size() > kLongestCorrection ||
-        after->trimmed().isEmpty())
+    if (text::graphemeCount(*before) > kLongestCorrection ||
+        text::graphemeCount(*after) > kLongestCorrection || after->trimmed().isEmpty())
         return removal;
     collectRemoved(shotReferences(*before), shotReferences(*after), removal);
     return removal;

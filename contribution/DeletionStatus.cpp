@@ -3,9 +3,8 @@
 #include "contribution/Consent.h"
 #include "contribution/RemoteDeletion.h"
 #include "core/Task.h"
+#include "history/InsightFormatters.h"
 #include "services/L.h"
-
-#include <QLocale>
 
 namespace quillon::Contribute {
 
@@ -21,7 +20,7 @@ const QString kDeleteError = QStringLiteral("main.general.contributeDeleteError"
 
 QString deletingText(std::int64_t deleted)
 {
-    return L(kDeleting, {QLocale().toString(qlonglong(deleted))});
+    return L(kDeleting, {history::formatCount(deleted)});
 }
 
 // The run on the pool; its outcome and every progress value come back to the main executor.

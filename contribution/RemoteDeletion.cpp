@@ -92,6 +92,8 @@ Task<Backend::Reply<DeleteResult>> sendRequests(Run& run,
     const Anonymous anonymous =
         run.withAccount == WithAccount::yes ? Anonymous::no : Anonymous::yes;
     int requests = 0;
+    if (deleteCallLimit() <= 0)
+        co_return unfinished();
     for (qsizetype index = 0; index < run.ids.size();) {
         const QString id = run.ids[index];
         int retries = 0;

@@ -179,14 +179,14 @@ PartList prepareScreenshots(const PartList& parts, const QHash<QString, QString>
         if (const std::optional<EncodedShot> encoded = encodeScreenshot(*source, false)) {
             tempFiles.append(encoded->file);
             const qint64 size = fileBytes(encoded->file);
-            if (size > 0 && size <= kMaxPartBytes) {
+            if (size > 0 && size <= maxPartBytes()) {
                 encodings.insert(jpegName, encoded->encoding);
                 prepared.push_back({jpegName, encoded->file, encoded->type, size});
                 continue;
             }
         }
         const qint64 size = fileBytes(*source);
-        if (size > 0 && size <= kMaxPartBytes) {
+        if (size > 0 && size <= maxPartBytes()) {
             encodings.insert(jpegName, QStringLiteral("original"));
             prepared.push_back({jpegName, *source, QStringLiteral("image/jpeg"), size});
         }

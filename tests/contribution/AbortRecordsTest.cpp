@@ -68,6 +68,16 @@ TEST_F(AbortRecords, RecordingDropsOldRecordsUnlessKeptAndCapsTheList)
     EXPECT_EQ(sessions[1], QStringLiteral("0"));
 }
 
+TEST_F(AbortRecords, FurtherKeysOfARecordAreKeptAsTheyAre)
+{
+    JsonObject extra = record("s1", "c_a", now());
+    extra.insert("reason", JsonObject{{"code", std::int64_t(7)}, {"tags", JsonArray{"x", 2.5}}});
+    recordAborts({extra});
+    const std::vector<JsonObject> stored = abortedSessions();
+    ASSERT_EQ(stored.size(), 1u);
+    EXPECT_EQ(stored[0].value("reason"), extra.value("reason"));
+}
+
 TEST_F(AbortRecords, WhenEveryRecordIsKeptTheFirstGoes)
 {
     std::vector<JsonObject> kept;

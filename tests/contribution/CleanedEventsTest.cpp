@@ -125,6 +125,19 @@ TEST_F(CleanedEvents, ACorrectionRecordMarksNothingUnlessConfirmedAndPlausible)
     }
 }
 
+TEST_F(CleanedEvents, TheLengthOfACorrectionRecordIsCountedInCharacters)
+{
+    // 3,000 characters of two UTF-16 units each: within the limit.
+    QString longBefore;
+    for (int n = 0; n < 3000; ++n)
+        longBefore += QStringLiteral("\U0001F600");
+    longBefore += QStringLiteral("\\nb (00:12)"); // a line break, escaped for the JSON
+    write(session, ".corrections.json",
+          "{\"confirmed\":true,\"before\":\"" + longBefore.toUtf8() + "\",\"after\":\"b\"}");
+    const Removal removal = fieldRemovals(session);
+    EXPECT_EQ(removal.times, QStringList{"00:12"});
+}
+
 TEST_F(CleanedEvents, TheEventsPartIsReplacedOnlyWithoutTheCorrectionRecord)
 {
     PartList withCorrections{{"events.jsonl", "/e", "application/x-ndjson", 3},

@@ -77,6 +77,16 @@ TEST_F(DeletionStatusModel, ARunShowsItsProgressThenOneFinalText)
     EXPECT_EQ(refreshes, 0);
 }
 
+TEST_F(DeletionStatusModel, TheCountIsWrittenAsTheInterfaceLanguageWritesNumbers)
+{
+    localisation.preferredLanguages = QStringList{"de"};
+    replies = {{{"deleted", 1234}, {"done", true}}};
+    model.start();
+    time.advance(10);
+    ASSERT_GE(seen.size(), 2u);
+    EXPECT_EQ(seen[1], L("main.general.contributeDeleting", {QStringLiteral("1.234")}));
+}
+
 TEST_F(DeletionStatusModel, EveryOutcomeEndsInItsText)
 {
     struct Case

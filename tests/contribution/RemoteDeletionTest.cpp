@@ -171,6 +171,19 @@ TEST_F(RemoteDeletion, ARunSendsAtMostItsShareOfRequests)
     EXPECT_EQ(requests.size(), std::size_t(kDeleteMaxCalls));
 }
 
+TEST_F(RemoteDeletion, ARunWithNoRequestsAllowedSendsNoneButStillRetiresTheIds)
+{
+    for (const int limit : {0, -1}) {
+        SCOPED_TRACE(limit);
+        environment.deleteCallLimit = limit;
+        store->setString(kContributorIdKey, "c_stored");
+        EXPECT_EQ(finished(WithAccount::yes), (DeleteResult{DeleteResult::Kind::unfinished, 0}));
+        EXPECT_TRUE(requests.empty());
+        EXPECT_FALSE(store->contains(kContributorIdKey));
+        EXPECT_EQ(pendingDeletions(), QStringList{"c_stored"});
+    }
+}
+
 TEST_F(RemoteDeletion, StartingRetiresTheIdsQueuedUploads)
 {
     addToQueue("/q/a", time.wallTime(), "c_stored", "acct-1", "consent:5");

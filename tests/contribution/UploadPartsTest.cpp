@@ -122,4 +122,21 @@ TEST_F(ScreenshotCopies, AfterARefusalHeicPartsBecomeJpegOrAreDropped)
     removeFiles(temporary);
 }
 
+TEST_F(ScreenshotCopies, AfterARefusalAPartAboveTheLargestInPlaceIsDropped)
+{
+    const QString session = makeSession("abcd");
+    const QString shot = QDir(session).filePath("1.jpg");
+    environment.maxPartBytes = 16; // below both the copy and the source
+    PartList parts{{"session.md", "/s", "text/markdown", 5}, {"1.heic", "/x", "image/heic", 5}};
+    QStringList temporary;
+    QHash<QString, QString> encodings;
+    const PartList prepared = prepareScreenshots(parts, {{"1.heic", shot}}, temporary, encodings);
+    ASSERT_EQ(prepared.size(), 1u);
+    EXPECT_EQ(prepared[0].name, QStringLiteral("session.md"));
+    EXPECT_TRUE(encodings.isEmpty());
+    // The copy made on the way is still the caller's to delete.
+    EXPECT_EQ(temporary.size(), 1);
+    removeFiles(temporary);
+}
+
 } // namespace
