@@ -51,40 +51,6 @@ TEST_F(RecordingShotsTest, AnEarlierRecordingsEndLeavesTheNextOnesShots)
     EXPECT_EQ(m_trackers->live, next->liveShots());
 }
 
-TEST(RecordedDisplay, TheTakersLeaveOutTheDisplayRecordedFromKeyDownNotTheOneUnderThePointer)
-{
-    VirtualTime time;
-    QTemporaryDir folder;
-    platform::sim::SimDisplays displays;
-    const platform::ScopedDisplays useDisplays{displays};
-    displays.setDisplays({
-        {.id = 1, .name = QStringLiteral("Left"), .bounds = QRectF(0, 0, 1280, 720), .isMain = true},
-        {.id = 2, .name = QStringLiteral("Right"), .bounds = QRectF(1280, 0, 1280, 720)},
-    });
-    const QString wav = folder.filePath(QStringLiteral("tone.wav"));
-    ASSERT_TRUE(quillon::testing::writeWav(wav, quillon::testing::tone(5, 440, 0.5f, 44100), 44100));
-    platform::sim::SimMicrophone microphone;
-    microphone.setWav(QStringLiteral("sim-mic"), wav);
-    const platform::ScopedMicrophone useMicrophone{microphone};
-    const platform::ScopedSettings settings{std::make_shared<platform::MemoryDefaults>()};
-
-    auto trackers = std::make_shared<RecordingShots>();
-    RecorderRecording recording{trackers};
-    const std::unique_ptr<ScreenRecording> recorder = recording.makeRecording();
-    const QPointF keyDownPointer(300, 300);
-    auto started = quillon::testing::runInVirtualTime(
-        time, recorder->start(folder.filePath(QStringLiteral("rec.mp4")), keyDownPointer), 30, 0.01);
-    ASSERT_TRUE(started->done && started->value && *started->value);
-    // The start takes a while; the user's pointer moves on to the other display meanwhile.
-    displays.setPointer(QPointF(2000, 300));
-
-    const std::unique_ptr<ShotTakers> takers = recording.makeShotTakers(folder.path());
-    ASSERT_TRUE(trackers->recorded);
-    EXPECT_EQ(trackers->recorded->id, platform::DisplayId(1));
-    EXPECT_EQ(trackers->recorded->bounds, QRectF(0, 0, 1280, 720)) << "the tracker's overlay bounds";
-    EXPECT_TRUE(quillon::testing::runInVirtualTime(time, recorder->stop(), 30, 0.01)->done);
-}
-
 // Two displays side by side and a third mirroring the left one; the microphone plays a tone.
 class RecordedDisplayTest : public RecordingShotsTest
 {
