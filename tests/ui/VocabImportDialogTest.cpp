@@ -31,6 +31,7 @@ namespace quillon::ui {
 namespace {
 
 using namespace vocab_import;
+using VocabImport::App;
 using quillon::testing::waitUntil;
 using VocabImport::testing::FixtureHome;
 
@@ -189,6 +190,46 @@ TEST_F(VocabImportDialogTest, ThePastePageReachesThePreviewAndBack)
     EXPECT_TRUE(m_closed.isEmpty());
     QTest::keyClick(dialog.get(), Qt::Key_Escape);
     EXPECT_EQ(m_closed, QList<int>{0});
+}
+
+// Return is the default action of the paste and guided pages: in the editor it starts a new
+// line; with the focus anywhere else it opens the preview.
+TEST_F(VocabImportDialogTest, ReturnOutsideTheEditorOpensThePreview)
+{
+    struct Case
+    {
+        const char* name;
+        std::optional<PreviewStart> initial;
+        Step page;
+    };
+    const Case cases[] = {
+        {"paste page", std::nullopt, Step::paste},
+        {"guided page", Guide{App::aquaVoice, std::nullopt}, Step::guided},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto dialog = show(c.initial);
+        if (!c.initial)
+            QTest::mouseClick(buttonTitled<ChoiceRow>(*dialog, L("imp.paste")), Qt::LeftButton);
+        ASSERT_TRUE(waitForStep(*dialog, c.page));
+        auto* editor = dialog->findChild<QPlainTextEdit*>();
+        ASSERT_TRUE(editor);
+        QTest::keyClicks(editor, "Kubernetes");
+        QTest::keyClick(editor, Qt::Key_Return);
+        QTest::keyClicks(editor, "Figma");
+        EXPECT_EQ(dialog->model().step(), c.page);
+        EXPECT_EQ(editor->toPlainText(), "Kubernetes\nFigma");
+
+        // Shortcuts answer in the active window only.
+        dialog->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(dialog.get()));
+        SoftButton* back = buttonTitled<SoftButton>(*dialog, L("imp.back"));
+        ASSERT_TRUE(back);
+        back->setFocus();
+        QTest::keyClick(back, Qt::Key_Return);
+        ASSERT_EQ(dialog->model().step(), Step::preview);
+        EXPECT_EQ(shownCandidates(*dialog), (QStringList{"Kubernetes", "Figma"}));
+    }
 }
 
 TEST_F(VocabImportDialogTest, ALongPreviewListsEveryCandidateInOrder)

@@ -192,7 +192,8 @@ protected:
         connect(button, &QAbstractButton::clicked, this, std::move(back));
         return button;
     }
-    // The default action: Return presses it while it is enabled.
+    // The default action: Return presses it while it is enabled. A text editor with the focus
+    // keeps Return for its new lines.
     InkButton* primaryButton(const QString& title, std::function<void()> action, bool returnPresses)
     {
         auto* button = new InkButton(title, InkButton::Size::small, this);
@@ -315,7 +316,7 @@ public:
         footer().addWidget(backButton([this] { m_sheet.backToSources(); }));
         footer().addStretch(1);
         m_preview = primaryButton(
-            L("imp.preview"), [this] { m_sheet.previewPasted(); }, false);
+            L("imp.preview"), [this] { m_sheet.previewPasted(); }, true);
         footer().addWidget(m_preview);
         m_editor->editor()->setFocus();
         refresh();
@@ -584,7 +585,7 @@ public:
         footer().addWidget(backButton([this] { m_sheet.backToSources(); }));
         footer().addStretch(1);
         m_preview = primaryButton(
-            L("imp.preview"), [this] { m_sheet.previewGuide(m_app); }, false);
+            L("imp.preview"), [this] { m_sheet.previewGuide(m_app); }, true);
         footer().addWidget(m_preview);
         m_editor->editor()->setFocus();
         refresh();
