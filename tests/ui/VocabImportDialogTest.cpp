@@ -87,6 +87,13 @@ protected:
         return waitUntil([&] { return dialog.model().step() == step; });
     }
 
+    // A new page is laid out on the next turn of the event loop.
+    static void settle()
+    {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+        QCoreApplication::processEvents();
+    }
+
     LocalisationHooks m_localisation;
     FixtureHome m_home;
     Vocabulary::ScopedStore m_store{VocabularyStore::isolatedForSelfCheck()};
@@ -232,6 +239,34 @@ TEST_F(VocabImportDialogTest, ReturnOutsideTheEditorOpensThePreview)
     }
 }
 
+TEST_F(VocabImportDialogTest, TheLeftOutLinesStandFourPointsApart)
+{
+    Vocabulary::addManual({"Kafka"});
+    auto dialog = show(PasteText{"Kafka\nteh -> the\nThis is a whole sentence."});
+    ASSERT_TRUE(waitForStep(*dialog, Step::preview));
+    settle();
+    const QStringList expected = dialog->model().leftOutLines();
+    ASSERT_EQ(expected.size(), 3);
+    QList<QLabel*> lines;
+    for (const QString& text : expected) {
+        for (QLabel* label : dialog->findChildren<QLabel*>()) {
+            if (label->isVisible() && label->text() == text)
+                lines << label;
+        }
+    }
+    ASSERT_EQ(lines.size(), 3);
+    for (qsizetype index = 0; index < lines.size(); ++index) {
+        SCOPED_TRACE(lines[index]->text().toStdString());
+        const QRect shown = lines[index]->geometry();
+        EXPECT_GE(shown.height(), lines[index]->heightForWidth(shown.width()));
+        if (index > 0) {
+            EXPECT_EQ(shown.top() - lines[index - 1]->geometry().bottom() - 1, 4);
+        }
+    }
+}
+
+// The guided page's paste box stands 4 points further from the steps than the steps from each
+// other, and its typed text starts where its placeholder stood.
 TEST_F(VocabImportDialogTest, ALongPreviewListsEveryCandidateInOrder)
 {
     QStringList terms;

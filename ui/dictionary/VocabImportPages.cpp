@@ -458,21 +458,30 @@ private:
         body().addLayout(column, 1);
     }
 
+    // The lines stand closer to each other than to what surrounds them.
     void addLeftOutLines(QVBoxLayout& layout, Qt::Alignment alignment)
     {
-        for (const QString& line : m_sheet.leftOutLines()) {
+        const QStringList lines = m_sheet.leftOutLines();
+        if (lines.isEmpty())
+            return;
+        auto* stack = new QVBoxLayout;
+        stack->setContentsMargins(0, 0, 0, 0);
+        stack->setSpacing(kLeftOutSpacing);
+        for (const QString& line : lines) {
             auto* label = new QLabel(line, this);
             label->setWordWrap(true);
             label->setFont(systemFont(kNoteSize));
             label->setAlignment(alignment);
             keepRole(*label, QPalette::WindowText, palette::kInkSecondary);
-            layout.addWidget(label);
+            stack->addWidget(label);
         }
+        layout.addLayout(stack);
     }
 
     // Enough rows to fill the list's box, then batches of these.
     static constexpr qsizetype kFirstRows = 40;
     static constexpr qsizetype kLaterRows = 100;
+    static constexpr int kLeftOutSpacing = 4;
 
     VocabImportSheet& m_sheet;
     QVBoxLayout* m_list = nullptr;
