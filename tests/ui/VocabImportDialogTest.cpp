@@ -267,6 +267,27 @@ TEST_F(VocabImportDialogTest, TheLeftOutLinesStandFourPointsApart)
 
 // The guided page's paste box stands 4 points further from the steps than the steps from each
 // other, and its typed text starts where its placeholder stood.
+TEST_F(VocabImportDialogTest, TheGuidedPasteBoxIsSetApartAndItsTextMeetsItsPlaceholder)
+{
+    auto dialog = show(Guide{App::typeless, std::nullopt});
+    ASSERT_TRUE(waitForStep(*dialog, Step::guided));
+    settle();
+    auto* editor = dialog->findChild<InkTextEditor*>();
+    ASSERT_TRUE(editor);
+    PaletteText* manual = nullptr;
+    for (PaletteText* text : dialog->findChildren<PaletteText*>()) {
+        if (text->isVisible() && text->text() == L("imp.read.manual"))
+            manual = text;
+    }
+    ASSERT_TRUE(manual);
+    const int manualBottom = manual->mapTo(dialog.get(), QPoint(0, manual->height())).y();
+    EXPECT_EQ(editor->mapTo(dialog.get(), QPoint(0, 0)).y() - manualBottom, 12 + 4);
+
+    const int placeholderTop = editor->placeholder()->mapTo(editor, QPoint(0, 0)).y();
+    const int textTop = editor->editor()->mapTo(editor, QPoint(0, 0)).y();
+    EXPECT_EQ(textTop, placeholderTop);
+}
+
 TEST_F(VocabImportDialogTest, ALongPreviewListsEveryCandidateInOrder)
 {
     QStringList terms;

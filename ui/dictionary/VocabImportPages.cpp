@@ -39,6 +39,8 @@ constexpr double kNoteSize = 12;
 // The footer's main button (preview, import) and the window reader's button while disabled.
 constexpr double kPrimaryDisabledOpacity = 0.4;
 constexpr double kReadDisabledOpacity = 0.5;
+// Between the guided steps and their paste box, beyond the steps' spacing.
+constexpr int kEditorTopPadding = 4;
 const QString kPlaceholder = QStringLiteral("Kubernetes\nPostgreSQL\nFigma");
 
 // The leading tile of a row without an application icon.
@@ -586,9 +588,13 @@ public:
             column->addLayout(step(2, L("imp.guide.copy"), nullptr));
             column->addLayout(step(3, L("imp.guide.paste"), nullptr));
         }
+        // The space above the box is the layout's: margins of the editor itself would move its
+        // text below its placeholder.
+        auto* box = new QVBoxLayout;
+        box->setContentsMargins(0, kEditorTopPadding, 0, 0);
         m_editor = pasteEditor(sheet, this);
-        m_editor->setContentsMargins(0, 4, 0, 0);
-        column->addWidget(m_editor, 1);
+        box->addWidget(m_editor);
+        column->addLayout(box, 1);
         body().addLayout(column, 1);
 
         footer().addWidget(backButton([this] { m_sheet.backToSources(); }));
