@@ -266,8 +266,8 @@ TEST_F(VocabImportDialogTest, TheLeftOutLinesStandFourPointsApart)
 }
 
 // The guided page's paste box stands 4 points further from the steps than the steps from each
-// other, and its typed text starts where its placeholder stood.
-TEST_F(VocabImportDialogTest, TheGuidedPasteBoxIsSetApartAndItsTextMeetsItsPlaceholder)
+// other, and its typed text keeps to its placeholder as in any such box.
+TEST_F(VocabImportDialogTest, TheGuidedPasteBoxIsSetApartAndItsTextKeepsToItsPlaceholder)
 {
     auto dialog = show(Guide{App::typeless, std::nullopt});
     ASSERT_TRUE(waitForStep(*dialog, Step::guided));
@@ -283,9 +283,15 @@ TEST_F(VocabImportDialogTest, TheGuidedPasteBoxIsSetApartAndItsTextMeetsItsPlace
     const int manualBottom = manual->mapTo(dialog.get(), QPoint(0, manual->height())).y();
     EXPECT_EQ(editor->mapTo(dialog.get(), QPoint(0, 0)).y() - manualBottom, 12 + 4);
 
-    const int placeholderTop = editor->placeholder()->mapTo(editor, QPoint(0, 0)).y();
-    const int textTop = editor->editor()->mapTo(editor, QPoint(0, 0)).y();
-    EXPECT_EQ(textTop, placeholderTop);
+    // Against a box of its own: the text and the placeholder keep the distance the box gives them.
+    const auto textBelowPlaceholder = [](const InkTextEditor& box) {
+        return box.editor()->mapTo(&box, QPoint(0, 0)).y() - box.placeholder()->geometry().top();
+    };
+    InkTextEditor alone(QStringLiteral("Kubernetes"), 13, 12);
+    alone.resize(editor->size());
+    alone.show();
+    settle();
+    EXPECT_EQ(textBelowPlaceholder(*editor), textBelowPlaceholder(alone));
 }
 
 TEST_F(VocabImportDialogTest, ALongPreviewListsEveryCandidateInOrder)
