@@ -27,6 +27,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <limits>
+
 namespace quillon::ui {
 namespace {
 
@@ -391,6 +394,58 @@ TEST(ChoiceRowDirection, ItsTextsArrowAndSeparatorMirrorRightToLeft)
             << "the separator past its indent";
         EXPECT_EQ(image.pixelColor(shown(4), bottom), QColor(Qt::white))
             << "nothing within the indent";
+    }
+}
+
+// A term is another application's text: in a right-to-left interface it stands at the right but
+// reads in the order of its own letters, so "C++" is not drawn as "++C".
+TEST(CandidateRowDirection, ATermReadsInTheOrderOfItsOwnLetters)
+{
+    constexpr int kWidth = 400;
+    const auto termInk = [&](const QString& term, Qt::LayoutDirection direction) {
+        CandidateRow row(term, std::nullopt, true, RowEnd::last);
+        row.setLayoutDirection(direction);
+        row.resize(kWidth, row.sizeHint().height());
+        row.layout()->activate();
+        PaletteText* text = nullptr;
+        for (QWidget* child : row.findChildren<QWidget*>())
+            if (auto* each = dynamic_cast<PaletteText*>(child); each && each->text() == term)
+                text = each;
+        EXPECT_TRUE(text);
+        QImage image(text->size(), QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::white);
+        text->render(&image, QPoint(), QRegion(), QWidget::DrawChildren);
+        QRect ink;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x)
+                if (image.pixelColor(x, y) != QColor(Qt::white))
+                    ink |= QRect(x, y, 1, 1);
+        return std::pair{image.copy(ink), ink.left() > image.width() / 2};
+    };
+    for (const char* term : {"C++", "Node.js!", "(beta) v2"}) {
+        SCOPED_TRACE(term);
+        const auto [leftToRight, leftToRightAtTheRight] = termInk(term, Qt::LeftToRight);
+        const auto [rightToLeft, rightToLeftAtTheRight] = termInk(term, Qt::RightToLeft);
+        EXPECT_FALSE(leftToRightAtTheRight);
+        EXPECT_TRUE(rightToLeftAtTheRight) << "at the leading edge";
+        // Up to the smoothing of a glyph placed at another fraction of a pixel: the best of the
+        // placements a pixel apart.
+        ASSERT_LE(std::abs(rightToLeft.width() - leftToRight.width()), 1);
+        const auto inkAt = [](const QImage& image, int x, int y) {
+            return image.rect().contains(x, y) ? 255 - image.pixelColor(x, y).lightness() : 0;
+        };
+        double best = std::numeric_limits<double>::max();
+        for (int shift = -1; shift <= 1; ++shift) {
+            double ink = 0;
+            double apart = 0;
+            for (int y = 0; y < leftToRight.height(); ++y)
+                for (int x = 0; x < leftToRight.width(); ++x) {
+                    ink += inkAt(leftToRight, x, y);
+                    apart += std::abs(inkAt(leftToRight, x, y) - inkAt(rightToLeft, x + shift, y));
+                }
+            best = std::min(best, apart / ink);
+        }
+        EXPECT_LT(best, 0.4) << "the same letters in the same order";
     }
 }
 
