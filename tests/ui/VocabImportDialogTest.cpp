@@ -27,10 +27,14 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <limits>
+
 namespace quillon::ui {
 namespace {
 
 using namespace vocab_import;
+using VocabImport::App;
 using quillon::testing::waitUntil;
 using VocabImport::testing::FixtureHome;
 
@@ -84,6 +88,13 @@ protected:
     bool waitForStep(VocabImportDialog& dialog, Step step)
     {
         return waitUntil([&] { return dialog.model().step() == step; });
+    }
+
+    // A new page is laid out on the next turn of the event loop.
+    static void settle()
+    {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+        QCoreApplication::processEvents();
     }
 
     LocalisationHooks m_localisation;
@@ -191,6 +202,101 @@ TEST_F(VocabImportDialogTest, ThePastePageReachesThePreviewAndBack)
     EXPECT_EQ(m_closed, QList<int>{0});
 }
 
+// Return is the default action of the paste and guided pages: in the editor it starts a new
+// line; with the focus anywhere else it opens the preview.
+TEST_F(VocabImportDialogTest, ReturnOutsideTheEditorOpensThePreview)
+{
+    struct Case
+    {
+        const char* name;
+        std::optional<PreviewStart> initial;
+        Step page;
+    };
+    const Case cases[] = {
+        {"paste page", std::nullopt, Step::paste},
+        {"guided page", Guide{App::aquaVoice, std::nullopt}, Step::guided},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto dialog = show(c.initial);
+        if (!c.initial)
+            QTest::mouseClick(buttonTitled<ChoiceRow>(*dialog, L("imp.paste")), Qt::LeftButton);
+        ASSERT_TRUE(waitForStep(*dialog, c.page));
+        auto* editor = dialog->findChild<QPlainTextEdit*>();
+        ASSERT_TRUE(editor);
+        QTest::keyClicks(editor, "Kubernetes");
+        QTest::keyClick(editor, Qt::Key_Return);
+        QTest::keyClicks(editor, "Figma");
+        EXPECT_EQ(dialog->model().step(), c.page);
+        EXPECT_EQ(editor->toPlainText(), "Kubernetes\nFigma");
+
+        // Shortcuts answer in the active window only.
+        dialog->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(dialog.get()));
+        SoftButton* back = buttonTitled<SoftButton>(*dialog, L("imp.back"));
+        ASSERT_TRUE(back);
+        back->setFocus();
+        QTest::keyClick(back, Qt::Key_Return);
+        ASSERT_EQ(dialog->model().step(), Step::preview);
+        EXPECT_EQ(shownCandidates(*dialog), (QStringList{"Kubernetes", "Figma"}));
+    }
+}
+
+TEST_F(VocabImportDialogTest, TheLeftOutLinesStandFourPointsApart)
+{
+    Vocabulary::addManual({"Kafka"});
+    auto dialog = show(PasteText{"Kafka\nteh -> the\nThis is a whole sentence."});
+    ASSERT_TRUE(waitForStep(*dialog, Step::preview));
+    settle();
+    const QStringList expected = dialog->model().leftOutLines();
+    ASSERT_EQ(expected.size(), 3);
+    QList<QLabel*> lines;
+    for (const QString& text : expected) {
+        for (QLabel* label : dialog->findChildren<QLabel*>()) {
+            if (label->isVisible() && label->text() == text)
+                lines << label;
+        }
+    }
+    ASSERT_EQ(lines.size(), 3);
+    for (qsizetype index = 0; index < lines.size(); ++index) {
+        SCOPED_TRACE(lines[index]->text().toStdString());
+        const QRect shown = lines[index]->geometry();
+        EXPECT_GE(shown.height(), lines[index]->heightForWidth(shown.width()));
+        if (index > 0) {
+            EXPECT_EQ(shown.top() - lines[index - 1]->geometry().bottom() - 1, 4);
+        }
+    }
+}
+
+// The guided page's paste box stands 4 points further from the steps than the steps from each
+// other, and its typed text keeps to its placeholder as in any such box.
+TEST_F(VocabImportDialogTest, TheGuidedPasteBoxIsSetApartAndItsTextKeepsToItsPlaceholder)
+{
+    auto dialog = show(Guide{App::typeless, std::nullopt});
+    ASSERT_TRUE(waitForStep(*dialog, Step::guided));
+    settle();
+    auto* editor = dialog->findChild<InkTextEditor*>();
+    ASSERT_TRUE(editor);
+    PaletteText* manual = nullptr;
+    for (PaletteText* text : dialog->findChildren<PaletteText*>()) {
+        if (text->isVisible() && text->text() == L("imp.read.manual"))
+            manual = text;
+    }
+    ASSERT_TRUE(manual);
+    const int manualBottom = manual->mapTo(dialog.get(), QPoint(0, manual->height())).y();
+    EXPECT_EQ(editor->mapTo(dialog.get(), QPoint(0, 0)).y() - manualBottom, 12 + 4);
+
+    // Against a box of its own: the text and the placeholder keep the distance the box gives them.
+    const auto textBelowPlaceholder = [](const InkTextEditor& box) {
+        return box.editor()->mapTo(&box, QPoint(0, 0)).y() - box.placeholder()->geometry().top();
+    };
+    InkTextEditor alone(QStringLiteral("Kubernetes"), 13, 12);
+    alone.resize(editor->size());
+    alone.show();
+    settle();
+    EXPECT_EQ(textBelowPlaceholder(*editor), textBelowPlaceholder(alone));
+}
+
 TEST_F(VocabImportDialogTest, ALongPreviewListsEveryCandidateInOrder)
 {
     QStringList terms;
@@ -288,6 +394,58 @@ TEST(ChoiceRowDirection, ItsTextsArrowAndSeparatorMirrorRightToLeft)
             << "the separator past its indent";
         EXPECT_EQ(image.pixelColor(shown(4), bottom), QColor(Qt::white))
             << "nothing within the indent";
+    }
+}
+
+// A term is another application's text: in a right-to-left interface it stands at the right but
+// reads in the order of its own letters, so "C++" is not drawn as "++C".
+TEST(CandidateRowDirection, ATermReadsInTheOrderOfItsOwnLetters)
+{
+    constexpr int kWidth = 400;
+    const auto termInk = [&](const QString& term, Qt::LayoutDirection direction) {
+        CandidateRow row(term, std::nullopt, true, RowEnd::last);
+        row.setLayoutDirection(direction);
+        row.resize(kWidth, row.sizeHint().height());
+        row.layout()->activate();
+        PaletteText* text = nullptr;
+        for (QWidget* child : row.findChildren<QWidget*>())
+            if (auto* each = dynamic_cast<PaletteText*>(child); each && each->text() == term)
+                text = each;
+        EXPECT_TRUE(text);
+        QImage image(text->size(), QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::white);
+        text->render(&image, QPoint(), QRegion(), QWidget::DrawChildren);
+        QRect ink;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x)
+                if (image.pixelColor(x, y) != QColor(Qt::white))
+                    ink |= QRect(x, y, 1, 1);
+        return std::pair{image.copy(ink), ink.left() > image.width() / 2};
+    };
+    for (const char* term : {"C++", "Node.js!", "(beta) v2"}) {
+        SCOPED_TRACE(term);
+        const auto [leftToRight, leftToRightAtTheRight] = termInk(term, Qt::LeftToRight);
+        const auto [rightToLeft, rightToLeftAtTheRight] = termInk(term, Qt::RightToLeft);
+        EXPECT_FALSE(leftToRightAtTheRight);
+        EXPECT_TRUE(rightToLeftAtTheRight) << "at the leading edge";
+        // Up to the smoothing of a glyph placed at another fraction of a pixel: the best of the
+        // placements a pixel apart.
+        ASSERT_LE(std::abs(rightToLeft.width() - leftToRight.width()), 1);
+        const auto inkAt = [](const QImage& image, int x, int y) {
+            return image.rect().contains(x, y) ? 255 - image.pixelColor(x, y).lightness() : 0;
+        };
+        double best = std::numeric_limits<double>::max();
+        for (int shift = -1; shift <= 1; ++shift) {
+            double ink = 0;
+            double apart = 0;
+            for (int y = 0; y < leftToRight.height(); ++y)
+                for (int x = 0; x < leftToRight.width(); ++x) {
+                    ink += inkAt(leftToRight, x, y);
+                    apart += std::abs(inkAt(leftToRight, x, y) - inkAt(rightToLeft, x + shift, y));
+                }
+            best = std::min(best, apart / ink);
+        }
+        EXPECT_LT(best, 0.4) << "the same letters in the same order";
     }
 }
 

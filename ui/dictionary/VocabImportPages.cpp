@@ -39,6 +39,8 @@ constexpr double kNoteSize = 12;
 // The footer's main button (preview, import) and the window reader's button while disabled.
 constexpr double kPrimaryDisabledOpacity = 0.4;
 constexpr double kReadDisabledOpacity = 0.5;
+// Between the guided steps and their paste box, beyond the steps' spacing.
+constexpr int kEditorTopPadding = 4;
 const QString kPlaceholder = QStringLiteral("Kubernetes\nPostgreSQL\nFigma");
 
 // The leading tile of a row without an application icon.
@@ -192,7 +194,8 @@ protected:
         connect(button, &QAbstractButton::clicked, this, std::move(back));
         return button;
     }
-    // The default action: Return presses it while it is enabled.
+    // The default action: Return presses it while it is enabled. A text editor with the focus
+    // keeps Return for its new lines.
     InkButton* primaryButton(const QString& title, std::function<void()> action, bool returnPresses)
     {
         auto* button = new InkButton(title, InkButton::Size::small, this);
@@ -315,7 +318,7 @@ public:
         footer().addWidget(backButton([this] { m_sheet.backToSources(); }));
         footer().addStretch(1);
         m_preview = primaryButton(
-            L("imp.preview"), [this] { m_sheet.previewPasted(); }, false);
+            L("imp.preview"), [this] { m_sheet.previewPasted(); }, true);
         footer().addWidget(m_preview);
         m_editor->editor()->setFocus();
         refresh();
@@ -457,21 +460,30 @@ private:
         body().addLayout(column, 1);
     }
 
+    // The lines stand closer to each other than to what surrounds them.
     void addLeftOutLines(QVBoxLayout& layout, Qt::Alignment alignment)
     {
-        for (const QString& line : m_sheet.leftOutLines()) {
+        const QStringList lines = m_sheet.leftOutLines();
+        if (lines.isEmpty())
+            return;
+        auto* stack = new QVBoxLayout;
+        stack->setContentsMargins(0, 0, 0, 0);
+        stack->setSpacing(kLeftOutSpacing);
+        for (const QString& line : lines) {
             auto* label = new QLabel(line, this);
             label->setWordWrap(true);
             label->setFont(systemFont(kNoteSize));
             label->setAlignment(alignment);
             keepRole(*label, QPalette::WindowText, palette::kInkSecondary);
-            layout.addWidget(label);
+            stack->addWidget(label);
         }
+        layout.addLayout(stack);
     }
 
     // Enough rows to fill the list's box, then batches of these.
     static constexpr qsizetype kFirstRows = 40;
     static constexpr qsizetype kLaterRows = 100;
+    static constexpr int kLeftOutSpacing = 4;
 
     VocabImportSheet& m_sheet;
     QVBoxLayout* m_list = nullptr;
@@ -576,15 +588,19 @@ public:
             column->addLayout(step(2, L("imp.guide.copy"), nullptr));
             column->addLayout(step(3, L("imp.guide.paste"), nullptr));
         }
+        // The space above the box is the layout's: margins of the editor itself would move its
+        // text below its placeholder.
+        auto* box = new QVBoxLayout;
+        box->setContentsMargins(0, kEditorTopPadding, 0, 0);
         m_editor = pasteEditor(sheet, this);
-        m_editor->setContentsMargins(0, 4, 0, 0);
-        column->addWidget(m_editor, 1);
+        box->addWidget(m_editor);
+        column->addLayout(box, 1);
         body().addLayout(column, 1);
 
         footer().addWidget(backButton([this] { m_sheet.backToSources(); }));
         footer().addStretch(1);
         m_preview = primaryButton(
-            L("imp.preview"), [this] { m_sheet.previewGuide(m_app); }, false);
+            L("imp.preview"), [this] { m_sheet.previewGuide(m_app); }, true);
         footer().addWidget(m_preview);
         m_editor->editor()->setFocus();
         refresh();

@@ -200,7 +200,10 @@ CandidateRow::CandidateRow(const QString& term, const std::optional<QString>& or
     texts->setSpacing(2);
     auto* termText = new PaletteText(
         term,
-        TextStyle{.size = kTermSize, .lines = TextStyle::Lines::wrapped, .maxLines = kMostLines},
+        TextStyle{.size = kTermSize,
+                  .lines = TextStyle::Lines::wrapped,
+                  .maxLines = kMostLines,
+                  .reading = TextStyle::Reading::ownLetters},
         this);
     termText->setAttribute(Qt::WA_TransparentForMouseEvents);
     texts->addWidget(termText);

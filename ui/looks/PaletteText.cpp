@@ -29,6 +29,26 @@ struct Placement
     Qt::LayoutDirection direction = Qt::LeftToRight;
 };
 
+// The direction of the text's first letter; the interface's for a text without letters.
+Qt::LayoutDirection readingOf(const QString& text, const TextStyle& style,
+                              Qt::LayoutDirection interface)
+{
+    if (style.reading == TextStyle::Reading::interface)
+        return interface;
+    for (const uint scalar : text.toUcs4()) {
+        switch (QChar::direction(scalar)) {
+        case QChar::DirL:
+            return Qt::LeftToRight;
+        case QChar::DirR:
+        case QChar::DirAL:
+            return Qt::RightToLeft;
+        default:
+            break;
+        }
+    }
+    return interface;
+}
+
 // Lays the text out and gives its height: each line at the width's leading edge (or centred),
 // as the direction reads.
 double layOut(QTextLayout& layout, const Placement& placement, const TextStyle& style)
@@ -40,7 +60,8 @@ double layOut(QTextLayout& layout, const Placement& placement, const TextStyle& 
     QTextOption option;
     option.setWrapMode(placement.wraps ? QTextOption::WrapAtWordBoundaryOrAnywhere
                                        : QTextOption::NoWrap);
-    option.setTextDirection(placement.direction);
+    option.setTextDirection(readingOf(text, style, placement.direction));
+    // The alignment is absolute: the interface's leading edge whatever order the text reads in.
     const bool centred = placement.wraps && style.align == TextStyle::Align::centre;
     option.setAlignment(QStyle::visualAlignment(placement.direction,
                                                 centred ? Qt::AlignHCenter : Qt::AlignLeading));

@@ -38,6 +38,11 @@ struct TextStyle
     enum class Align { leading, centre };
     // Each wrapped line's place in the width.
     Align align = Align::leading;
+    // The order the characters read in: the interface's, or, for a text from elsewhere (a term,
+    // a name), that of its first letter, so that "C++" stays "C++" in a right-to-left interface.
+    // The lines stand at the interface's leading edge either way.
+    enum class Reading { interface, ownLetters };
+    Reading reading = Reading::interface;
 };
 
 class PaletteText : public QWidget
