@@ -27,7 +27,7 @@ void Updater::start(std::unique_ptr<UpdateEngine> engine, std::function<bool()> 
         return;
     m_isBusy = std::move(isBusy);
     if (const std::optional<QString> error = engine->start(*this)) {
-        m_neighbours.log(QStringLiteral("Quillon: 自动更新没能启动：") + *error);
+        m_neighbours.log(QStringLiteral("自动更新没能启动：") + *error);
         return;
     }
     m_engine = std::move(engine);
@@ -200,7 +200,7 @@ void Updater::showUpdaterError(const QString& error, EngineAction acknowledge)
         m_engine->standardDriver().showUpdaterError(error, std::move(acknowledge));
         return;
     }
-    m_neighbours.log(QStringLiteral("Quillon: 自动更新失败：") + error);
+    m_neighbours.log(QStringLiteral("自动更新失败：") + error);
     acknowledge();
 }
 

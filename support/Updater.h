@@ -8,6 +8,7 @@
 // Everything runs on the main executor; only canCheckChanged may arrive on another thread.
 
 #include "core/Timer.h"
+#include "platform/DebugLog.h"
 #include "support/UpdateEngine.h"
 
 #include <QObject>
@@ -28,8 +29,8 @@ struct UpdaterNeighbours
     std::function<void()> activate = [] {};
     // Whether the installed program may be replaced in place by this user.
     std::function<bool()> isBundleWritable = [] { return false; };
-    // A line for the log of the test build.
-    std::function<void(const QString&)> log = [](const QString&) {};
+    // A line for the log of the test build: the debug log, which only the test build turns on.
+    std::function<void(const QString&)> log = platform::debugLog;
 };
 
 struct UpdateMenuState

@@ -95,7 +95,8 @@ bool shotWordingHolds(const QString& shot)
         return false;
     if (!shot.endsWith(QStringLiteral(": %@")) && !shot.endsWith(QStringLiteral("：%@")))
         return false;
-    const QString word = QString(shot).remove(QStringLiteral("%@")).trimmed();
+    // Blanks count here: only the search for the word in a line trims them.
+    const QString word = QString(shot).remove(QStringLiteral("%@"));
     const bool plain = std::none_of(word.begin(), word.end(),
                                     [](QChar c) { return kShotWordBreakers.contains(c); });
     return plain && text::graphemeCount(word) <= kLongestShotWord;

@@ -70,9 +70,11 @@ TEST(ActionLineCheck, BadScreenshotWordingIsReported)
         {"%@", false},               // the placeholder alone
         {"shot: %@ %@", false},      // two placeholders
         {"scr(een)shot: %@", false}, // a bracket in the word
-        // The word keeps its colon: 31 characters, then 30.
-        {"abcdefghijabcdefghijabcdefghij: %@", false},
-        {"abcdefghijabcdefghijabcdefghi: %@", true},
+        // The word keeps its colon and the blank after it: 31 characters, then 30.
+        {"abcdefghijabcdefghijabcdefghi: %@", false},
+        {"abcdefghijabcdefghijabcdefgh: %@", true},
+        {"abcdefghijabcdefghijabcdefghij：%@", false},
+        {"abcdefghijabcdefghijabcdefghi：%@", true},
     };
     LocalisationHooks localisation;
     localisation.preferredLanguages = QStringList{QStringLiteral("en")};

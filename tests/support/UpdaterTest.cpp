@@ -3,7 +3,9 @@
 // the install behind one 2-second poll, and an install that does not end the application falls
 // back to ready after 8 seconds when the engine offered a retry.
 #include "support/Updater.h"
+#include "core/ScopedOverride.h"
 #include "core/VirtualTime.h"
+#include "platform/DebugLog.h"
 #include "services/L.h"
 #include "support/SimUpdateEngine.h"
 
@@ -349,6 +351,37 @@ TEST_F(UpdaterInVirtualTime, ABackgroundCheckGoesToTheEngineOnlyWhileNoUpdateIsI
     found();
     updater.checkInBackground();
     EXPECT_EQ(log->count(QStringLiteral("backgroundCheck")), 1);
+}
+
+// The lines the updater writes to the debug log, which the test build alone turns on.
+struct DebugLogCapture
+{
+    QStringList lines;
+    platform::DebugLogLines sink{[this](const QString& line) { lines << line; }};
+    ScopedOverride<platform::DebugLogLines> inPlace{sink};
+};
+
+TEST(UpdaterLog, AnEngineThatDoesNotStartIsLogged)
+{
+    DebugLogCapture log;
+    VirtualTime time;
+    auto engine = std::make_unique<SimUpdateEngine>();
+    engine->startError = QStringLiteral("no feed");
+    Updater updater;
+    updater.start(std::move(engine), [] { return false; });
+    time.runPending();
+    EXPECT_FALSE(updater.hasEngine());
+    EXPECT_EQ(log.lines, QStringList{QStringLiteral("自动更新没能启动：no feed")});
+}
+
+TEST(UpdaterLog, OnlyTheErrorOfABackgroundCheckIsLogged)
+{
+    DebugLogCapture log;
+    UpdaterScene scene;
+    scene.engine().showUpdaterError(QStringLiteral("offline"), [] {});
+    scene.engine().showUserInitiatedUpdateCheck();
+    scene.engine().showUpdaterError(QStringLiteral("refused"), [] {});
+    EXPECT_EQ(log.lines, QStringList{QStringLiteral("自动更新失败：offline")});
 }
 
 } // namespace
