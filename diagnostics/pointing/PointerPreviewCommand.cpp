@@ -16,8 +16,11 @@ int runPointerPreview(const QString& output, const std::optional<QString>& backg
         if (!loaded.isNull())
             image = loaded.convertToFormat(QImage::Format_ARGB32_Premultiplied);
     }
-    if (const Status written = renderPointerTrailPreview(output, image); !written)
+    const Status written = renderPointerTrailPreview(output, image);
+    if (!written) {
         std::fprintf(stderr, "✗ %s\n", qPrintable(written.error().message));
+        return 1;
+    }
     return 0;
 }
 

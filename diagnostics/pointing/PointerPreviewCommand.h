@@ -8,7 +8,7 @@
 
 namespace quillon::diagnostics {
 
-// Always 0; a write that fails prints a line on standard error.
+// 0 once the image is written; 1, with a line on standard error naming the file, when not.
 int runPointerPreview(const QString& output, const std::optional<QString>& background);
 
 } // namespace quillon::diagnostics

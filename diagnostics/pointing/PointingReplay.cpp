@@ -175,10 +175,19 @@ double latestEnd(const std::vector<InputEvent>& events)
     return latest;
 }
 
+// A sample outside the recorded display (the pointer was on another one) is fed as off the
+// display; with no display every sample is on it.
+bool onDisplay(const std::optional<QRectF>& display, QPointF p)
+{
+    return !display || (p.x() >= display->left() && p.x() < display->right() &&
+                        p.y() >= display->top() && p.y() < display->bottom());
+}
+
 // Steps the trail through the tracker at 120 samples a second; `onStep` sees each step's time
 // after its sample. Gives the last step time.
 double replay(const std::vector<Sample>& trail, const std::vector<Busy>& busy, double end,
-              PointingTracker& tracker, double& now, const std::function<void(double)>& onStep)
+              const std::optional<QRectF>& display, PointingTracker& tracker, double& now,
+              const std::function<void(double)>& onStep)
 {
     size_t i = 0;
     double t = trail.front().t;
@@ -197,7 +206,7 @@ double replay(const std::vector<Sample>& trail, const std::vector<Busy>& busy, d
                 break;
             }
         }
-        tracker.add(p, t, true);
+        tracker.add(p, t, onDisplay(display, p));
         t += kStep;
         onStep(t);
     }
@@ -276,7 +285,7 @@ int runPointingReplay(const QString& folderArgument, std::optional<double> sensi
     out(QStringLiteral("重跑："));
     std::optional<double> litSince;
     bool wasLit = false;
-    const double last = replay(trail, busy, end, tracker, now, [&](double t) {
+    const double last = replay(trail, busy, end, std::nullopt, tracker, now, [&](double t) {
         const bool lit = tracker.isLit();
         if (lit && !wasLit)
             litSince = now;
@@ -388,7 +397,8 @@ int runPointingCorpus(const QString& folderArgument, double sensitivity, const L
                                                     qPrintable(gesture.shape->rawValue())));
             };
             double now = 0;
-            replay(samples, busy, end, tracker, now, [](double) {});
+            replay(samples, busy, end, QRectF(QPointF(), session->size), tracker, now,
+                   [](double) {});
             tracker.flush({.ending = PointingTracker::Ending::cut});
         }
         for (const Gesture& g : found[0]) {

@@ -36,8 +36,9 @@ protected:
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
         file.write(bytes);
     }
-    // A circling pointing over the middle of the display, then a click.
-    static QByteArray circling()
+    // A circling pointing over the middle of the display (or `shift` display widths beside it),
+    // then a click.
+    static QByteArray circling(double shift = 0)
     {
         QByteArray path;
         for (int i = 0; i <= 60; ++i) {
@@ -45,7 +46,7 @@ protected:
             const double a = i / 60.0 * 4 * 3.14159265;
             if (i)
                 path += ',';
-            path += QString::asprintf("[%.4f,%.4f,%.4f]", t, 0.5 + 0.02 * std::cos(a),
+            path += QString::asprintf("[%.4f,%.4f,%.4f]", t, shift + 0.5 + 0.02 * std::cos(a),
                                       0.5 + 0.03 * std::sin(a))
                         .toUtf8();
         }
@@ -111,6 +112,19 @@ TEST_F(PointingReplayTest, CorpusCountsSessionsAndSkipsUnreadableOnes)
     m_lines.clear();
     runPointingCorpus(QDir(m_root.path()).filePath("b"), 0.5, m_sink);
     EXPECT_TRUE(m_lines.join('\n').contains(QStringLiteral("1 段录制（0 段录到过指向）")));
+}
+
+TEST_F(PointingReplayTest, CorpusFeedsAPointerOnAnotherDisplayAsOffTheRecordedOne)
+{
+    session("on", circling());
+    session("beside", circling(1.0));
+    runPointingCorpus(m_root.path(), 0.5, m_sink);
+    const QString report = m_lines.join('\n');
+    EXPECT_TRUE(
+        report.contains(QStringLiteral("beside  录制时 1 次  重跑：不认甩过来 0 次，认 0 次")))
+        << report.toStdString();
+    EXPECT_FALSE(report.contains(QStringLiteral("on  录制时 1 次  重跑：不认甩过来 0 次，认 0 次")))
+        << report.toStdString();
 }
 
 TEST_F(PointingReplayTest, TimesBeyondAnyRecordingAreLeftOutAndTheTimelineStaysBounded)

@@ -66,6 +66,9 @@ TEST(PreviewFailures, APreviewThatWroteNothingFailsAndNamesTheFile)
          {"--onboarding-preview", home.file("plain-file/pages")},
          home.file("plain-file/pages/")},
         {"the menu onto a FIFO", {"--menu-preview", fifo}, fifo},
+        {"the pointer trail into a missing folder",
+         {"--pointer-preview", home.file("missing/trail.jpg")},
+         home.file("missing/trail.jpg")},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
