@@ -103,8 +103,9 @@ using SteadyClock = std::chrono::steady_clock;
 Task<void> sleepSeconds(double seconds);
 
 // Waits for the condition, checking every 50 ms, until it holds or the limit has passed; the
-// case's own check then decides.
-Task<void> pollUntil(std::function<bool()> condition, double limitSeconds = 5);
+// case's own check then decides. The limit is generous: a loaded machine encodes the screenshots
+// of an upload in seconds, and the wait ends as soon as the condition holds.
+Task<void> pollUntil(std::function<bool()> condition, double limitSeconds = 20);
 
 // The drain of every row handed over before it, and how long it took.
 Task<double> timedDrain();
