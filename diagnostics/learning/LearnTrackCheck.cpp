@@ -230,7 +230,11 @@ RowOutcome judgeTrackCase(TrackScene& scene, const QString& label, const TrackEx
     if (expect.kind != TrackExpectation::Kind::verdict)
         return judgeNotice(scene, label, expect);
     const TrackExpectation::Verdict verdict = expect.verdict(scene);
-    return {verdict.passed, QStringList{sign(verdict.passed), label, verdict.items}.join(u' ')};
+    // A verdict without items of its own prints the mark and the label only.
+    QStringList items{sign(verdict.passed), label};
+    if (!verdict.items.isEmpty())
+        items.append(verdict.items);
+    return {verdict.passed, items.join(u' ')};
 }
 
 RowOutcome judgeTrackCase(TrackScene& scene, const TrackCase& trackCase)

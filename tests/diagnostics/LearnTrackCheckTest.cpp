@@ -83,6 +83,33 @@ TEST(LearnTrackCheck, OneWrongExpectationFailsTheRun)
         << lines.first().toStdString();
 }
 
+// A case that judges itself prints the mark, the label and the items it gives, nothing more.
+TEST(LearnTrackCheck, AnOwnVerdictLinePrintsOnlyItsItems)
+{
+    VirtualTime time;
+    TrackScene scene;
+    const struct
+    {
+        bool passed;
+        QString items;
+        QString line;
+    } cases[] = {
+        {true, {}, QStringLiteral("✓ 自己判的")},
+        {false, {}, QStringLiteral("✗ 自己判的")},
+        {true, QStringLiteral(" 按钮: 加入"), QStringLiteral("✓ 自己判的  按钮: 加入")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.line.toStdString());
+        const TrackExpectation expect{.kind = TrackExpectation::Kind::verdict,
+                                      .verdict = [&c](TrackScene&) {
+                                          return TrackExpectation::Verdict{c.passed, c.items};
+                                      }};
+        const RowOutcome outcome = judgeTrackCase(scene, QStringLiteral("自己判的"), expect);
+        EXPECT_EQ(outcome.passed, c.passed);
+        EXPECT_EQ(outcome.line.toStdString(), c.line.toStdString());
+    }
+}
+
 TEST(LearnTrackCheck, TraceLinesComeOnlyWhenAsked)
 {
     VirtualTime time;
