@@ -42,6 +42,15 @@ constexpr std::int64_t kMissedPasteTag = 39511;
 constexpr int kCheckLineLength = 24;
 constexpr int kCheckLineMinimum = 3;
 
+// An urgent notice waits for a done label to end; one that tells about the same dictation
+// replaces the label instead.
+void showInPlaceOfTheDoneLabel(PillPort& pill, PillNotice notice)
+{
+    if (pill.phase() == PillPhase::done)
+        pill.setPhase(PillPhase::idle);
+    pill.showNotice(std::move(notice));
+}
+
 std::optional<QString> readUtf8(const QString& path)
 {
     const Result<QByteArray> bytes = SessionFiles::readSessionPart(path);
@@ -244,7 +253,7 @@ void DictationController::tellFieldsHiddenOnce(const QString& application, Field
     // Behind the done label the notice would wait for the label's end, and a dictation started
     // meanwhile would put it off again.
     notice.urgent = true;
-    m_ports.pill->showNotice(std::move(notice));
+    showInPlaceOfTheDoneLabel(*m_ports.pill, std::move(notice));
 }
 
 Task<QString> DictationController::waitForPasteClaim(int& waitedMs)
@@ -359,7 +368,8 @@ void DictationController::applyPillAction(PillAction action, const QString& labe
         notice.icon = QStringLiteral("doc.on.clipboard");
         notice.lifetime = kMissedNoticeSeconds;
         notice.urgent = true;
-        pill.showNotice(std::move(notice));
+        // The pasted label was wrong: the notice takes its place rather than waiting for its end.
+        showInPlaceOfTheDoneLabel(pill, std::move(notice));
         break;
     }
     case PillAction::cancelMissedNotice:

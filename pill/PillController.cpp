@@ -214,8 +214,7 @@ void PillController::showNotice(PillNotice notice, bool urgent)
         if (phase == Kind::notice && m_shown) {
             m_pending.push_front(*m_shown);
             present(std::move(notice));
-        } else if (phase == Kind::idle || phase == Kind::done) {
-            // A done label gives way at once; a dictation under way does not.
+        } else if (phase == Kind::idle) {
             present(std::move(notice));
         } else {
             m_pending.push_front(std::move(notice));

@@ -380,9 +380,10 @@ Task<bool> StandInPaste::autoPaste(bool blind, std::optional<qint64>, std::optio
     co_return true;
 }
 
-void StandInPaste::scheduleCheck(PasteCheckRun)
+void StandInPaste::scheduleCheck(PasteCheckRun run)
 {
     m_trace->note(QStringLiteral("pasteCheck.schedule"));
+    scheduledCheck = std::move(run);
 }
 
 void StandInPaste::newRecordingStarting()

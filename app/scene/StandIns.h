@@ -170,6 +170,8 @@ public:
     double notificationSourceSeconds = 0;
     // Seconds after the paste keystroke at which the target reads the pasteboard; none: never.
     std::optional<double> targetReadsAfter = 0.0;
+    // The latest paste check handed over; its verdicts are the test's to give.
+    std::optional<PasteCheckRun> scheduledCheck;
 
     double m_lastPasteAt = 0;
     double m_genuineReadAt = 0;

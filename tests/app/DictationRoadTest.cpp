@@ -478,6 +478,27 @@ TEST_F(DictationRoad, TheFieldsHiddenNoticeShowsAtOnceOverThePastedLabel)
     EXPECT_EQ(pill->model().phase.kind, pill::PillPhase::Kind::done);
 }
 
+// The paste check finds the text did not arrive while the pasted label still shows: the label is
+// wrong, so the notice takes its place at once, and the label does not come back after it.
+TEST_F(DictationRoad, AMissedPasteReplacesThePastedLabelAtOnce)
+{
+    auto pill = pill::PillController::make();
+    ControllerPorts ports = m_standIns.ports();
+    ports.pill = std::make_shared<PillAdapter>(pill, m_standIns.learner);
+    m_controller = std::make_shared<DictationController>(ports);
+    m_standIns.postProcessing->text = "Lunch moved to Friday.";
+    startRecording();
+    m_controller->stopRequest();
+    run(1);
+    ASSERT_EQ(pill->model().phase.kind, pill::PillPhase::Kind::done);
+    ASSERT_TRUE(m_standIns.paste->scheduledCheck);
+
+    m_standIns.paste->scheduledCheck->onMissed();
+    EXPECT_EQ(pill->model().phase, pill::PillPhase::notice("paste.missed"));
+    run(9); // past the notice's 8 s
+    EXPECT_EQ(pill->model().phase, pill::PillPhase::idle());
+}
+
 // Each cause is told once per run: once the user turned the desktop's accessibility on, an
 // application that still hides its fields gets the word that holds then.
 TEST_F(DictationRoad, EachCauseOfHiddenFieldsIsToldOnce)

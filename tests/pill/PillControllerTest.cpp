@@ -96,9 +96,10 @@ TEST_F(Pill, AnUrgentNoticeInterruptsAndTheOtherComesBackWithItsFullTime)
     EXPECT_EQ(phase(), PillPhase::idle());
 }
 
-// An urgent notice takes the pill from a done label at once, and waits for a dictation under way
-// to end; an ordinary one waits for both.
-TEST_F(Pill, AnUrgentNoticeTakesThePillFromTheDoneLabelButNotFromADictation)
+// Only an idle pill (or another notice) gives way to an urgent notice at once: over a done label
+// or a dictation under way it waits at the head of the queue, ahead of an ordinary one queued
+// before it.
+TEST_F(Pill, AnUrgentNoticeWaitsAtTheHeadWhileThePillIsBusy)
 {
     struct Case
     {
@@ -112,8 +113,10 @@ TEST_F(Pill, AnUrgentNoticeTakesThePillFromTheDoneLabelButNotFromADictation)
     const auto processing = [](PillController& pill) {
         pill.setPhase(PillPhase::processing("p"));
     };
+    const auto idle = [](PillController&) {};
     const std::vector<Case> cases = {
-        {"urgent over the done label", pasted, true, true},
+        {"urgent over a shown notice", idle, true, true},
+        {"urgent over the done label", pasted, true, false},
         {"ordinary over the done label", pasted, false, false},
         {"urgent while recording", recording, true, false},
         {"urgent while processing", processing, true, false},
@@ -123,10 +126,12 @@ TEST_F(Pill, AnUrgentNoticeTakesThePillFromTheDoneLabelButNotFromADictation)
         m_pill = PillController::make();
         c.before(*m_pill);
         const PillPhase was = phase();
+        m_pill->showNotice(notice("earlier"), false);
         m_pill->showNotice(notice("news"), c.urgent);
         EXPECT_EQ(phase(), c.shownAtOnce ? PillPhase::notice("news") : was);
         m_pill->setPhase(PillPhase::idle());
-        EXPECT_EQ(phase(), PillPhase::notice("news")) << "the notice did not show once idle";
+        EXPECT_EQ(phase(), PillPhase::notice(c.urgent ? "news" : "earlier"))
+            << "the wrong notice showed once idle";
     }
 }
 
