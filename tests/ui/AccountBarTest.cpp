@@ -11,7 +11,9 @@
 #include "tests/services/ServicesTestSupport.h"
 #include "tests/support/MockBackend.h"
 #include "tests/support/RunTask.h"
+#include "tests/ui/HoverFrames.h"
 #include "tests/ui/SignedInUser.h"
+#include "ui/looks/Motion.h"
 #include "ui/looks/Palette.h"
 
 #include <QAbstractButton>
@@ -19,6 +21,7 @@
 #include <QBuffer>
 #include <QImage>
 #include <QMenu>
+#include <QPainter>
 #include <QPointer>
 #include <QWidgetAction>
 
@@ -275,6 +278,78 @@ TEST_F(AccountBarStates, ThePreviewCardIsRoundedOutlinedAndShadowedAndItsRowsHav
         EXPECT_GT(inked, 8) << "no icon";
         EXPECT_EQ(row->height(), 32);
     }
+}
+
+} // namespace
+
+namespace {
+
+// A page under the bar of a colour neither the canvas nor the fill has, in the light appearance.
+class BlackPage : public QWidget
+{
+protected:
+    void paintEvent(QPaintEvent*) override { QPainter(this).fillRect(rect(), Qt::black); }
+};
+
+// The signed-in bar and its avatar button over that page.
+class SignedInBar : public AccountBarStates
+{
+protected:
+    void SetUp() override
+    {
+        AccountBarStates::SetUp();
+        settings().setBool("featureAccount", true);
+        m_account.setUser(test::ada());
+        m_account.setSignedIn(true);
+        m_host.resize(200, 100);
+        m_bar = new TopBar(m_nav, m_account, &m_host);
+        m_bar->move(40, 30);
+        m_host.show();
+        QCoreApplication::processEvents();
+        const auto buttons = m_bar->findChildren<QAbstractButton*>(Qt::FindDirectChildrenOnly);
+        ASSERT_EQ(buttons.size(), 1u);
+        m_avatar = buttons[0];
+    }
+    // The button's ring around the avatar, where only its own fill is drawn.
+    QColor ring() const { return m_avatar->grab().toImage().pixelColor(m_avatar->width() / 2, 1); }
+
+    BlackPage m_host;
+    TopBar* m_bar = nullptr;
+    QAbstractButton* m_avatar = nullptr;
+};
+
+TEST_F(SignedInBar, TheAvatarsFillStaysWhileItsMenuIsOpen)
+{
+    auto* menu = m_bar->findChild<QMenu*>();
+    ASSERT_TRUE(menu);
+    const QRgb fill = palette::kFill.in(*m_avatar).rgb();
+    EXPECT_FALSE(near(ring(), fill, 6)) << "filled at rest";
+    m_avatar->click();
+    ASSERT_TRUE(menu->isVisible());
+    EXPECT_TRUE(near(ring(), fill, 6)) << "no fill while the menu is open";
+    menu->close();
+    EXPECT_FALSE(near(ring(), fill, 6)) << "still filled once the menu closed";
+}
+
+// Ease-out over the hover pace: half-way in time is three quarters of the way.
+TEST_F(SignedInBar, TheAvatarsHoverFillFadesIn)
+{
+    quillon::testing::VirtualAnimationClock clock;
+    const quillon::testing::HoverFrames frames =
+        quillon::testing::hoverFrames(*m_avatar, motion::kHover, clock);
+    EXPECT_NE(frames.rest, frames.end) << "the hover shows";
+    EXPECT_NEAR(frames.halfWayAlong(), 0.75, 0.12);
+}
+
+// Over a dark page the capsule is ringed by a halo of the canvas's colour.
+TEST_F(SignedInBar, TheBarIsHaloedInTheCanvasColour)
+{
+    const QImage image = m_host.grab().toImage();
+    const QRect bar = m_bar->geometry();
+    const QColor above = image.pixelColor(bar.center().x(), bar.top() - 2);
+    const QColor far = image.pixelColor(bar.center().x(), bar.top() - 20);
+    EXPECT_TRUE(near(far, qRgb(0, 0, 0), 2)) << "the halo reaches too far";
+    EXPECT_GT(qGray(above.rgb()), 40) << "no halo of the light canvas just outside the bar";
 }
 
 } // namespace

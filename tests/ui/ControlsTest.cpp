@@ -155,6 +155,54 @@ int labelInkHeight(const QImage& image)
     return top < 0 ? 0 : bottom - top + 1;
 }
 
+// The room around the capsule holds only its glow: a click there, or in a rounded end's corner,
+// is not the button's.
+TEST(BrandButton, OnlyTheCapsuleTakesClicks)
+{
+    BrandButton button(QStringLiteral("Sign in"), BrandButton::Size::large);
+    button.resize(button.sizeHint());
+    const QRectF capsule = button.capsule();
+    const struct
+    {
+        const char* name;
+        QPointF at;
+        bool clicks;
+    } cases[] = {
+        {"the centre", capsule.center(), true},
+        {"the glow above", {capsule.center().x(), capsule.top() - 6}, false},
+        {"the glow before", {capsule.left() - 6, capsule.center().y()}, false},
+        {"the rounded end's corner", capsule.topLeft() + QPointF(2, 2), false},
+        {"inside the rounded end", {capsule.left() + 4, capsule.center().y()}, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QSignalSpy clicked(&button, &QAbstractButton::clicked);
+        QTest::mouseClick(&button, Qt::LeftButton, {}, c.at.toPoint());
+        EXPECT_EQ(clicked.count(), c.clicks ? 1 : 0);
+    }
+}
+
+// The pointer in the room around the capsule does not light the glow; over the capsule it does.
+TEST(BrandButton, OnlyThePointerOverTheCapsuleHoversIt)
+{
+    BrandButton button(QStringLiteral("Sign in"), BrandButton::Size::large);
+    button.resize(button.sizeHint());
+    const QRectF capsule = button.capsule();
+    const auto sendMove = [&button](QPointF at) {
+        QMouseEvent move(QEvent::MouseMove, at, button.mapToGlobal(at), Qt::NoButton,
+                         Qt::NoButton, Qt::NoModifier);
+        QApplication::sendEvent(&button, &move);
+    };
+    const QPointF glow(capsule.center().x(), capsule.top() - 6);
+    QEnterEvent enter(glow, glow, button.mapToGlobal(glow));
+    QApplication::sendEvent(&button, &enter);
+    EXPECT_FALSE(button.hovered()) << "hovered from the glow's room";
+    sendMove(capsule.center());
+    EXPECT_TRUE(button.hovered()) << "not hovered over the capsule";
+    sendMove(capsule.topLeft() + QPointF(2, 2));
+    EXPECT_FALSE(button.hovered()) << "hovered in the rounded end's corner";
+}
+
 TEST(BrandButton, ALabelTooWideForItsButtonShrinksBeforeItIsCut)
 {
     quillon::testing::ReducedMotion still;

@@ -75,18 +75,33 @@ double PaintedButton::hoverAmount() const
     return m_hover->value();
 }
 
+// A button that tracks the pointer is hovered only over its shape (its hit area), which may be
+// smaller than its widget; any other is hovered across its whole widget.
 void PaintedButton::enterEvent(QEnterEvent* event)
 {
-    m_hovered = true;
-    m_hover->set(true);
+    setHovered(!hasMouseTracking() || hitButton(event->position().toPoint()));
     QAbstractButton::enterEvent(event);
+}
+
+void PaintedButton::mouseMoveEvent(QMouseEvent* event)
+{
+    if (hasMouseTracking())
+        setHovered(hitButton(event->position().toPoint()));
+    QAbstractButton::mouseMoveEvent(event);
 }
 
 void PaintedButton::leaveEvent(QEvent* event)
 {
-    m_hovered = false;
-    m_hover->set(false);
+    setHovered(false);
     QAbstractButton::leaveEvent(event);
+}
+
+void PaintedButton::setHovered(bool hovered)
+{
+    if (hovered == m_hovered)
+        return;
+    m_hovered = hovered;
+    m_hover->set(hovered);
 }
 
 void PaintedButton::keyPressEvent(QKeyEvent* event)
@@ -274,6 +289,8 @@ BrandButton::BrandButton(const QString& text, Size size, Width width, Glyph glyp
     setText(text);
     setSizePolicy(width == Width::full ? QSizePolicy::Expanding : QSizePolicy::Fixed,
                   QSizePolicy::Fixed);
+    // Its glow grows only while the pointer is over the capsule, not the room around it.
+    setMouseTracking(true);
 }
 
 namespace {
@@ -322,6 +339,14 @@ double BrandButton::opacity() const
 QRectF BrandButton::capsule() const
 {
     return QRectF(rect()).adjusted(kGlowMargin, kGlowMargin, -kGlowMargin, -kGlowMargin);
+}
+
+bool BrandButton::hitButton(const QPoint& position) const
+{
+    const QRectF shape = capsule();
+    QPainterPath outline;
+    outline.addRoundedRect(shape, shape.height() / 2, shape.height() / 2);
+    return outline.contains(QPointF(position) + QPointF(0.5, 0.5));
 }
 
 void BrandButton::paintGlow(QPainter& painter, const QRectF& shape) const

@@ -60,6 +60,7 @@ public:
 
 protected:
     void enterEvent(QEnterEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
     void leaveEvent(QEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     // The opacity given for the disabled look, else the button's own.
@@ -75,6 +76,8 @@ protected:
                    const QColor& colour) const;
 
 private:
+    void setHovered(bool hovered);
+
     std::optional<LabelIcon> m_labelIcon;
     Turn* m_spinnerTurn = nullptr; // made with the first spinner label
     ClickKeys m_clickKeys = ClickKeys::space;
@@ -165,6 +168,8 @@ public:
     QRectF capsule() const;
 
 protected:
+    // Only the capsule takes clicks, not the room left around it for the glow.
+    bool hitButton(const QPoint& position) const override;
     void paintEvent(QPaintEvent* event) override;
 
 private:

@@ -156,6 +156,9 @@ public:
         auto* holder = new QWidgetAction(menu);
         holder->setDefaultWidget(new AccountMenu(nav, account, [menu] { menu->close(); }));
         menu->addAction(holder);
+        // The fill stays while the menu is open, though the pointer has gone onto the menu.
+        connect(menu, &QMenu::aboutToShow, this, [this] { setOpen(true); });
+        connect(menu, &QMenu::aboutToHide, this, [this] { setOpen(false); });
         connect(this, &QAbstractButton::clicked, this,
                 [this, menu] { menu->popup(mapToGlobal(QPoint(0, height()))); });
     }
@@ -163,14 +166,25 @@ public:
 protected:
     void paintEvent(QPaintEvent*) override
     {
-        if (!hovered())
+        const double amount = m_open ? 1 : hoverAmount();
+        if (amount <= 0)
             return;
         QPainter painter(this);
         painter.setRenderHint(QPainter::Antialiasing);
         painter.setPen(Qt::NoPen);
+        painter.setOpacity(amount);
         painter.setBrush(palette::kFill.in(*this));
         painter.drawEllipse(QRectF(rect()));
     }
+
+private:
+    void setOpen(bool open)
+    {
+        m_open = open;
+        update();
+    }
+
+    bool m_open = false;
 };
 
 } // namespace
@@ -314,6 +328,12 @@ TopBar::TopBar(MainNav& nav, account::Account& account, QWidget* parent)
     setObjectName(QStringLiteral("account.topBar"));
     auto* layout = new QHBoxLayout(this);
     layout->setContentsMargins(5, 5, 5, 5);
+    // A halo of the canvas's own colour keeps the bar legible over the page scrolled under it.
+    m_halo = new QGraphicsDropShadowEffect(this);
+    m_halo->setBlurRadius(2 * kHaloRadius);
+    m_halo->setOffset(0, 0);
+    m_halo->setColor(palette::kCanvas.in(*this));
+    setGraphicsEffect(m_halo);
     QPointer<TopBar> bar = this;
     m_observer = m_account.observe([bar] {
         if (bar)
@@ -350,6 +370,13 @@ void TopBar::rebuild()
     }
     adjustSize();
     show();
+}
+
+void TopBar::changeEvent(QEvent* event)
+{
+    if (event->type() == QEvent::PaletteChange)
+        m_halo->setColor(palette::kCanvas.in(*this));
+    QWidget::changeEvent(event);
 }
 
 void TopBar::paintEvent(QPaintEvent*)

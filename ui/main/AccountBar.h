@@ -11,6 +11,8 @@
 #include <QUrl>
 #include <QWidget>
 
+class QGraphicsDropShadowEffect;
+
 #include <memory>
 #include <optional>
 
@@ -59,10 +61,12 @@ public:
 class TopBar : public QWidget
 {
 public:
+    static constexpr double kHaloRadius = 6;
     TopBar(MainNav& nav, account::Account& account, QWidget* parent = nullptr);
     ~TopBar() override;
 
 protected:
+    void changeEvent(QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
 
 private:
@@ -71,6 +75,7 @@ private:
     MainNav& m_nav;
     account::Account& m_account;
     int m_observer = 0;
+    QGraphicsDropShadowEffect* m_halo; // owned by the bar
 };
 
 // The menu on a card, for "--main-preview menu".
