@@ -29,6 +29,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QMessageBox>
+#include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -327,6 +328,34 @@ TEST_F(HistoryDetailSheet, AStartedPlayerFadesIn)
     EXPECT_NEAR(fade->amount(), 0.75, 0.02);
     clock.step(std::chrono::milliseconds(100));
     EXPECT_EQ(fade->amount(), 1);
+}
+
+// Hidden from the footer, the player fades out over 0.18 s on the ease-out curve, still in place
+// mid-fade; once gone, the body is built without it.
+TEST_F(HistoryDetailSheet, AHiddenPlayerFadesOut)
+{
+    quillon::testing::VirtualAnimationClock clock;
+    HistoryDetail sheet(recording("Hello.\n", "Hello.\n", true), HistoryDetail::Video::shown);
+    sheet.resize(520, 420);
+    sheet.show();
+    clock.step(std::chrono::milliseconds(0));
+    const QPointer<RecordingPlayer> leaving = sheet.player();
+    ASSERT_TRUE(leaving);
+    button<SoftButton>(sheet, "main.action.hideVideo")->click();
+    EXPECT_FALSE(sheet.player()) << "nothing plays";
+    ASSERT_TRUE(leaving) << "the player fades rather than vanishes";
+    const Reveal* fade = nullptr;
+    for (QObject* child : leaving->children())
+        if (auto* reveal = dynamic_cast<Reveal*>(child))
+            fade = reveal;
+    ASSERT_TRUE(fade);
+    clock.step(std::chrono::milliseconds(90));
+    // Half the time on the ease-out curve: three quarters of the way out.
+    EXPECT_NEAR(fade->amount(), 0.25, 0.02);
+    EXPECT_TRUE(leaving->isVisible()) << "mid-fade the player still shows";
+    clock.step(std::chrono::milliseconds(100));
+    EXPECT_TRUE(quillon::testing::waitUntil([&] { return leaving.isNull(); }))
+        << "the body is built without it";
 }
 
 // The more menu offers to play the video only while it does not play already.

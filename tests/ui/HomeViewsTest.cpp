@@ -13,9 +13,11 @@
 #include "tests/support/VirtualAnimationClock.h"
 #include "tests/ui/OwnChild.h"
 #include "tests/ui/ReducedMotion.h"
+#include "tests/ui/looks/PixelMeasures.h"
 #include "ui/components/StandardFields.h"
 #include "ui/looks/KeyTextLabel.h"
 #include "ui/looks/Palette.h"
+#include "ui/looks/PaletteText.h"
 #include "ui/main/HeroScreen.h"
 #include "ui/main/HistoryList.h"
 #include "ui/main/HomeCards.h"
@@ -441,6 +443,38 @@ TEST_F(PointHeroCard, TryOpensThePointerPageAndCloseHidesTheCardForGood)
     card.closeButton()->click();
     EXPECT_FALSE(card.isVisible());
     EXPECT_TRUE(PointHero::closed()) << "the next home page leaves it out";
+}
+
+} // namespace
+
+namespace {
+
+// Where the card leaves the tip little width, the tip keeps to two lines on the card's pixels;
+// where it has room it takes one.
+TEST_F(PointHeroCard, TheTipKeepsToTwoLines)
+{
+    quillon::testing::ReducedMotion still;
+    const struct
+    {
+        int width;
+        qsizetype lines;
+    } cases[] = {{470, PointHero::kTipLines}, {1000, 1}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.width);
+        PointHero card([] {});
+        card.resize(c.width, 240);
+        card.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&card));
+        PaletteText* tip = nullptr;
+        for (PaletteText* text : card.findChildren<PaletteText*>())
+            if (text->accessibleName() == card.tip())
+                tip = text;
+        ASSERT_NE(tip, nullptr);
+        const QImage image = card.grab().toImage();
+        const QRect shown(tip->mapTo(&card, QPoint()), tip->size());
+        const QRgb background = test::inkOnBackground(image, shown).background;
+        EXPECT_EQ(test::textLineCentres(image, shown, background).size(), c.lines);
+    }
 }
 
 } // namespace

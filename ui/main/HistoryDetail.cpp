@@ -39,6 +39,8 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include <utility>
+
 namespace quillon::ui {
 
 namespace {
@@ -352,7 +354,7 @@ void HistoryDetail::updateFooter()
     }
 }
 
-void HistoryDetail::rebuildBody()
+void HistoryDetail::rebuildBody(Reveal::Entry playerEntry)
 {
     auto* body = new QWidget;
     auto* stack = new QVBoxLayout(body);
@@ -383,6 +385,9 @@ void HistoryDetail::rebuildBody()
     delete m_scroll->takeWidget();
     m_scroll->setWidget(body);
     seeThrough(*m_scroll);
+    // In its window, where it can move.
+    if (m_player)
+        m_playerFade = Reveal::enter(*m_player, kPlayerEntry, playerEntry);
     QTimer::singleShot(0, m_scroll, [scroll = m_scroll, scrolled] {
         scroll->verticalScrollBar()->setValue(scrolled);
     });
@@ -414,18 +419,45 @@ void HistoryDetail::setShowRaw(bool raw)
 
 void HistoryDetail::togglePlaying()
 {
-    if (!m_playing)
-        ++m_playID; // a new playback, from the beginning
     m_playing = !m_playing;
     updateFooter();
-    rebuildBody();
-    if (m_player)
-        Reveal::enter(*m_player, kPlayerEntry, Reveal::Entry::fromNow);
+    if (!m_playing) {
+        letPlayerGo();
+        return;
+    }
+    ++m_playID; // a new playback, from the beginning
+    rebuildBody(Reveal::Entry::fromNow);
     // The player stands at the top: the sheet glides up to it, once the new body is in place.
-    if (m_playing)
-        QTimer::singleShot(0, m_scroll, [scroll = m_scroll] {
-            glide::scroll(*scroll->verticalScrollBar(), 0, kToThePlayer, QEasingCurve::OutQuad);
-        });
+    QTimer::singleShot(0, m_scroll, [scroll = m_scroll] {
+        glide::scroll(*scroll->verticalScrollBar(), 0, kToThePlayer, QEasingCurve::OutQuad);
+    });
+}
+
+void HistoryDetail::letPlayerGo()
+{
+    RecordingPlayer* leaving = std::exchange(m_player, nullptr);
+    if (!leaving || !m_playerFade) {
+        rebuildBody();
+        return;
+    }
+    // Hidden, the player pauses; the body drops it on the next turn, outside the fade's own
+    // signal (a rebuild in between drops it first).
+    m_leavingPlayer = leaving;
+    leaving->installEventFilter(this);
+    m_playerFade->set(Reveal::State::hidden);
+}
+
+bool HistoryDetail::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::Hide && watched == m_leavingPlayer)
+        QMetaObject::invokeMethod(
+            this,
+            [this] {
+                if (m_leavingPlayer && !m_leavingPlayer->isVisible())
+                    rebuildBody();
+            },
+            Qt::QueuedConnection);
+    return QDialog::eventFilter(watched, event);
 }
 
 void HistoryDetail::requestRetranscription()

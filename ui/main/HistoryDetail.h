@@ -5,9 +5,11 @@
 // retranscribe, more and done actions. It reads the recording's folder itself. Main thread only.
 
 #include "history/HistoryItem.h"
+#include "ui/looks/Reveal.h"
 #include "ui/resultcard/ResultDraft.h"
 
 #include <QDialog>
+#include <QPointer>
 
 #include <memory>
 #include <optional>
@@ -61,12 +63,16 @@ public:
     void requestRetranscription();
 
 protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
 
 private:
     void buildHeader(QVBoxLayout* layout);
     void buildFooter(QVBoxLayout* layout);
-    void rebuildBody();
+    // `playerEntry`: how the player, while the video plays, takes its place.
+    void rebuildBody(Reveal::Entry playerEntry = Reveal::Entry::atOnce);
+    // The player fades out where it stands; the body is built without it once it is hidden.
+    void letPlayerGo();
     // Near the end of what is laid out, lays out more of a long text.
     void readOn();
     void updateFooter();
@@ -91,6 +97,9 @@ private:
     QWidget* m_picker = nullptr;
     QScrollArea* m_scroll = nullptr;
     RecordingPlayer* m_player = nullptr;
+    QPointer<Reveal> m_playerFade;
+    // The player fading out, until the body is built without it.
+    QPointer<RecordingPlayer> m_leavingPlayer;
     InkButton* m_copy = nullptr;
     SoftButton* m_video = nullptr;
     MoreMenu* m_more = nullptr;

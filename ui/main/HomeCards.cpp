@@ -559,7 +559,10 @@ PointHero::PointHero(std::function<void()> tryIt, QWidget* parent)
     connect(tryButton, &QAbstractButton::clicked, this, std::move(tryIt));
     actions->addWidget(tryButton);
     auto* tip =
-        new PaletteText(m_tip, {.size = 12, .colour = kIvory, .lines = TextStyle::Lines::wrapped});
+        new PaletteText(m_tip, {.size = 12,
+                                .colour = kIvory,
+                                .lines = TextStyle::Lines::wrapped,
+                                .maxLines = kTipLines});
     tip->setOpacity(kTipOpacity);
     tip->setAccessibleName(m_tip);
     actions->addWidget(tip, 1);

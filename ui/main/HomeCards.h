@@ -62,6 +62,9 @@ public:
     static constexpr int kBottomSpacing = 32;
     static constexpr std::chrono::milliseconds kFade{180};
 
+    // At most this many lines of the tip show; a longer one ends its last line with an ellipsis.
+    static constexpr int kTipLines = 2;
+
     static bool closed();
     // `tryIt` is the button's action: the home page opens the pointer settings.
     explicit PointHero(std::function<void()> tryIt, QWidget* parent = nullptr);
