@@ -4,6 +4,7 @@
 #include "accessibility/WebAccessibility.h"
 #include "core/StandardOutput.h"
 #include "diagnostics/paste/ProbeSupport.h"
+#include "diagnostics/support/CaseReport.h"
 #include "paste/FocusDecision.h"
 #include "platform/Identity.h"
 #include "platform/Process.h"
@@ -88,8 +89,7 @@ SwitchBack switchesBack(qint64 pid, const AX::WebAccessibilityFlags& before,
 
 QString focusProbeText(const AX::FocusProbe& probe)
 {
-    return inputFocusStateName(probe.state) + "(" + probe.reason +
-           (probe.role ? " " + *probe.role : QString()) + ")";
+    return focusProbeText(probe.state, probe.reason, probe.role);
 }
 
 QString switchPairText(const AX::WebAccessibilityFlags& flags)

@@ -5,6 +5,8 @@
 
 #include <QThread>
 
+#include <cmath>
+
 namespace quillon::diagnostics {
 
 namespace {
@@ -38,7 +40,8 @@ bool isChatGPTApp(const QString& bundleId)
 
 void pauseSeconds(double seconds)
 {
-    if (seconds <= 0)
+    // A delay typed as "inf" or "nan" would never end (or cast to garbage): no pause then.
+    if (!std::isfinite(seconds) || seconds <= 0)
         return;
     if (VirtualTime* time = VirtualTime::installed())
         time->advance(seconds);

@@ -174,7 +174,7 @@ int pointingSimTremor(const LineSink& out)
     int failures = 0;
     for (const double amplitude : {0.5, 1.0, 2.0, 3.0}) {
         QString row =
-            padToColumn(QString::asprintf("手抖 %.1fpt", amplitude), 28) + QStringLiteral("  ");
+            QStringLiteral("  ") + padToColumn(QString::asprintf("手抖 %.1fpt", amplitude), 28);
         for (const double level : kSensitivityLadder) {
             const int count =
                 countRecordings(restingHand(amplitude, jitter), 6.6, level).recordings;

@@ -3,6 +3,7 @@
 #include "core/Clock.h"
 #include "core/Files.h"
 #include "diagnostics/speech/SegmentLine.h"
+#include "diagnostics/speech/StreamPace.h"
 #include "recording/AudioLoading.h"
 #include "session/ScreenTerms.h"
 #include "speech/CloudFailure.h"
@@ -76,7 +77,7 @@ std::variant<CloudStreamOptions, QString> parseCloudStreamOptions(const Argument
 {
     CloudStreamOptions options;
     options.file = arguments.value(2);
-    options.pace = arguments.numericArgument(2).value_or(1.0);
+    options.pace = streamPace(arguments);
     options.reportPath = arguments.option(QStringLiteral("--json"));
     if (const auto soniox = arguments.option(QStringLiteral("--soniox"))) {
         const Result<JsonValue> parsed = parseJson(soniox->toUtf8());

@@ -3,6 +3,7 @@
 #include "core/Clock.h"
 #include "core/Json.h"
 #include "diagnostics/speech/SegmentLine.h"
+#include "diagnostics/speech/StreamPace.h"
 #include "recording/AudioLoading.h"
 #include "speech/FileTranscription.h"
 #include "speech/LocalRecognitionError.h"
@@ -46,7 +47,7 @@ Task<int> runTranscribe(Arguments arguments)
 Task<int> runLocalStream(Arguments arguments)
 {
     const QString file = arguments.value(2);
-    const double pace = arguments.numericArgument(2).value_or(1.0);
+    const double pace = streamPace(arguments);
     const std::optional<QString> reportPath = arguments.option(QStringLiteral("--json"));
     const AudioSamples loaded = loadAudioSamples(file);
     if (!loaded) {

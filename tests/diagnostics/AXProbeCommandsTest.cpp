@@ -2,6 +2,7 @@
 // chat assistant whose web switch is off, and their windows in the window list.
 #include "diagnostics/paste/AXProbeCommands.h"
 #include "diagnostics/paste/InputSurvey.h"
+#include "diagnostics/paste/ProbeSupport.h"
 
 #include "accessibility/WebAXSession.h"
 #include "core/ScopedOverride.h"
@@ -10,6 +11,8 @@
 #include "tests/support/SimScreenDesktop.h"
 
 #include <gtest/gtest.h>
+
+#include <limits>
 
 namespace quillon {
 namespace {
@@ -77,6 +80,18 @@ TEST_F(AXProbeCommands, AxProbePairsTheNumbersAndSwitchesBackOff)
     // Switched on for the probe (and 1.5 s given to it), off again at the end.
     EXPECT_EQ(webSwitchOf(m_editor), false);
     EXPECT_DOUBLE_EQ(m_time.now(), 1.5);
+}
+
+TEST_F(AXProbeCommands, APauseThatIsNoNumberOfSecondsIsNoPause)
+{
+    for (const double seconds : {std::numeric_limits<double>::infinity(),
+                                 std::numeric_limits<double>::quiet_NaN(), -1.0}) {
+        SCOPED_TRACE(seconds);
+        diagnostics::pauseSeconds(seconds);
+        EXPECT_EQ(m_time.now(), 0);
+    }
+    diagnostics::pauseSeconds(0.5);
+    EXPECT_DOUBLE_EQ(m_time.now(), 0.5);
 }
 
 TEST_F(AXProbeCommands, AxProbeOverTheDesktopSwitchesNothing)

@@ -49,6 +49,11 @@ TEST(CloudStreamOptions, PositionsAndOptions)
          false,
          CloudProvider::elevenlabs},
         {{"--cloud-stream", "a.wav", "--provider"}, 1.0, std::nullopt, {}, false, {}},
+        // A pace whose pause between pieces would never end streams in real time.
+        {{"--cloud-stream", "a.wav", "0"}, 1.0, std::nullopt, {}, false, {}},
+        {{"--cloud-stream", "a.wav", "nan"}, 1.0, std::nullopt, {}, false, {}},
+        {{"--cloud-stream", "a.wav", "-2"}, 1.0, std::nullopt, {}, false, {}},
+        {{"--cloud-stream", "a.wav", "0.5"}, 0.5, std::nullopt, {}, false, {}},
     };
     for (const Case& row : cases) {
         SCOPED_TRACE(row.list.join(u' ').toStdString());

@@ -52,6 +52,11 @@ TEST(PointingSim, RestingHandAndLongMovesStayDark)
 {
     Collected out;
     EXPECT_EQ(pointingSimTremor(out.sink()), 0) << out.text();
+    // The row is indented, its label padded to 28 columns (手抖 counts two each), then six cells
+    // of 16 characters.
+    ASSERT_GE(out.lines.size(), 3);
+    const QString dark = QStringLiteral("✓") + QString(15, u' ');
+    EXPECT_EQ(out.lines[2], QStringLiteral("  手抖 0.5pt") + QString(18, u' ') + dark.repeated(6));
     for (const SimMotion& motion : pointingsim::longMoves()) {
         const LongMoveResult result = checkLongMove(motion);
         EXPECT_TRUE(result.faults.isEmpty())
