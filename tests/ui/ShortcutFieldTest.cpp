@@ -11,6 +11,9 @@
 #include <QKeyEvent>
 #include <QTest>
 
+#include <cstdlib>
+#include <numbers>
+
 #include <gtest/gtest.h>
 
 namespace quillon::ui {
@@ -221,6 +224,101 @@ TEST_F(ShortcutFieldTest, TheKeyButtonKeepsItsMinimumAndGrowsWithItsText)
         EXPECT_EQ(capturing.height(), c.minimum.height());
         m_row.capture.stop();
     }
+}
+
+namespace {
+
+// The key button drawn alone on a transparent ground, so that its shape shows in the alpha.
+QImage drawnAlone(const ShortcutKeyButton& button)
+{
+    QImage image(button.size(), QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    const_cast<ShortcutKeyButton&>(button).render(&image, {}, {}, QWidget::DrawChildren);
+    return image;
+}
+
+bool near(const QColor& seen, const QColor& expected)
+{
+    constexpr int kTolerance = 3;
+    return std::abs(seen.red() - expected.red()) <= kTolerance &&
+           std::abs(seen.green() - expected.green()) <= kTolerance &&
+           std::abs(seen.blue() - expected.blue()) <= kTolerance && seen.alpha() >= 250;
+}
+
+// The area cut off the top-left corner by the rounding, in square pixels.
+double cornerCut(const QImage& image, int side)
+{
+    double cut = 0;
+    for (int y = 0; y < side; ++y)
+        for (int x = 0; x < side; ++x)
+            cut += 1 - image.pixelColor(x, y).alphaF();
+    return cut;
+}
+
+} // namespace
+
+TEST_F(ShortcutFieldTest, TheKeyButtonAtRestIsDrawnToItsMeasures)
+{
+    ShortcutField large(ShortcutKind::toggle, ShortcutField::Size::large, m_row.capture);
+    // Away from the pointer, which would draw it hovered.
+    large.move(m_row.window.geometry().bottomRight() + QPoint(100, 100));
+    large.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&large));
+    struct Case
+    {
+        const char* name;
+        ShortcutField* field;
+        double radius;
+    };
+    const Case cases[] = {{"regular", m_row.talk, 9}, {"large", &large, 10}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const ShortcutKeyButton& button = *c.field->keyButton();
+        const QColor line = palette::kLine.in(button);
+        const QColor canvas = palette::kCanvas.in(button);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return button.size() == button.sizeHint(); }));
+        const QImage rest = drawnAlone(button);
+        const int w = rest.width();
+        const int h = rest.height();
+        EXPECT_NEAR(cornerCut(rest, int(c.radius) + 2),
+                    c.radius * c.radius * (1 - std::numbers::pi / 4), 1.5)
+            << "corner radius";
+        EXPECT_TRUE(near(rest.pixelColor(0, h / 2), line)) << "a border of one point";
+        EXPECT_TRUE(near(rest.pixelColor(1, h / 2), canvas)) << "filled with the canvas";
+        EXPECT_TRUE(near(rest.pixelColor(w / 2, h - 2), line)) << "the bar two points high";
+        EXPECT_TRUE(near(rest.pixelColor(w / 2, h - 3), canvas)) << "and no higher";
+        // The bar's ends are round: full height a point in from where it starts.
+        EXPECT_LT(rest.pixelColor(2, h - 2).alpha(), 40) << "the bar starts three points in";
+        EXPECT_GT(rest.pixelColor(3, h - 2).alpha(), 150) << "with a round end";
+        EXPECT_TRUE(near(rest.pixelColor(4, h - 2), line)) << "and its full height";
+        EXPECT_TRUE(near(rest.pixelColor(w - 5, h - 2), line)) << "to its other end";
+    }
+}
+
+TEST_F(ShortcutFieldTest, TheCapturingKeyButtonIsDrawnToItsMeasures)
+{
+    const ShortcutKeyButton& button = *m_row.talk->keyButton();
+    m_row.capture.begin(ShortcutKind::talk);
+    // The page's layout gives the button the width of the dot and the placeholder.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return button.size() == button.sizeHint(); }));
+    ASSERT_TRUE(m_row.talk->isActive());
+    const QImage active = drawnAlone(button);
+    const int h = active.height();
+    const QColor brand = palette::brand();
+    EXPECT_TRUE(near(active.pixelColor(0, h / 2), brand)) << "a brand border";
+    EXPECT_NEAR(active.pixelColor(1, h / 2).alphaF(), 0.5 + 0.5 * 0.08, 0.12)
+        << "one and a half points wide";
+    EXPECT_NEAR(active.pixelColor(2, h / 2).alphaF(), 0.08, 0.03) << "brand at 0.08 inside";
+    EXPECT_LT(active.pixelColor(3, h - 2).alpha(), 40) << "no bar while capturing";
+
+    // The dot: the first run of brand across the middle, seven points wide.
+    int start = 3;
+    while (start < active.width() / 2 && !near(active.pixelColor(start, h / 2), brand))
+        ++start;
+    int end = start;
+    while (end < active.width() && active.pixelColor(end, h / 2).alpha() >= 128)
+        ++end;
+    EXPECT_NEAR(end - start, 7, 1) << "the dot's width";
 }
 
 } // namespace

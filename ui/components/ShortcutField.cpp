@@ -188,12 +188,14 @@ void ShortcutKeyButton::paintEvent(QPaintEvent*)
                             radius - inset);
 
     if (!m_active) {
-        // The key's edge along the bottom.
+        // The key's edge along the bottom. Qt shrinks a corner only to half of each side apart,
+        // which would taper the thin bar along its first and last points: round ends instead.
         const QRectF bar(kBarInset, shape.height() - kBarHeight, shape.width() - 2 * kBarInset,
                          kBarHeight);
+        const double barRadius = qMin(radius, kBarHeight / 2);
         painter.setPen(Qt::NoPen);
         painter.setBrush(palette::kLine.in(*this));
-        painter.drawRoundedRect(bar, radius, radius);
+        painter.drawRoundedRect(bar, barRadius, barRadius);
     }
 
     const QFont font = textFont();
