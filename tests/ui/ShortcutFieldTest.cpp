@@ -3,6 +3,7 @@
 #include "ui/components/ShortcutField.h"
 
 #include "services/L.h"
+#include "tests/support/VirtualAnimationClock.h"
 #include "tests/ui/ReducedMotion.h"
 #include "tests/ui/ShortcutFieldRow.h"
 #include "ui/looks/Palette.h"
@@ -319,6 +320,23 @@ TEST_F(ShortcutFieldTest, TheCapturingKeyButtonIsDrawnToItsMeasures)
     while (end < active.width() && active.pixelColor(end, h / 2).alpha() >= 128)
         ++end;
     EXPECT_NEAR(end - start, 7, 1) << "the dot's width";
+}
+
+TEST_F(ShortcutFieldTest, TheCaptureDotBlinksBetweenFullAndDimmedEveryPointSixSeconds)
+{
+    m_still.appearance.reducesMotion = false;
+    testing::VirtualAnimationClock clock;
+    m_row.capture.begin(ShortcutKind::talk);
+    clock.step(std::chrono::milliseconds(0));
+    const ShortcutKeyButton& button = *m_row.talk->keyButton();
+    // Eased in and out: a quarter into a phase it has gone an eighth of the way.
+    clock.play({{150, 0.125}, {300, 0.5}, {600, 1}, {900, 0.5}, {1200, 0}, {1350, 0.125}},
+               [&](const testing::VirtualAnimationClock::Frame& frame) {
+                   SCOPED_TRACE(frame.atMs);
+                   EXPECT_NEAR(button.dotOpacity(), 1 - 0.7 * frame.amount, 0.02);
+               });
+    m_row.capture.stop();
+    EXPECT_DOUBLE_EQ(button.dotOpacity(), 1);
 }
 
 } // namespace
