@@ -12,6 +12,7 @@
 #include "speech/LocalModel.h"
 #include "support/Updater.h"
 
+#include <QMessageBox>
 #include <QUrl>
 
 namespace quillon::app {
@@ -21,6 +22,23 @@ void openInBrowser(const QUrl& address)
     // Detached: xdg-open may wait for the browser it starts to end.
     platform::process::startDetached(QStringLiteral("xdg-open"), {address.toString()});
 }
+
+namespace {
+
+// Application-modal but shown without a nested loop: the main thread goes on serving while the
+// user reads that the sign-in will not outlive this run.
+void showKeychainAlert(int keychainStatus)
+{
+    auto* box = new QMessageBox(QMessageBox::Warning, QStringLiteral("Quillon"),
+                                L("account.keychainTitle"), QMessageBox::Ok);
+    box->setInformativeText(L("account.keychainBody", {keychainStatus}));
+    box->setDefaultButton(QMessageBox::Ok);
+    box->setWindowModality(Qt::ApplicationModal);
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->show();
+}
+
+} // namespace
 
 void installAccountNeighbours(account::Account& account, ShowMainWindow showMainWindow)
 {
@@ -32,6 +50,7 @@ void installAccountNeighbours(account::Account& account, ShowMainWindow showMain
         return onboarding && onboarding->raiseIfVisible();
     };
     account.neighbours.openURL = openInBrowser;
+    account.neighbours.showKeychainAlert = showKeychainAlert;
     account.neighbours.checkForUpdatesInBackground = [] {
         support::Updater::shared().checkInBackground();
     };
@@ -51,16 +70,11 @@ bool AccountAdapter::signInServiceDown() const
     return account::Account::shared().signInServiceDown();
 }
 
-void AccountAdapter::startObservers(std::function<bool()> isBusy,
-                                    std::function<void(const QString&)> showNote)
+void AccountAdapter::startObservers(std::function<bool()> isBusy)
 {
     auto& account = account::Account::shared();
     account.isBusy = std::move(isBusy);
     installAccountNeighbours(account, m_showMainWindow);
-    // The sign-in that could not be kept (no keyring, or one that refused) is told in a note.
-    account.neighbours.showKeychainAlert = [showNote = std::move(showNote)](int status) {
-        showNote(L("account.keychainBody", {status}));
-    };
     account.startObservers();
     // The browser's sign-in callback comes back through the desktop's handler of our scheme.
     pool().post([] {

@@ -32,8 +32,7 @@ public:
     }
     bool signedIn() const override;
     bool signInServiceDown() const override;
-    void startObservers(std::function<bool()> isBusy,
-                        std::function<void(const QString&)> showNote) override;
+    void startObservers(std::function<bool()> isBusy) override;
     Task<void> probeSignIn() override;
     void probeIfDue() override;
     // Refreshes the profile when its last confirmation is older than the interval.

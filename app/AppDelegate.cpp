@@ -41,15 +41,10 @@ bool AppDelegate::applicationDidFinishLaunching()
     ports.ducker->restore();
     ports.accessibility->restoreLeftovers();
     if (featureAccountEnabled())
-        ports.account->startObservers(
-            [weak] {
-                auto controller = weak.lock();
-                return controller && controller->isBusy();
-            },
-            [weak](const QString& note) {
-                if (auto controller = weak.lock())
-                    controller->showNote(note);
-            });
+        ports.account->startObservers([weak] {
+            auto controller = weak.lock();
+            return controller && controller->isBusy();
+        });
     m_vocabularyKeyNotice =
         NotificationObservation(notifications(), notification::kVocabularyKeyInFile, [weak] {
             if (auto controller = weak.lock())

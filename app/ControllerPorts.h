@@ -519,8 +519,7 @@ public:
     virtual ~AccountPort() = default;
     virtual bool signedIn() const = 0;
     virtual bool signInServiceDown() const = 0;
-    virtual void startObservers(std::function<bool()> isBusy,
-                                std::function<void(const QString&)> showNote) = 0;
+    virtual void startObservers(std::function<bool()> isBusy) = 0;
     virtual Task<void> probeSignIn() = 0;
     virtual void probeIfDue() = 0;
     virtual void checkIfStale(double seconds) = 0;

@@ -625,7 +625,7 @@ void StandInOnboarding::promptSignIn()
     m_trace->note(QStringLiteral("onboarding.promptSignIn"));
 }
 
-void StandInAccount::startObservers(std::function<bool()>, std::function<void(const QString&)>)
+void StandInAccount::startObservers(std::function<bool()>)
 {
     m_trace->note(QStringLiteral("account.startObservers"));
 }

@@ -329,8 +329,7 @@ public:
     using Traced::Traced;
     bool signedIn() const override { return isSignedIn; }
     bool signInServiceDown() const override { return serviceDown; }
-    void startObservers(std::function<bool()> isBusy,
-                        std::function<void(const QString&)> showNote) override;
+    void startObservers(std::function<bool()> isBusy) override;
     Task<void> probeSignIn() override;
     void probeIfDue() override;
     void checkIfStale(double seconds) override;
