@@ -90,4 +90,68 @@ QRgb surrounding(const QImage& source, const QRect& rect, int width)
     return mostCommon(counts);
 }
 
+namespace {
+
+// The number of ink pixels in each row of the rectangle.
+QList<int> inkedRows(const QImage& image, const QRect& inside, QRgb background)
+{
+    // A pixel is ink when it stands out at all: the edges of a smoothed stroke count too.
+    constexpr double kInk = 1.5;
+    QList<int> inked;
+    for (int y = inside.top(); y <= inside.bottom(); ++y) {
+        int count = 0;
+        for (int x = inside.left(); x <= inside.right(); ++x)
+            count += contrast(image.pixel(x, y), background | 0xff000000) >= kInk;
+        inked.append(count);
+    }
+    return inked;
+}
+
+// Where the bodies of the lines start, as rows of `inked`: the rows of the lines' bodies hold
+// many strokes; the rows of descenders and ascenders between two lines hold few, and a few rows
+// as sparse inside a line do not part it.
+QList<int> bodyStarts(const QList<int>& inked)
+{
+    constexpr double kBody = 0.15;
+    constexpr int kLeastGap = 3;
+    const double body = std::max(1.0, kBody * *std::max_element(inked.begin(), inked.end()));
+    QList<int> starts;
+    int lastBodyRow = -kLeastGap - 1;
+    for (int row = 0; row < int(inked.size()); ++row) {
+        if (inked[row] < body)
+            continue;
+        if (row - lastBodyRow > kLeastGap)
+            starts.append(row);
+        lastBodyRow = row;
+    }
+    return starts;
+}
+
+} // namespace
+
+QList<double> textLineCentres(const QImage& source, const QRect& rect, QRgb background)
+{
+    const QImage image = opaque(source);
+    const QRect inside = rect & image.rect();
+    const QList<int> inked = inkedRows(image, inside, background);
+    if (inked.isEmpty())
+        return {};
+    const QList<int> starts = bodyStarts(inked);
+    QList<double> centres;
+    for (qsizetype line = 0; line < starts.size(); ++line) {
+        // Each line's rows reach halfway to its neighbours' bodies.
+        const int from = line == 0 ? 0 : (starts[line - 1] + starts[line]) / 2;
+        const int to =
+            line + 1 == starts.size() ? int(inked.size()) : (starts[line] + starts[line + 1]) / 2;
+        double weight = 0;
+        double sum = 0;
+        for (int row = from; row < to; ++row) {
+            weight += inked[row];
+            sum += double(row) * inked[row];
+        }
+        centres.append(inside.top() + sum / weight);
+    }
+    return centres;
+}
+
 } // namespace quillon::test

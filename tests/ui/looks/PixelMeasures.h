@@ -5,6 +5,7 @@
 
 #include <QColor>
 #include <QImage>
+#include <QList>
 #include <QRect>
 
 namespace quillon::test {
@@ -27,5 +28,11 @@ InkOnBackground inkOnBackground(const QImage& image, const QRect& rect);
 QRgb surrounding(const QImage& image, const QRect& rect, int width);
 // The pixel of the rectangle that differs most from `background`, and its contrast.
 InkOnBackground inkAgainst(const QImage& image, const QRect& rect, QRgb background);
+
+// The middle of each line of text in the rectangle, in rows of the image: the mean row of its ink
+// against the background, which many glyphs make steady. A line reaches halfway to its
+// neighbours' bodies (the rows holding many strokes); a last line too short to hold many may go
+// uncounted.
+QList<double> textLineCentres(const QImage& image, const QRect& rect, QRgb background);
 
 } // namespace quillon::test
