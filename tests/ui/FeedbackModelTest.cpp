@@ -16,6 +16,7 @@
 #include "tests/support/LoopbackBackend.h"
 #include "tests/support/MockBackend.h"
 #include "tests/support/ScopedEnvironment.h"
+#include "tests/ui/OwnChild.h"
 #include "ui/components/Buttons.h"
 #include "ui/components/TextFields.h"
 #include "ui/feedback/FeedbackView.h"
@@ -258,7 +259,7 @@ TEST_F(FeedbackForm, TheFailureRowsDotAndTextMirrorRightToLeft)
         image.fill(Qt::white);
         row->render(&image, QPoint(), QRegion(), QWidget::DrawChildren);
         dots[i] = brandColumns(image);
-        auto* text = row->findChild<PaletteText*>();
+        auto* text = quillon::testing::ownChild<PaletteText>(*row);
         ASSERT_NE(text, nullptr);
         textEdges[i] = i ? width - 1 - text->geometry().right() : text->geometry().left();
     }
@@ -292,7 +293,7 @@ TEST_F(FeedbackForm, TheSentViewsCheckIsOnItsCircleAndItsDetailIsCentred)
     EXPECT_NEAR(inside.blue(), wanted.blue(), 2);
     EXPECT_EQ(image.pixelColor(2, 2), canvas) << "the corner is outside the circle";
     PaletteText* detail = nullptr;
-    for (PaletteText* text : view.findChildren<PaletteText*>())
+    for (PaletteText* text : quillon::testing::ownChildren<PaletteText>(view))
         if (text->text() == L(QStringLiteral("fb.sentDetail")) ||
             text->text() == L(QStringLiteral("fb.sentDetailContact")))
             detail = text;
@@ -335,7 +336,7 @@ TEST_F(FeedbackForm, TheAttachSwitchsTwoLinesStandBesideItsBox)
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
     PaletteText* title = nullptr;
     PaletteText* detail = nullptr;
-    for (PaletteText* text : view.findChildren<PaletteText*>()) {
+    for (PaletteText* text : quillon::testing::ownChildren<PaletteText>(view)) {
         if (text->text() == L(QStringLiteral("fb.attach")))
             title = text;
         if (text->text() == FeedbackView::attachDetail(model->latest()))

@@ -466,7 +466,7 @@ TEST_F(PointHeroCard, TheTipKeepsToTwoLines)
         card.show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&card));
         PaletteText* tip = nullptr;
-        for (PaletteText* text : card.findChildren<PaletteText*>())
+        for (PaletteText* text : quillon::testing::ownChildren<PaletteText>(card))
             if (text->accessibleName() == card.tip())
                 tip = text;
         ASSERT_NE(tip, nullptr);

@@ -15,6 +15,7 @@
 #include "services/L.h"
 #include "tests/services/ServicesTestSupport.h"
 #include "tests/support/VirtualAnimationClock.h"
+#include "tests/ui/OwnChild.h"
 #include "ui/insights/ActivityGrid.h"
 #include "ui/insights/InsightCards.h"
 #include "ui/insights/InsightRules.h"
@@ -400,7 +401,7 @@ TEST_F(InsightsPageTest, ATilesFigureShrinksToItsTileAndItsLabelKeepsToTwoLines)
     tile.setFixedWidth(180);
     tile.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&tile));
-    const auto texts = tile.findChildren<PaletteText*>();
+    const auto texts = quillon::testing::ownChildren<PaletteText>(tile);
     ASSERT_EQ(texts.size(), 2);
     PaletteText* value = texts[0]->text() == figure ? texts[0] : texts[1];
     PaletteText* caption = value == texts[0] ? texts[1] : texts[0];
@@ -428,7 +429,7 @@ TEST_F(InsightsPageTest, TheEmptyStatesMessageIsCentredLineByLine)
     empty.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&empty));
     PaletteText* message = nullptr;
-    for (PaletteText* shown : empty.findChildren<PaletteText*>()) {
+    for (PaletteText* shown : quillon::testing::ownChildren<PaletteText>(empty)) {
         if (shown->text() == text)
             message = shown;
     }
@@ -465,7 +466,7 @@ TEST_F(InsightsPageTest, ALongApplicationNameIsCutWithAnEllipsisWithinItsWidth)
         card.show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&card));
         PaletteText* shown = nullptr;
-        for (PaletteText* text : card.findChildren<PaletteText*>()) {
+        for (PaletteText* text : quillon::testing::ownChildren<PaletteText>(card)) {
             if (text->text() == name)
                 shown = text;
         }

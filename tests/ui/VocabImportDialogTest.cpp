@@ -7,6 +7,7 @@
 #include "services/L.h"
 #include "tests/support/EventLoopWaits.h"
 #include "tests/vocabulary/import/FixtureHome.h"
+#include "tests/ui/OwnChild.h"
 #include "ui/components/Buttons.h"
 #include "ui/components/TextFields.h"
 #include "ui/dictionary/VocabImportRows.h"
@@ -278,7 +279,7 @@ TEST_F(VocabImportDialogTest, TheGuidedPasteBoxIsSetApartAndItsTextKeepsToItsPla
     auto* editor = dialog->findChild<InkTextEditor*>();
     ASSERT_TRUE(editor);
     PaletteText* manual = nullptr;
-    for (PaletteText* text : dialog->findChildren<PaletteText*>()) {
+    for (PaletteText* text : quillon::testing::ownChildren<PaletteText>(*dialog)) {
         if (text->isVisible() && text->text() == L("imp.read.manual"))
             manual = text;
     }
@@ -340,7 +341,7 @@ TEST_F(VocabImportDialogTest, APageTitleKeepsToTwoLines)
     auto dialog = show(ImportFile{path});
     ASSERT_TRUE(waitForStep(*dialog, Step::preview));
     PaletteText* title = nullptr;
-    for (PaletteText* text : dialog->findChildren<PaletteText*>())
+    for (PaletteText* text : quillon::testing::ownChildren<PaletteText>(*dialog))
         if (text->isVisible() && text->text() == dialog->model().previewTitle())
             title = text;
     ASSERT_TRUE(title);
@@ -467,7 +468,7 @@ TEST(ImportRowLines, ADetailAndATermKeepToTwoLines)
                                                              : row->sizeHint().height());
         row->layout()->activate();
         PaletteText* shown = nullptr;
-        for (PaletteText* text : row->findChildren<PaletteText*>())
+        for (PaletteText* text : quillon::testing::ownChildren<PaletteText>(*row))
             if (text->text() == longText)
                 shown = text;
         ASSERT_TRUE(shown);
