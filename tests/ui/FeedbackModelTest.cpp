@@ -275,7 +275,7 @@ TEST_F(FeedbackForm, TheSentViewsCheckIsOnItsCircleAndItsDetailIsCentred)
 {
     FeedbackView view(FeedbackModel::make(), [] {});
     QWidget* disc = nullptr;
-    for (IconView* icon : view.findChildren<IconView*>())
+    for (IconView* icon : quillon::testing::ownChildren<IconView>(view))
         if (icon->parentWidget() && icon->parentWidget()->size() == QSize(58, 58))
             disc = icon->parentWidget();
     ASSERT_NE(disc, nullptr) << "an icon in a 58-point frame";

@@ -276,7 +276,7 @@ TEST_F(VocabImportDialogTest, TheGuidedPasteBoxIsSetApartAndItsTextKeepsToItsPla
     auto dialog = show(Guide{App::typeless, std::nullopt});
     ASSERT_TRUE(waitForStep(*dialog, Step::guided));
     settle();
-    auto* editor = dialog->findChild<InkTextEditor*>();
+    auto* editor = quillon::testing::ownChild<InkTextEditor>(*dialog);
     ASSERT_TRUE(editor);
     PaletteText* manual = nullptr;
     for (PaletteText* text : quillon::testing::ownChildren<PaletteText>(*dialog)) {
