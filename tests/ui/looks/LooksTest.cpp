@@ -16,6 +16,7 @@
 #include "input/HealthMonitor.h"
 #include "input/MicDevices.h"
 #include "platform/DesktopConnection.h"
+#include "platform/linux/DesktopWorkspace.h"
 #include "speech/LocalModel.h"
 #include "tests/services/ServicesTestSupport.h"
 #include "tests/ui/ReducedMotion.h"
@@ -207,9 +208,20 @@ namespace {
 // Every page and sheet laid out right to left, with the English texts so that each box keeps its
 // English size, is its English form mirrored: each widget at the mirror image of its place, each
 // line of text and each painted mark at the mirror image of theirs.
+// The desktop's workspace with no default browser: its name comes from a program at no set time,
+// and the browser's icon arriving for one form and not yet for the other would differ.
+class NoDefaultBrowserWorkspace : public platform::DesktopWorkspace
+{
+public:
+    void findDefaultBrowser(BrowserAnswer done) const override { done(std::nullopt); }
+};
+
 class MirroredLooks : public LookScene, public ::testing::WithParamInterface<QString>
 {
 protected:
+    NoDefaultBrowserWorkspace m_workspace;
+    platform::ScopedWorkspace m_useWorkspace{m_workspace};
+
     void SetUp() override { setUpScene(QStringLiteral("en")); }
 
     // The surface's geometry in the language now in place, in its direction.
