@@ -20,12 +20,14 @@ TEST(BrowserOpener, OpeningReturnsWhileTheOpenerStillRuns)
 {
     QTemporaryDir bin;
     ASSERT_TRUE(bin.isValid());
-    // An opener that notes the address it was given, runs a while, then notes its end.
+    // An opener that notes the address it was given, runs a while, then notes its end. The note is
+    // moved into place so that it never appears empty.
     const QString opener = bin.filePath(QStringLiteral("xdg-open"));
     {
         QFile script(opener);
         ASSERT_TRUE(script.open(QIODevice::WriteOnly));
-        script.write("#!/bin/sh\necho \"$1\" > \"$0.opened\"\nsleep 3\ntouch \"$0.ended\"\n");
+        script.write("#!/bin/sh\necho \"$1\" > \"$0.part\"\nmv \"$0.part\" \"$0.opened\"\nsleep 3\n"
+                     "touch \"$0.ended\"\n");
     }
     QFile::setPermissions(opener, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     testing::ScopedEnvironment path("PATH", (bin.path() + u':').toLocal8Bit() + qgetenv("PATH"));

@@ -24,13 +24,13 @@ QByteArray contentsOf(const QString& path)
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
-// A stand-in for the program: notes the address it was started with.
+// A stand-in for the program: notes the address it was started with, moved into place whole.
 QString noteTaker(const QTemporaryDir& folder, const QString& name)
 {
     const QString path = folder.filePath(name);
     QFile script(path);
     EXPECT_TRUE(script.open(QIODevice::WriteOnly));
-    script.write("#!/bin/sh\necho \"$1\" > \"$0.opened\"\n");
+    script.write("#!/bin/sh\necho \"$1\" > \"$0.part\"\nmv \"$0.part\" \"$0.opened\"\n");
     script.close();
     QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     return path;
