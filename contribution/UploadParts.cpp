@@ -102,7 +102,7 @@ QString tempFolder()
 QString newTempFile(const QString& suffix)
 {
     return QDir(tempFolder())
-        .filePath(QStringLiteral("quillon-contrib-") +
+        .filePath(QString::fromLatin1(kTempCopyPrefix) +
                   QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper() + suffix);
 }
 

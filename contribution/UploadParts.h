@@ -18,6 +18,8 @@ namespace quillon::Contribute {
 // The largest part sent; larger audio skips the session, any other larger part is left out.
 inline constexpr qint64 kMaxPartBytes = 30'000'000;
 inline constexpr int kMaxParts = 60;
+// How the name of every temporary copy begins.
+inline constexpr auto kTempCopyPrefix = "quillon-contrib-";
 
 struct UploadPart
 {

@@ -35,6 +35,18 @@ QString makeSession(const QString& name, const QString& events, const QString& b
     return folder;
 }
 
+QStringList leftoverTempFiles(const QString& folder)
+{
+    // Compared by hand: name filters ignore case and can leave folders out.
+    QStringList copies;
+    for (const QString& name :
+         QDir(folder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden |
+                                QDir::System))
+        if (name.startsWith(QLatin1String(kTempCopyPrefix)))
+            copies.append(name);
+    return copies;
+}
+
 WallTime now()
 {
     return currentClock().wallTime();

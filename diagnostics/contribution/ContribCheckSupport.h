@@ -47,6 +47,10 @@ QString makeSession(const QString& name, const QString& events, const QString& b
 
 WallTime now();
 
+// The names of the folder's entries that are the upload's temporary copies (their names begin
+// with the copies' prefix); none when the folder cannot be read.
+QStringList leftoverTempFiles(const QString& folder);
+
 bool signedOutState();
 
 void signOut();

@@ -33,12 +33,6 @@ void writeTextImage(const QString& name, int width, int height, const QString& f
     (void)writeJpeg(image, QDir(folder).filePath(name));
 }
 
-QStringList leftoverTempFiles(const QString& folder)
-{
-    return QDir(folder).entryList({QStringLiteral("quillon-contrib-*")},
-                                  QDir::Files | QDir::Hidden | QDir::System);
-}
-
 // The copies an upload would make of the image, with HEIC allowed and without.
 std::vector<EncodedShot> encodedCopies(const QString& image)
 {

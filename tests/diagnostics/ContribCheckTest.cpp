@@ -1,6 +1,8 @@
 #include "diagnostics/contribution/ContribCheck.h"
 #include "diagnostics/contribution/ContribCheckSupport.h"
 
+#include "contribution/ContributeEnvironment.h"
+#include "contribution/UploadParts.h"
 #include "contribution/UploadQueue.h"
 #include "core/Deadline.h"
 #include "core/Files.h"
@@ -8,6 +10,7 @@
 #include "tests/support/RunTask.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
 
@@ -94,6 +97,39 @@ TEST(ContribCheck, OneWrongExpectationIsReportedByItsLabelAndCountedOnce)
         });
     EXPECT_EQ(failed, QStringList{QStringLiteral("排队记下当时的编号")});
     EXPECT_EQ(contribSummaryLine(tally), QStringLiteral("1/%1 项没通过").arg(cases.size()));
+}
+
+// The cases look for copies an upload left behind by their names alone, so the listing must
+// name every one of them, folders too, and nothing that merely resembles one.
+TEST(ContribCheckFixtures, LeftoverCopiesAreTheEntriesNamedLikeTheUploadsCopies)
+{
+    QTemporaryDir folder;
+    Contribute::ContributeEnvironment environment;
+    environment.tempFolder = folder.path();
+    const QString copy = QFileInfo(Contribute::newTempFile(QStringLiteral(".heic"))).fileName();
+    ASSERT_TRUE(writeAtomically(folder.filePath(copy), "copy"));
+    struct Entry
+    {
+        const char* name;
+        bool isFolder;
+    };
+    const Entry others[] = {
+        {"quillon-contrib-0A1B2C3D", true},  // a copy that is a folder
+        {"Quillon-Contrib-4E5F.jpg", false}, // the prefix in other letters
+        {"old-quillon-contrib-6A7B.jpg", false},
+        {"queue.json", false},
+    };
+    for (const Entry& entry : others) {
+        const QString path = folder.filePath(QString::fromLatin1(entry.name));
+        ASSERT_TRUE(entry.isFolder ? QDir().mkdir(path) : bool(writeAtomically(path, "x")));
+    }
+    QStringList listed = contribcheck::leftoverTempFiles(folder.path());
+    listed.sort();
+    QStringList expected{copy, QStringLiteral("quillon-contrib-0A1B2C3D")};
+    expected.sort();
+    EXPECT_EQ(listed.join(u' ').toStdString(), expected.join(u' ').toStdString());
+    EXPECT_EQ(contribcheck::leftoverTempFiles(folder.filePath(QStringLiteral("missing"))),
+              QStringList{});
 }
 
 TEST(ContribCheck, TheCommandPrintsOnlyItsSummaryAndLeavesNoRunFolder)
