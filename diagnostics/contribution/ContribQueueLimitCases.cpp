@@ -55,18 +55,19 @@ QStringList abortRecordSessions()
     return bodyTexts(abortedSessions(), QStringLiteral("session"));
 }
 
-QString capacityDir(ContribCheckRun& run, int index)
+// A folder that exists nowhere: the full queue's rows stand only for their places in the queue.
+QString capacityDir(int index)
 {
-    return QDir(run.folder).filePath(QStringLiteral("cap-%1").arg(index));
+    return QStringLiteral("/nonexistent/cap-%1").arg(index);
 }
 
 // A full queue of rows due far ahead, whose oldest had started its upload.
-JsonArray capacityRows(ContribCheckRun& run)
+JsonArray capacityRows()
 {
     constexpr double kDueLater = 9999;
     JsonArray rows;
     for (int index = 0; index < kMaxQueueEntries; ++index) {
-        JsonObject row = queueRow(capacityDir(run, index), contributorID(), QStringLiteral("x"),
+        JsonObject row = queueRow(capacityDir(index), contributorID(), QStringLiteral("x"),
                                   {{"terms", basisText()}});
         row.insert(QStringLiteral("at"), secondsSince1970(now()) + kDueLater);
         if (index == 0)
@@ -167,14 +168,14 @@ std::vector<ContribCase> fullQueueCases()
          }},
         {QStringLiteral("排满了：最早的拿掉，开始传过的让后台丢掉"),
          [](ContribCheckRun& run) -> Task<ContribOutcome> {
-             writeQueueFile(run, capacityRows(run));
+             writeQueueFile(run, capacityRows());
              resetStub(run, {});
              markAndEnqueue(run, run.sessionA);
              co_await pollUntil([&run] { return hasFinish(run, QStringLiteral("s-cap")); });
              const QStringList dirs = queuedDirs();
              co_return ContribOutcome{
                  abortedFinishSessions(run).contains(QStringLiteral("s-cap")) &&
-                     dirs.size() == kMaxQueueEntries && !dirs.contains(capacityDir(run, 0)) &&
+                     dirs.size() == kMaxQueueEntries && !dirs.contains(capacityDir(0)) &&
                      dirs.contains(run.sessionA),
                  QStringLiteral("排满了：最早的拿掉，开始传过的让后台丢掉（还排着 %1 段）")
                      .arg(dirs.size())};
