@@ -19,12 +19,16 @@
 #include "tests/support/RunTask.h"
 #include "tests/support/ScopedEnvironment.h"
 
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFileInfo>
+#include <QHostAddress>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QRegularExpression>
+#include <QTcpSocket>
 #include <QTemporaryDir>
+#include <QUrl>
 
 #include <gtest/gtest.h>
 
@@ -147,6 +151,67 @@ TEST(AccountScenarios, PassAgainstTheMockBackend)
     EXPECT_EQ(run.lines.filter(QRegularExpression("^✓ ")).size(), 28) << output;
     EXPECT_TRUE(run.lines.contains("✓ V5 换算（有登录这一步）：[0, 1, 2, 3, 4, 5, 5, 6, 8, 9]"))
         << output;
+}
+
+// The backend address the mock services of a dictation by hand print ("export QUILLON_API=…");
+// empty when they say nothing of it within the limit.
+QString mockServicesBackend(QProcess& services)
+{
+    constexpr int kSayLimitMs = 20000;
+    const QDeadlineTimer deadline(kSayLimitMs);
+    static const QRegularExpression line(QStringLiteral("^export QUILLON_API=(\\S+)$"));
+    while (!deadline.hasExpired()) {
+        while (services.canReadLine()) {
+            const QRegularExpressionMatch match =
+                line.match(QString::fromUtf8(services.readLine()).trimmed());
+            if (match.hasMatch())
+                return match.captured(1);
+        }
+        if (!services.waitForReadyRead(int(deadline.remainingTime())))
+            break;
+    }
+    return {};
+}
+
+// The whole answer to one request of the credential, asked as a client that closes after it.
+QByteArray credentialAnswer(const QString& api)
+{
+    constexpr int kAnswerLimitMs = 10000;
+    QTcpSocket socket;
+    socket.connectToHost(QHostAddress::LocalHost, quint16(QUrl(api).port()));
+    if (!socket.waitForConnected(kAnswerLimitMs))
+        return {};
+    socket.write("POST /api/stt-token HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\n"
+                 "Content-Type: application/json\r\nContent-Length: 2\r\n\r\n{}");
+    QByteArray answer;
+    const QDeadlineTimer deadline(kAnswerLimitMs);
+    while (socket.state() == QAbstractSocket::ConnectedState && !deadline.hasExpired())
+        if (socket.waitForReadyRead(int(deadline.remainingTime())))
+            answer += socket.readAll();
+    return answer + socket.readAll();
+}
+
+// The services a dictation by hand runs against are the backend the account commands are run
+// against too: their credential keeps the backend's records and refusals, and names the
+// script's speech service.
+TEST(AccountScenarios, PassAgainstTheMockServicesOfADictationByHand)
+{
+    QTemporaryDir scratch;
+    const QString script = scratch.filePath(QStringLiteral("dictation.json"));
+    ASSERT_TRUE(writeAtomically(script, R"({"provider": "elevenlabs", "text": "hello"})"));
+    QProcess services;
+    services.start(QStringLiteral(QUILLON_MOCK_SERVICES), {script});
+    const QString api = mockServicesBackend(services);
+    ASSERT_FALSE(api.isEmpty()) << services.readAllStandardError().toStdString();
+
+    const CommandRun run = runCommand("--account-scenarios", api);
+    const std::string output = run.lines.join('\n').toStdString();
+    EXPECT_EQ(run.exitCode, 0) << output;
+    EXPECT_EQ(run.lines.filter(QRegularExpression("^✗ ")).join(u'\n').toStdString(), "");
+    ASSERT_FALSE(run.lines.isEmpty()) << output;
+    EXPECT_EQ(run.lines.last(), "全部通过") << output;
+
+    EXPECT_TRUE(credentialAnswer(api).contains(R"("provider":"elevenlabs")"));
 }
 
 TEST(BackendCheck, SeesTheRefusalsOfAnUnknownToken)
