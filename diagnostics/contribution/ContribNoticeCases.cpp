@@ -158,7 +158,7 @@ std::vector<ContribCase> regionCases()
                switchAccount(QStringLiteral("user-later"));
                return noAccountCountsAsExisting(run);
            }),
-        at(QStringLiteral("默认开的地区、更新前登录的账号：开关开着，也要先看那一句、等说好才传"),
+        at(QStringLiteral("默认开的地区、更新前登录的账号：开关关着，也要先看那一句、等说好才传"),
            [](ContribCheckRun& run) {
                switchAccount(QStringLiteral("user-us"));
                setRegion(run, QStringLiteral("US"));
@@ -193,7 +193,7 @@ std::vector<ContribCase> noticeCases()
              const bool asked = co_await offerSessionC(run);
              co_return !asked && queuedCount() == 0;
          }},
-        at(QStringLiteral("更新后才登录的账号：开关开着，但没看到那一行之前不传"),
+        at(QStringLiteral("更新后才登录的账号：开关关着，先看那一行、说好之前不传"),
            [](ContribCheckRun&) {
                switchAccount(QStringLiteral("user-us-row"));
                storeServerDefault(QStringLiteral("on"));
@@ -250,7 +250,7 @@ std::vector<ContribCase> noticeCases()
                storeServerDefault(QStringLiteral("ask"));
                return !ui::contributionOn() && !consentBasis();
            }),
-        at(QStringLiteral("都变回来：开关开着，告知还是那一次，等说好才传"),
+        at(QStringLiteral("都变回来：开关关着，告知还是那一次，等说好才传"),
            [](ContribCheckRun&) {
                storeServerDefault(QStringLiteral("on"));
                return defaultOnWaitsForYes() && !needsNotice() &&

@@ -8,6 +8,7 @@
 #include "core/Files.h"
 #include "core/ScopedOverride.h"
 #include "tests/support/RunTask.h"
+#include "ui/settings/ContributeSettingRow.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -80,6 +81,27 @@ TEST(ContribCheck, TheSeenSentenceCaseSaysNothingIsSentYet)
     ASSERT_NE(seen, cases.end());
     EXPECT_FALSE(seen->label.contains(QStringLiteral("开始传"))) << qPrintable(seen->label);
     EXPECT_TRUE(seen->label.contains(QStringLiteral("不传"))) << qPrintable(seen->label);
+}
+
+// A label that says how the sharing switch shows says what the interface shows once the case
+// has run: nothing is contributed before a yes, so a server's default "on" shows as off.
+TEST(ContribCheck, ALabelThatNamesTheSwitchSaysHowItShows)
+{
+    const QStringList onClaims = {QStringLiteral("开关开着")};
+    const QStringList offClaims = {QStringLiteral("开关关着"), QStringLiteral("：关着")};
+    const auto claims = [](const QString& label, const QStringList& phrases) {
+        return std::any_of(phrases.begin(), phrases.end(),
+                           [&](const QString& phrase) { return label.contains(phrase); });
+    };
+    int named = 0;
+    runChain(contribCheckCases(), [&](const ContribCase& check, const ContribOutcome&) {
+        const bool claimsOn = claims(check.label, onClaims);
+        if (!claimsOn && !claims(check.label, offClaims))
+            return;
+        ++named;
+        EXPECT_EQ(ui::contributionOn(), claimsOn) << qPrintable(check.label);
+    });
+    EXPECT_GT(named, 0);
 }
 
 TEST(ContribCheck, OneWrongExpectationIsReportedByItsLabelAndCountedOnce)
