@@ -4,6 +4,7 @@
 #include "platform/linux/DesktopEntry.h"
 #include "platform/linux/FfmpegMediaDuration.h"
 #include "platform/linux/FfmpegRecordedMedia.h"
+#include "platform/linux/LeftCrashReports.h"
 #include "platform/linux/WordListFile.h"
 #include "platform/sim/WavData.h"
 #include "tests/platform/WavBytes.h"
@@ -30,6 +31,8 @@ TEST(PlatformReaders, OnlyRegularFilesAreRead)
          [](const QString& path) { return DesktopEntry::read(path).ok(); }},
         {"a word list", "words", "apple\nbanana\n",
          [](const QString& path) { return WordListFile(path).contains("banana"); }},
+        {"a crash report left by an earlier run", ".crash-report-1-2", "signal 11\nframes\n",
+         [](const QString& path) { return payloadOfReport(path).has_value(); }},
     };
     quillon::testing::expectOnlyRegularFilesRead(readers);
 }

@@ -4,6 +4,7 @@
 // them once delivered.
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -130,6 +131,54 @@ TEST_F(CrashReportsOnLinux, AJumpToAddressZeroStillLeavesTheStackItCameFrom)
     }
     EXPECT_GE(returnFromSignal, 0) << next.lines[0].toStdString();
     EXPECT_GT(lastOfTheProgram, returnFromSignal) << next.lines[0].toStdString();
+}
+
+// Reports as a run killed mid-write leaves them, and a link put in a report's place: the next
+// run delivers what was written, drops what holds nothing, and reads nothing through the link.
+TEST_F(CrashReportsOnLinux, ReportsCutShortOrLinkedAwayAreTakenAsFarAsTheyAreReports)
+{
+    const QDir data(m_home.filePath(".quillon"));
+    ASSERT_TRUE(QDir().mkpath(data.path()));
+    const auto place = [&data](const QString& name, const QByteArray& bytes) {
+        QFile file(data.filePath(name));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        ASSERT_EQ(file.write(bytes), bytes.size());
+    };
+    place(".crash-report-1-1", "signal 6\npid 5\nexecutable /opt/q\nframes\n/opt/q(+0x1) [0x");
+    place(".crash-report-1-2", "sig");
+    place(".hang-report-1-3-1", "hang_ms 6100\npid 5\nexec");
+    const QString secret = m_home.filePath("secret");
+    {
+        QFile file(secret);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("signal 11\npid 9\nframes\nsecret frame\n");
+    }
+    ASSERT_TRUE(QFile::link(secret, data.filePath(".crash-report-1-4")));
+
+    const Run next = runChild({"deliver"});
+    ASSERT_EQ(next.lines.size(), 2) << next.lines.join('\n').toStdString();
+    ASSERT_TRUE(next.lines[0].startsWith("crash\t")) << next.lines[0].toStdString();
+    const QJsonObject crashed =
+        payloadOf(next.lines[0]).value("crashDiagnostics").toArray().at(0).toObject();
+    EXPECT_EQ(crashed.value("signalName").toString(), "SIGABRT");
+    EXPECT_EQ(crashed.value("callStack").toArray().at(0).toString(), "/opt/q(+0x1) [0x");
+    ASSERT_TRUE(next.lines[1].startsWith("hang\t")) << next.lines[1].toStdString();
+    EXPECT_EQ(payloadOf(next.lines[1])
+                  .value("hangDiagnostics")
+                  .toArray()
+                  .at(0)
+                  .toObject()
+                  .value("hangDurationMs")
+                  .toInteger(),
+              6100);
+    EXPECT_FALSE(next.lines.join('\n').contains("secret")) << next.lines.join('\n').toStdString();
+
+    // Each report read is gone, the one that held nothing too; the link's target is untouched.
+    for (const char* name : {".crash-report-1-1", ".crash-report-1-2", ".hang-report-1-3-1"})
+        EXPECT_FALSE(QFileInfo::exists(data.filePath(name))) << name;
+    QFile kept(secret);
+    ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+    EXPECT_EQ(kept.readAll(), "signal 11\npid 9\nframes\nsecret frame\n");
 }
 
 } // namespace

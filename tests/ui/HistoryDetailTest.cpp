@@ -16,6 +16,7 @@
 #include "tests/support/EventLoopWaits.h"
 #include "tests/support/HostileSessionTexts.h"
 #include "tests/support/VirtualAnimationClock.h"
+#include "tests/ui/OwnChild.h"
 #include "tests/ui/ReducedMotion.h"
 #include "ui/components/Buttons.h"
 #include "ui/components/PagedText.h"
@@ -135,7 +136,7 @@ protected:
 
     template<typename Button> Button* button(const HistoryDetail& sheet, const char* key) const
     {
-        for (Button* found : sheet.findChildren<Button*>())
+        for (Button* found : quillon::testing::ownChildren<Button>(sheet))
             if (found->text() == L(QString::fromLatin1(key)))
                 return found;
         return nullptr;
