@@ -27,6 +27,7 @@
 #include <QDBusMessage>
 #include <QDBusVirtualObject>
 #include <QFileInfo>
+#include <QProcess>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -159,6 +160,54 @@ TEST_F(PasteAdapterDesktop, AFieldThatSwallowsThePasteIsReportedAsNotLanded)
     EXPECT_EQ(focusedValueOf(fixture), QString::fromUtf8("a😀b世界c")) << "nothing was pasted";
     // The text stays on the clipboard and the pill says the paste may not have arrived.
     EXPECT_FALSE(m_standIns.trace->matching("pill.notice").isEmpty());
+}
+
+// A notification daemon's popup with a reply field, told by its window type: the text goes into
+// the reply, and the pill first says so, then names the application the notification came from,
+// which its first line names.
+TEST_F(PasteAdapterDesktop, AReplyInANotificationIsNamedAfterTheApplicationItCameFrom)
+{
+    // The application the notification came from, another program than the popup's.
+    QProcess sender;
+    sender.start(QStringLiteral("xterm"), {QStringLiteral("-e"), QStringLiteral("cat")});
+    ASSERT_TRUE(sender.waitForStarted(kDeadlineMs));
+    std::optional<QString> senderName;
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            for (const auto& app : platform::workspace().runningApplications()) {
+                if (app.pid == sender.processId() && !app.localizedName.isEmpty())
+                    senderName = app.localizedName;
+            }
+            return senderName.has_value();
+        },
+        kDeadlineMs));
+    FixtureWindow notification("line", {QStringLiteral("--notification"), QStringLiteral("--label"),
+                                        *senderName + QStringLiteral(", Alice: dinner at eight?")});
+    ASSERT_TRUE(notification.labelCentre) << "the notification did not come up";
+    ASSERT_TRUE(waitUntil([&] { return focusedValueOf(notification).has_value(); }, kDeadlineMs))
+        << "the reply field never had the focus";
+    m_standIns.postProcessing->text = QStringLiteral("Yes, see you there.");
+    const auto controller = controllerOverTheDesktop(); // alive for the relabel
+    dictate(controller);
+
+    EXPECT_TRUE(waitUntil(
+        [&] {
+            return focusedValueOf(notification)
+                .value_or(QString())
+                .contains(QStringLiteral("Yes, see you there."));
+        },
+        kDeadlineMs))
+        << "the reply holds "
+        << focusedValueOf(notification).value_or(QStringLiteral("(unreadable)")).toStdString();
+    const QString first = "pill.done " + L("main.meta.pastedInto", {L("paste.notifReply")});
+    const QString named =
+        "pill.done " + L("main.meta.pastedInto", {L("paste.notifReplyFrom", {*senderName})});
+    EXPECT_TRUE(waitUntil([&] { return m_standIns.trace->matching("pill.done").size() == 2; },
+                          kDeadlineMs));
+    EXPECT_EQ(m_standIns.trace->matching("pill.done").join(" | ").toStdString(),
+              (QStringList{first, named}).join(" | ").toStdString());
+    sender.kill();
+    sender.waitForFinished(kDeadlineMs);
 }
 
 // A Qt application started as users start it while the desktop's accessibility was off exposes
