@@ -91,6 +91,15 @@ protected:
         return parsed ? (*parsed)["paste_check"].stringValue() : std::nullopt;
     }
 
+    // What the dictation wrote into the diagnostics beside the session's file.
+    JsonValue diagnosticsOf(const QString& sessionFile)
+    {
+        QFile file(QFileInfo(sessionFile).absolutePath() + u'/' + SessionFiles::kDiagnostics);
+        if (!file.open(QIODevice::ReadOnly))
+            return {};
+        return parseJson(file.readAll()).valueOr(JsonValue());
+    }
+
     std::optional<QString> focusedValueOf(const FixtureWindow& fixture)
     {
         const auto focused = AX::systemFocusedElement();
@@ -208,6 +217,55 @@ TEST_F(PasteAdapterDesktop, AReplyInANotificationIsNamedAfterTheApplicationItCam
               (QStringList{first, named}).join(" | ").toStdString());
     sender.kill();
     sender.waitForFinished(kDeadlineMs);
+}
+
+// An application that shows no fields gets a blind paste, whose claim waits for it to read the
+// clipboard: one that reads it keeps the pasted label, one that never does (it swallows the
+// keystroke) leaves the text on the clipboard with the result card, after a wait of 0.3 s.
+TEST_F(PasteAdapterDesktop, ABlindPasteNeverReadIsLeftWithTheCard)
+{
+    quillon::testing::setDesktopAccessibility(false);
+    const struct
+    {
+        const char* label;
+        QStringList arguments;
+        const char* claim;
+        bool card;
+    } cases[] = {
+        {"read at once", {}, "pasted", false},
+        {"never read", {QStringLiteral("--discard-paste")}, "pending", true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        FixtureWindow fixture("line", c.arguments, FixtureWindow::Accessibility::asUsersHaveIt);
+        ASSERT_TRUE(fixture.labelCentre) << "the fixture window did not come up";
+        ASSERT_TRUE(waitUntil(
+            [&] {
+                const auto front = platform::workspace().frontApplication();
+                return front && front->pid == fixture.pid();
+            },
+            kDeadlineMs));
+        m_standIns.trace->clear();
+        m_standIns.postProcessing->text = QStringLiteral("Meet at noon.");
+        const auto controller = controllerOverTheDesktop(); // alive for the check's callbacks
+        dictate(controller);
+
+        const std::optional<QString> session = m_standIns.records->latestSessionWithResult();
+        ASSERT_TRUE(session);
+        const JsonValue diagnostics = diagnosticsOf(*session);
+        EXPECT_EQ(diagnostics["paste_claim"].stringValue().value_or("(none)").toStdString(),
+                  c.claim);
+        const std::int64_t waitedMs = diagnostics["paste_claim_wait_ms"].toInteger(-1);
+        if (c.card)
+            EXPECT_GE(waitedMs, 300);
+        else
+            EXPECT_LT(waitedMs, 300);
+        const QStringList done = m_standIns.trace->matching("pill.done");
+        ASSERT_FALSE(done.isEmpty());
+        EXPECT_EQ(done.front() == "pill.done " + L("status.copied"), c.card)
+            << done.join(" | ").toStdString();
+        EXPECT_EQ(m_standIns.trace->matching("pill.card").size(), c.card ? 1 : 0);
+    }
 }
 
 // A Qt application started as users start it while the desktop's accessibility was off exposes
