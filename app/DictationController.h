@@ -169,11 +169,10 @@ private:
     Task<QString> waitForPasteClaim(int& waitedMs);
     void schedulePasteCheck(const QString& text, const QString& folder,
                             const std::optional<FocusDecision>& decision, bool blind,
-                            double pasteStart, bool cardFlag,
-                            const std::shared_ptr<const QString>& label);
+                            double pasteStart, bool cardFlag, const QString& label);
     // A paste into a notification's reply field: the caption names the application whose
-    // notification it was, once the background read tells it. `label` is the caption the later
-    // pill steps show; `shown` the one this dictation put on the pill.
+    // notification it was, once the background read tells it. `label` is the caption the pill's
+    // outcome shows; `shown` the one this dictation put on the pill.
     Task<void> relabelForNotificationReply(std::shared_ptr<QString> label, QString shown);
     void offerActionLineTip(const QString& verdict, const QString& text, bool agentVersion);
     void showCopied(const std::optional<QString>& text, const QString& folder);

@@ -211,6 +211,11 @@ Task<void> DictationController::deliver(QString folder, QString text,
         target = paste.frontTargetName();
     if (target)
         label = L("main.meta.pastedInto", {*target});
+    // The pill's outcome shows the changed label once the reply's source is known; the paste
+    // check's later steps keep this one.
+    auto relabel = std::make_shared<QString>(label);
+    if (decision->notificationReply)
+        spawn(mainExecutor(), relabelForNotificationReply(relabel, label));
 
     std::optional<QString> claim;
     std::optional<int> claimWaitMs;
@@ -223,12 +228,9 @@ Task<void> DictationController::deliver(QString folder, QString text,
     } else {
         claim = QStringLiteral("pasted");
     }
-    auto relabel = std::make_shared<QString>(label);
-    schedulePasteCheck(text, folder, decision, blind, pasteStart, cardFlag, relabel);
+    schedulePasteCheck(text, folder, decision, blind, pasteStart, cardFlag, label);
     const PillAction outcome = cardFlag ? PillAction::copiedWithCard : PillAction::pastedLabel;
     const FieldsHidden hidden = target ? decision->fieldsHidden : FieldsHidden::no;
-    if (decision->notificationReply)
-        spawn(mainExecutor(), relabelForNotificationReply(relabel, label));
     commonTail(folder, *diag, true, false, claim, claimWaitMs,
                [this, outcome, relabel, text, folder, hidden, target] {
                    applyPillAction(outcome, *relabel, text, folder);
@@ -270,7 +272,7 @@ Task<QString> DictationController::waitForPasteClaim(int& waitedMs)
 void DictationController::schedulePasteCheck(const QString& text, const QString& folder,
                                              const std::optional<FocusDecision>& decision,
                                              bool blind, double pasteStart, bool cardFlag,
-                                             const std::shared_ptr<const QString>& label)
+                                             const QString& label)
 {
     const std::optional<FrontApplication> front = m_ports.desktop->frontApplication();
     if (!m_ports.accessibility->trusted() || !front)
@@ -299,7 +301,7 @@ void DictationController::schedulePasteCheck(const QString& text, const QString&
     auto act = [self = weak(), label, text, folder](PillAction action) {
         return [self, action, label, text, folder] {
             if (auto controller = self.lock())
-                controller->applyPillAction(action, *label, text, folder);
+                controller->applyPillAction(action, label, text, folder);
         };
     };
     run.onMissed = act(cardFlag ? PillAction::nothing : PillAction::missedNotice);

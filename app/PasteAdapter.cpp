@@ -42,6 +42,12 @@ double uptimeOf(double wallSeconds)
 constexpr std::int64_t kImagesNoticeTag = 39512;
 constexpr double kImagesNoticeSeconds = 10;
 
+// An application answers no accessibility call while it takes a paste from our clipboard (its
+// event loop waits for the transfer): the first read of a reply field right after the paste
+// fails. It is read again a little later, within the pasted label's time on the pill.
+constexpr int kSourceReads = 3;
+constexpr Seconds kSourceReadPause{0.25};
+
 // The two clocks are read a moment apart: times within a millisecond are the same moment.
 constexpr double kSameMoment = 0.001;
 
@@ -129,7 +135,12 @@ Task<std::optional<QString>> PasteAdapter::notificationSource()
 {
     Executor& home = Executor::current();
     co_await on(pool());
-    std::optional<QString> name = quillon::FocusDecision::focusedNotificationSource();
+    std::optional<QString> name;
+    for (int read = 0; read < kSourceReads && !name; ++read) {
+        if (read > 0)
+            co_await after(kSourceReadPause);
+        name = quillon::FocusDecision::focusedNotificationSource();
+    }
     co_await on(home);
     co_return name;
 }

@@ -84,9 +84,9 @@ platform::RunningApplication judgedApplication(const platform::RunningApplicatio
 void judge(const platform::RunningApplication& judged, FocusDecision& decision)
 {
     const std::optional<QString> judgedId = bundleIdOf(judged);
-    if (FocusDecision::isNotificationReply(judgedId, decision.state, decision.reason,
-                                           FocusDecision::secureInputOwner(judged.pid) ==
-                                               u"front")) {
+    if (FocusDecision::isNotificationReply(
+            platform::workspace().focusInNotification(), decision.state, decision.reason,
+            FocusDecision::secureInputOwner(judged.pid) == u"front")) {
         decision.otherApp = L(QStringLiteral("paste.notifReply"));
         decision.notificationReply = true;
     } else if (bundleIDMatches(judgedId, BlindPaste::system())) {
@@ -269,12 +269,11 @@ std::optional<QString> FocusDecision::appCategory(const std::optional<QString>& 
     return std::nullopt;
 }
 
-bool FocusDecision::isNotificationReply(const std::optional<QString>& bundleId,
-                                        InputFocusState state, const QString& reason,
-                                        bool secureInputIsFront)
+bool FocusDecision::isNotificationReply(bool focusInNotification, InputFocusState state,
+                                        const QString& reason, bool secureInputIsFront)
 {
-    return bundleIDMatches(bundleId, BlindPaste::notificationUI()) &&
-           state == InputFocusState::input && reason == u"text" && !secureInputIsFront;
+    return focusInNotification && state == InputFocusState::input && reason == u"text" &&
+           !secureInputIsFront;
 }
 
 void FocusDecision::writeDiagnostics(RecordingDiag& diag, const FocusDecision& decision)

@@ -64,7 +64,10 @@ struct FocusDecision
                                bool systemInterface);
     // A blind paste, or a paste into a focus that only offers text replacement.
     static bool isBlind(const FocusDecision& decision);
-    static bool isNotificationReply(const std::optional<QString>& bundleId, InputFocusState state,
+    // A text field in one of the desktop's notification popups, whose process holds no secure
+    // input: the notification's reply field. Told by the popup's window, not by its process,
+    // which may show other fields (a desktop shell's launcher search).
+    static bool isNotificationReply(bool focusInNotification, InputFocusState state,
                                     const QString& reason, bool secureInputIsFront);
     // The "focus_*" keys of the recording's diagnostics.
     static void writeDiagnostics(RecordingDiag& diag, const FocusDecision& decision);

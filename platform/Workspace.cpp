@@ -17,6 +17,11 @@ void Workspace::findDefaultBrowser(BrowserAnswer done) const
     mainExecutor().post([done = std::move(done)] { done(std::nullopt); });
 }
 
+bool Workspace::focusInNotification() const
+{
+    return false;
+}
+
 void Workspace::stopWatching() {}
 
 void Workspace::close() {}

@@ -107,6 +107,10 @@ public:
     // waits for the desktop; call it on the main thread. None by default.
     using BrowserAnswer = std::function<void(std::optional<QString> bundleId)>;
     virtual void findDefaultBrowser(BrowserAnswer done) const;
+    // Whether the keyboard focus is in one of the desktop's notification popups (on X11 a window
+    // whose type names a notification): a text field there is the notification's reply field.
+    // Any thread. False by default.
+    virtual bool focusInNotification() const;
 };
 
 // The process-wide workspace of the selected desktop.

@@ -466,31 +466,26 @@ void systemRows(Cases& cases)
 
 void notificationRows(Cases& cases)
 {
-    const QString notifications = BlindPaste::notificationUI().value(0);
-    const QString alerts = QStringLiteral("com.apple.usernotificationcenter");
     struct Row
     {
         QString description;
-        QString bundleId;
+        bool inNotification;
         S state;
         QString reason;
         bool secureFront;
         bool expected;
     };
     const std::vector<Row> rows = {
-        {"通知里的回复框", notifications, S::input, "text", false, true},
-        {"通知里的回复框（大小写不同）", notifications.toUpper(), S::input, "text", false, true},
-        {"通知进程自己占着安全输入", notifications, S::input, "text", true, false},
-        {"老式提示框的文字", alerts, S::input, "text", false, false},
-        {"老式提示框能替换（还是卡片）", alerts, S::input, "replace_text", false, false},
-        {"焦点在通知窗口本身", notifications, S::unknown, "opaque", false, false},
-        {"通知里的密码框", notifications, S::notInput, "secure", false, false},
-        {"别的系统界面的输入框", BlindPaste::system().value(2), S::input, "text", false, false},
-        {"又一个系统界面的输入框", BlindPaste::system().value(3), S::input, "text", false, false},
+        {"通知里的回复框", true, S::input, "text", false, true},
+        {"通知进程自己占着安全输入", true, S::input, "text", true, false},
+        {"通知外的输入框（同一进程的面板搜索框）", false, S::input, "text", false, false},
+        {"通知里只能替换的文字", true, S::input, "replace_text", false, false},
+        {"焦点在通知窗口本身", true, S::unknown, "opaque", false, false},
+        {"通知里的密码框", true, S::notInput, "secure", false, false},
     };
     for (const Row& row : rows)
         add(cases, QStringLiteral("通知回复：") + row.description,
-            flag(FocusDecision::isNotificationReply(row.bundleId, row.state, row.reason,
+            flag(FocusDecision::isNotificationReply(row.inNotification, row.state, row.reason,
                                                     row.secureFront)),
             flag(row.expected));
 }

@@ -108,6 +108,11 @@ std::optional<RunningApplication> DesktopWorkspace::frontApplication() const
     return x11ActiveApplication();
 }
 
+bool DesktopWorkspace::focusInNotification() const
+{
+    return !m_closed && x11FocusInNotification();
+}
+
 bool DesktopWorkspace::requestTerminate(qint64 pid)
 {
     // Only a process the desktop shows as an application: any other number may name a process

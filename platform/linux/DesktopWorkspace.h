@@ -32,6 +32,7 @@ public:
 
     std::vector<RunningApplication> runningApplications() const override;
     std::optional<RunningApplication> frontApplication() const override;
+    bool focusInNotification() const override;
     // SIGTERM, the request to end that a process may handle, to a running application other
     // than this process.
     bool requestTerminate(qint64 pid) override;

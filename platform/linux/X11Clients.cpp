@@ -12,6 +12,7 @@
 #include <xcb/xcbext.h>
 
 #include <algorithm>
+#include <array>
 #include <cstdlib>
 #include <map>
 #include <memory>
@@ -99,6 +100,27 @@ public:
         std::unique_ptr<xcb_res_query_client_ids_reply_t, FreeReply> reply(
             static_cast<xcb_res_query_client_ids_reply_t*>(await(cookie->sequence)));
         return clientPidIn(reply.get());
+    }
+
+    // The window with the keyboard focus; none when the focus is nowhere or follows the pointer.
+    std::optional<xcb_window_t> focusWindow()
+    {
+        std::unique_ptr<xcb_get_input_focus_reply_t, FreeReply> reply(
+            static_cast<xcb_get_input_focus_reply_t*>(
+                await(xcb_get_input_focus(m_connection).sequence)));
+        if (!reply || reply->focus == XCB_NONE || reply->focus == XCB_INPUT_FOCUS_POINTER_ROOT)
+            return std::nullopt;
+        return reply->focus;
+    }
+
+    std::optional<xcb_window_t> parent(xcb_window_t window)
+    {
+        std::unique_ptr<xcb_query_tree_reply_t, FreeReply> reply(
+            static_cast<xcb_query_tree_reply_t*>(
+                await(xcb_query_tree(m_connection, window).sequence)));
+        if (!reply)
+            return std::nullopt;
+        return reply->parent;
     }
 
     // Sends a client message to the root window, where the window manager hears it.
@@ -407,6 +429,38 @@ std::optional<RunningApplication> x11ActiveApplication()
             return front;
         });
     return active.value_or(std::nullopt);
+}
+
+bool x11FocusInNotification()
+{
+    // A toolkit may focus a child of its top-level window; window managers that reparent put
+    // frames above it. Both are a few levels at most.
+    constexpr int kMostLevels = 8;
+    const auto inNotification = withReader<bool>([](Reader& reader, xcb_window_t root) {
+        const xcb_atom_t typeAtom = reader.atom("_NET_WM_WINDOW_TYPE");
+        if (typeAtom == XCB_ATOM_NONE)
+            return false;
+        const std::array<xcb_atom_t, 2> notifications = {
+            reader.atom("_NET_WM_WINDOW_TYPE_NOTIFICATION"),
+            reader.atom("_KDE_NET_WM_WINDOW_TYPE_CRITICAL_NOTIFICATION")};
+        std::optional<xcb_window_t> window = reader.focusWindow();
+        for (int level = 0;
+             window && *window != root && *window != XCB_WINDOW_NONE && level < kMostLevels;
+             ++level) {
+            const std::vector<uint32_t> types =
+                cardinals(reader.property(reader.request(*window, typeAtom, XCB_ATOM_ATOM)));
+            if (!types.empty()) {
+                return std::any_of(types.begin(), types.end(), [&](uint32_t type) {
+                    return type != XCB_ATOM_NONE &&
+                           std::find(notifications.begin(), notifications.end(), type) !=
+                               notifications.end();
+                });
+            }
+            window = reader.parent(*window);
+        }
+        return false;
+    });
+    return inNotification.value_or(false);
 }
 
 bool x11ActivateApplication(const QString& applicationId)

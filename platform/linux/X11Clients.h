@@ -40,6 +40,11 @@ std::optional<RunningApplication> x11ActiveApplication();
 // when no such window shows or the server did not answer in time.
 bool x11ActivateApplication(const QString& applicationId);
 
+// Whether the window with the keyboard focus, or the nearest of its ancestors that has a window
+// type, is a notification (_NET_WM_WINDOW_TYPE_NOTIFICATION, or KDE's critical notification).
+// False without a focus, a typed window or an answer in time.
+bool x11FocusInNotification();
+
 // The other names windows of the application with this id showed so far: the instance part of
 // WM_CLASS and the desktop-file id of _GTK_APPLICATION_ID, where they differ from the id.
 QStringList x11NamesOf(const QString& bundleId);

@@ -39,9 +39,22 @@ void SimWorkspace::setFront(qint64 pid)
     {
         std::lock_guard lock(m_lock);
         m_front = pid;
+        m_focusInNotification = false;
     }
     if (const auto front = frontApplication())
         announce(Event::Activated, *front);
+}
+
+void SimWorkspace::setFocusInNotification(bool inNotification)
+{
+    std::lock_guard lock(m_lock);
+    m_focusInNotification = inNotification;
+}
+
+bool SimWorkspace::focusInNotification() const
+{
+    std::lock_guard lock(m_lock);
+    return m_focusInNotification;
 }
 
 std::vector<qint64> SimWorkspace::terminateRequests() const

@@ -14,7 +14,10 @@ class SimWorkspace : public Workspace
 public:
     void launch(RunningApplication application);
     void terminate(qint64 pid);
+    // Brings an application to the front, its focus in an ordinary window.
     void setFront(qint64 pid);
+    // Puts the front application's focus in a notification popup of its, or back out of one.
+    void setFocusInNotification(bool inNotification);
     // The pids that requestTerminate was asked about, in order.
     std::vector<qint64> terminateRequests() const;
     // Installs an application at a location; names default to the location's last component.
@@ -41,6 +44,7 @@ public:
     std::optional<QString> applicationCategory(const QString& location) const override;
     std::optional<QString> applicationIcon(const QString& location) const override;
     void findDefaultBrowser(BrowserAnswer done) const override;
+    bool focusInNotification() const override;
 
 private:
     void announce(Event event, const RunningApplication& application);
@@ -48,6 +52,7 @@ private:
     mutable std::mutex m_lock;
     std::vector<RunningApplication> m_running;
     std::optional<qint64> m_front;
+    bool m_focusInNotification = false; // guarded by m_lock, like m_front
     std::vector<qint64> m_terminateRequests;
     std::vector<std::pair<int, Observer>> m_observers;
     int m_nextObserver = 1;

@@ -204,6 +204,7 @@ TEST_F(FocusDeciding, ANotificationReplyIsPastedAndNamed)
     const SimNode field =
         textField(m_sim.addWindow(m_sim.addApplication(notifications), QRectF(0, 0, 10, 10)));
     m_sim.setFocus(field);
+    m_workspace.setFocusInNotification(true);
     FocusDecision decision = decide();
     EXPECT_EQ(decision.action, A::paste);
     EXPECT_TRUE(decision.notificationReply);
@@ -213,6 +214,36 @@ TEST_F(FocusDeciding, ANotificationReplyIsPastedAndNamed)
     decision = decide();
     EXPECT_FALSE(decision.notificationReply);
     EXPECT_EQ(decision.action, A::card) << "held secure input keeps the system interface's card";
+}
+
+// The process that draws the notifications may draw other fields too (a desktop shell's panel
+// with its launcher search): only a field in a notification's own window is its reply field.
+TEST_F(FocusDeciding, OnlyAFieldInANotificationWindowIsAReply)
+{
+    const struct
+    {
+        const char* name;
+        QString bundleId;
+        bool inNotification;
+        bool reply;
+    } cases[] = {
+        {"the shell's launcher search", "plasmashell", false, false},
+        {"the shell's notification", "plasmashell", true, true},
+        {"another daemon's notification", "org.example.notifier", true, true},
+        {"an editor", "org.example.editor", false, false},
+    };
+    qint64 pid = 600;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ++pid;
+        front(c.bundleId, pid, "Shell");
+        m_sim.setFocus(textField(m_sim.addWindow(m_sim.addApplication(pid), QRectF(0, 0, 10, 10))));
+        m_workspace.setFocusInNotification(c.inNotification);
+        const FocusDecision decision = decide();
+        EXPECT_EQ(decision.action, A::paste);
+        EXPECT_EQ(decision.notificationReply, c.reply);
+        EXPECT_EQ(decision.otherApp == L("paste.notifReply"), c.reply);
+    }
 }
 
 TEST_F(FocusDeciding, AFocusOwnedByAnotherProcessNamesThatApplication)

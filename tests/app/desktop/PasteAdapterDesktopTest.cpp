@@ -27,6 +27,7 @@
 #include <QDBusMessage>
 #include <QDBusVirtualObject>
 #include <QFileInfo>
+#include <QProcess>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -88,6 +89,15 @@ protected:
             return std::nullopt;
         const auto parsed = parseJson(file.readAll());
         return parsed ? (*parsed)["paste_check"].stringValue() : std::nullopt;
+    }
+
+    // What the dictation wrote into the diagnostics beside the session's file.
+    JsonValue diagnosticsOf(const QString& sessionFile)
+    {
+        QFile file(QFileInfo(sessionFile).absolutePath() + u'/' + SessionFiles::kDiagnostics);
+        if (!file.open(QIODevice::ReadOnly))
+            return {};
+        return parseJson(file.readAll()).valueOr(JsonValue());
     }
 
     std::optional<QString> focusedValueOf(const FixtureWindow& fixture)
@@ -159,6 +169,103 @@ TEST_F(PasteAdapterDesktop, AFieldThatSwallowsThePasteIsReportedAsNotLanded)
     EXPECT_EQ(focusedValueOf(fixture), QString::fromUtf8("a😀b世界c")) << "nothing was pasted";
     // The text stays on the clipboard and the pill says the paste may not have arrived.
     EXPECT_FALSE(m_standIns.trace->matching("pill.notice").isEmpty());
+}
+
+// A notification daemon's popup with a reply field, told by its window type: the text goes into
+// the reply, and the pill first says so, then names the application the notification came from,
+// which its first line names.
+TEST_F(PasteAdapterDesktop, AReplyInANotificationIsNamedAfterTheApplicationItCameFrom)
+{
+    // The application the notification came from, another program than the popup's.
+    QProcess sender;
+    sender.start(QStringLiteral("xterm"), {QStringLiteral("-e"), QStringLiteral("cat")});
+    ASSERT_TRUE(sender.waitForStarted(kDeadlineMs));
+    std::optional<QString> senderName;
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            for (const auto& app : platform::workspace().runningApplications()) {
+                if (app.pid == sender.processId() && !app.localizedName.isEmpty())
+                    senderName = app.localizedName;
+            }
+            return senderName.has_value();
+        },
+        kDeadlineMs));
+    FixtureWindow notification("line", {QStringLiteral("--notification"), QStringLiteral("--label"),
+                                        *senderName + QStringLiteral(", Alice: dinner at eight?")});
+    ASSERT_TRUE(notification.labelCentre) << "the notification did not come up";
+    ASSERT_TRUE(waitUntil([&] { return focusedValueOf(notification).has_value(); }, kDeadlineMs))
+        << "the reply field never had the focus";
+    m_standIns.postProcessing->text = QStringLiteral("Yes, see you there.");
+    const auto controller = controllerOverTheDesktop(); // alive for the relabel
+    dictate(controller);
+
+    EXPECT_TRUE(waitUntil(
+        [&] {
+            return focusedValueOf(notification)
+                .value_or(QString())
+                .contains(QStringLiteral("Yes, see you there."));
+        },
+        kDeadlineMs))
+        << "the reply holds "
+        << focusedValueOf(notification).value_or(QStringLiteral("(unreadable)")).toStdString();
+    const QString first = "pill.done " + L("main.meta.pastedInto", {L("paste.notifReply")});
+    const QString named =
+        "pill.done " + L("main.meta.pastedInto", {L("paste.notifReplyFrom", {*senderName})});
+    EXPECT_TRUE(waitUntil([&] { return m_standIns.trace->matching("pill.done").size() == 2; },
+                          kDeadlineMs));
+    EXPECT_EQ(m_standIns.trace->matching("pill.done").join(" | ").toStdString(),
+              (QStringList{first, named}).join(" | ").toStdString());
+    sender.kill();
+    sender.waitForFinished(kDeadlineMs);
+}
+
+// An application that shows no fields gets a blind paste, whose claim waits for it to read the
+// clipboard: one that reads it keeps the pasted label, one that never does (it swallows the
+// keystroke) leaves the text on the clipboard with the result card, after a wait of 0.3 s.
+TEST_F(PasteAdapterDesktop, ABlindPasteNeverReadIsLeftWithTheCard)
+{
+    quillon::testing::setDesktopAccessibility(false);
+    const struct
+    {
+        const char* label;
+        QStringList arguments;
+        const char* claim;
+        bool card;
+    } cases[] = {
+        {"read at once", {}, "pasted", false},
+        {"never read", {QStringLiteral("--discard-paste")}, "pending", true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        FixtureWindow fixture("line", c.arguments, FixtureWindow::Accessibility::asUsersHaveIt);
+        ASSERT_TRUE(fixture.labelCentre) << "the fixture window did not come up";
+        ASSERT_TRUE(waitUntil(
+            [&] {
+                const auto front = platform::workspace().frontApplication();
+                return front && front->pid == fixture.pid();
+            },
+            kDeadlineMs));
+        m_standIns.trace->clear();
+        m_standIns.postProcessing->text = QStringLiteral("Meet at noon.");
+        const auto controller = controllerOverTheDesktop(); // alive for the check's callbacks
+        dictate(controller);
+
+        const std::optional<QString> session = m_standIns.records->latestSessionWithResult();
+        ASSERT_TRUE(session);
+        const JsonValue diagnostics = diagnosticsOf(*session);
+        EXPECT_EQ(diagnostics["paste_claim"].stringValue().value_or("(none)").toStdString(),
+                  c.claim);
+        const std::int64_t waitedMs = diagnostics["paste_claim_wait_ms"].toInteger(-1);
+        if (c.card)
+            EXPECT_GE(waitedMs, 300);
+        else
+            EXPECT_LT(waitedMs, 300);
+        const QStringList done = m_standIns.trace->matching("pill.done");
+        ASSERT_FALSE(done.isEmpty());
+        EXPECT_EQ(done.front() == "pill.done " + L("status.copied"), c.card)
+            << done.join(" | ").toStdString();
+        EXPECT_EQ(m_standIns.trace->matching("pill.card").size(), c.card ? 1 : 0);
+    }
 }
 
 // A Qt application started as users start it while the desktop's accessibility was off exposes

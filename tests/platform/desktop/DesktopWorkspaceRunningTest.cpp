@@ -216,6 +216,37 @@ TEST_F(DesktopWorkspaceRunning, TheFrontApplicationIsItsListedEntry)
     EXPECT_EQ(running[indexOf(running, front.pid())], *active);
 }
 
+// A notification daemon's popup with a reply field is told by its window type, not by its
+// process: the same field in an ordinary window is not in a notification.
+TEST_F(DesktopWorkspaceRunning, TheFocusIsInANotificationOnlyInsideANotificationPopup)
+{
+    const DesktopWorkspace workspace;
+    const struct
+    {
+        const char* name;
+        QStringList arguments;
+        bool inNotification;
+    } cases[] = {
+        {"a notification popup", {QStringLiteral("--notification")}, true},
+        {"an ordinary window", {}, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        FixtureWindow window("line", c.arguments);
+        ASSERT_TRUE(window.labelCentre) << "the fixture window did not come up";
+        QElapsedTimer timer;
+        timer.start();
+        while (workspace.frontApplication().value_or(RunningApplication{}).pid != window.pid() &&
+               timer.elapsed() < kDeadlineMs)
+            QTest::qWait(100);
+        ASSERT_EQ(workspace.frontApplication().value_or(RunningApplication{}).pid, window.pid());
+        // The window manager gives the keyboard to the window it made active.
+        while (workspace.focusInNotification() != c.inNotification && timer.elapsed() < kDeadlineMs)
+            QTest::qWait(100);
+        EXPECT_EQ(workspace.focusInNotification(), c.inNotification);
+    }
+}
+
 TEST_F(DesktopWorkspaceRunning, OnlyAListedApplicationOtherThanThisOneIsAskedToEnd)
 {
     DesktopWorkspace workspace;
