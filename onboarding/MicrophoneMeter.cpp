@@ -77,7 +77,8 @@ void MicrophoneMeter::start()
         if (m_state->capture || m_state->opening)
             return;
         m_state->opening = true;
-        m_state->facts = {};
+        // A start after a failure keeps it told until it hears audio or fails again.
+        m_state->facts.delivered = false;
         m_state->meter = {};
         m_state->blockFrames = 0;
         m_state->levelTold = false;
@@ -94,7 +95,7 @@ void MicrophoneMeter::start()
             std::lock_guard guard(state->lock);
             if (state->generation != generation)
                 return;
-            state->facts.delivered = true;
+            state->facts = {.delivered = true, .failed = false};
             for (std::int64_t frame = 0; frame < buffer.frameCount(); ++frame) {
                 state->block[state->blockFrames++] = firstChannelSample(buffer, frame);
                 if (state->blockFrames < state->block.size())

@@ -326,7 +326,13 @@ void Onboarding::startPolling()
 {
     poll();
     m_model->stepChanged();
-    m_pollTimer = Timer::repeating(mainExecutor(), Seconds(kPollSeconds), [this] { poll(); });
+    m_pollTimer = Timer::repeating(mainExecutor(), Seconds(kPollSeconds), [this] {
+        // A capture that could not start is tried again at each tick on its step: not at the
+        // poll its failure asks for, which would retry without pause.
+        if (m_model->step() == Step::microphone)
+            m_meter->start();
+        poll();
+    });
     m_devicesListener = platform::audioOutputs().addDevicesListener([this] {
         // A new default source is probed afresh.
         if (m_model->step() == Step::microphone && m_window) {

@@ -20,6 +20,8 @@
 #include "onboarding/TalkKeyRow.h"
 #include "onboarding/TaskChip.h"
 #include "onboarding/TryHereTag.h"
+#include "platform/sim/SimAudioOutputs.h"
+#include "platform/sim/SimMicrophone.h"
 #include "services/L.h"
 #include "tests/account/AccountTestSupport.h"
 #include "tests/support/VirtualAnimationClock.h"
@@ -1857,6 +1859,39 @@ TEST(LearnNote, ASelectionOfTenCharactersShowsWholeAndOneOfElevenIsShortened)
               L("main.ptr.trySelected", {"0123456789…"}));
     EXPECT_EQ(LearnPointVisual::selectionNote(LearnSeen::clickSelect(3, "two\nlines")),
               L("main.ptr.tryClickSelected", {L("act.tripleClick"), "two lines"}));
+}
+
+
+// A microphone that could not be opened is tried again at the next poll: the page keeps showing
+// the refusal meanwhile, and shows the microphone granted once a start hears it.
+TEST_F(OnboardingScene, AMicrophoneThatCouldNotStartIsTriedAgainAtTheNextPoll)
+{
+    platform::sim::SimAudioOutputs outputs;
+    outputs.setDevices(
+        {{.info = {.uid = "desk-mic", .name = "Desk Microphone", .hasInput = true}}});
+    outputs.setDefaultInput("desk-mic");
+    const platform::ScopedAudioOutputs useOutputs{outputs};
+    platform::sim::SimMicrophone microphone;
+    const platform::ScopedMicrophone useMicrophone{microphone};
+    scene.account().setSignedIn(true);
+    scene.defaults->setInteger("onboardingStep", rawValue(Step::microphone));
+    const PermissionState& state = onboarding().model().permissions();
+    // Held by another program until the page shows the refusal.
+    microphone.setRefusingStarts(true);
+    onboarding().show();
+    for (int tick = 0; tick < 50 && !state.micDenied; ++tick)
+        settle();
+    ASSERT_TRUE(state.micDenied) << "the page shows the refusal";
+    microphone.setRefusingStarts(false);
+    const int opensWhenRefused = microphone.openCount();
+    for (int tick = 0; tick < 50 && !state.mic; ++tick) {
+        settle();
+        EXPECT_TRUE(state.micDenied || state.mic) << "the refusal left the page at " << tick;
+    }
+    EXPECT_TRUE(state.mic) << "a later poll's start opened the microphone";
+    EXPECT_GT(microphone.openCount(), opensWhenRefused);
+    // Before the desktop it listens to goes.
+    controller.reset();
 }
 
 } // namespace
