@@ -1489,9 +1489,10 @@ TEST_F(DictatePage, TheTryHereTagStandsOverThePicturesTopEdgeWhileAccessibilityI
     }
 }
 
-// Ease-out over 0.4 s: 1 - (1 - t / 0.4 s)^2 of the way.
+// A spring of response 0.4 s and damping fraction 0.75, settled after 0.62 s (after passing
+// its place from 0.23 s on: its opacity stays full).
 constexpr std::initializer_list<quillon::testing::VirtualAnimationClock::Frame> kPracticeFrames = {
-    {0, 0}, {100, 0.4375}, {200, 0.75}, {400, 1}, {500, 1}};
+    {0, 0}, {50, 0.206}, {100, 0.543}, {200, 0.9521}, {700, 1}};
 
 // The speed line leads with a drawn bolt in the granted green, not a bolt character in the ink.
 TEST_F(DictatePage, TheSpeedLineLeadsWithAGreenBolt)
@@ -1629,8 +1630,10 @@ TEST_F(DictatePage, ASentMessageGrowsFromItsTrailingCornerAndTheHintFadesAway)
     QTest::keyClicks(chat->field(), "hello there");
     QTest::keyClick(chat->field(), Qt::Key_Return);
     ASSERT_EQ(onboarding().model().dictSent(), QStringList{"hello there"});
-    // Ease-out over 0.35 s.
-    clock.play({{0, 0}, {100, 0.4898}, {175, 0.75}, {350, 1}, {400, 1}}, [&](const auto& frame) {
+    // A spring of response 0.35 s and damping fraction 0.8, settled after 0.52 s.
+    const std::initializer_list<quillon::testing::VirtualAnimationClock::Frame> frames = {
+        {0, 0}, {50, 0.2478}, {100, 0.608}, {200, 0.9682}, {600, 1}};
+    clock.play(frames, [&](const auto& frame) {
         SCOPED_TRACE(frame.atMs);
         EXPECT_NEAR(chat->sentReveal()->amount(), frame.amount, 0.02);
         EXPECT_NEAR(chat->sentReveal()->scale(), 0.9 + 0.1 * frame.amount, 0.005);
