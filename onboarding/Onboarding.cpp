@@ -336,7 +336,7 @@ void Onboarding::startPolling()
     m_devicesListener = platform::audioOutputs().addDevicesListener([this] {
         // A new default source is probed afresh.
         if (m_model->step() == Step::microphone && m_window) {
-            m_meter->stop();
+            stopMeter();
             m_meter->start();
         }
     });
@@ -350,6 +350,11 @@ void Onboarding::stopTimers()
         m_devicesListener = 0;
     }
     m_promptWatch.stop();
+    stopMeter();
+}
+
+void Onboarding::stopMeter()
+{
     m_meter->stop();
     if (m_model->level() != 0)
         m_model->setLevel(0);
@@ -383,9 +388,7 @@ void Onboarding::stepChanged()
         return;
     }
     m_promptWatch.stop();
-    m_meter->stop();
-    if (m_model->level() != 0)
-        m_model->setLevel(0);
+    stopMeter();
 }
 
 void Onboarding::askMicrophone()
@@ -399,7 +402,7 @@ void Onboarding::askMicrophone()
             m_view->refresh();
         return;
     }
-    m_meter->stop();
+    stopMeter();
     m_meter->start();
     poll();
 }

@@ -24,6 +24,7 @@
 #include "platform/sim/SimMicrophone.h"
 #include "services/L.h"
 #include "tests/account/AccountTestSupport.h"
+#include "tests/recording/AudioSignals.h"
 #include "tests/support/VirtualAnimationClock.h"
 #include "tests/ui/ReducedMotion.h"
 #include "ui/components/ShortcutField.h"
@@ -1865,36 +1866,66 @@ TEST(LearnNote, ASelectionOfTenCharactersShowsWholeAndOneOfElevenIsShortened)
 }
 
 
+// The microphone step on a simulated sound server with one microphone, the default source.
+class MicrophonePage : public OnboardingScene
+{
+protected:
+    MicrophonePage()
+    {
+        outputs.setDevices(
+            {{.info = {.uid = "desk-mic", .name = "Desk Microphone", .hasInput = true}}});
+        outputs.setDefaultInput("desk-mic");
+        scene.account().setSignedIn(true);
+        scene.defaults->setInteger("onboardingStep", rawValue(Step::microphone));
+    }
+    // Before the desktop it listens to goes.
+    ~MicrophonePage() override { controller.reset(); }
+
+    const PermissionState& state() { return onboarding().model().permissions(); }
+
+    platform::sim::SimAudioOutputs outputs;
+    const platform::ScopedAudioOutputs m_useOutputs{outputs};
+    platform::sim::SimMicrophone microphone;
+    const platform::ScopedMicrophone m_useMicrophone{microphone};
+};
+
 // A microphone that could not be opened is tried again at the next poll: the page keeps showing
 // the refusal meanwhile, and shows the microphone granted once a start hears it.
-TEST_F(OnboardingScene, AMicrophoneThatCouldNotStartIsTriedAgainAtTheNextPoll)
+TEST_F(MicrophonePage, AMicrophoneThatCouldNotStartIsTriedAgainAtTheNextPoll)
 {
-    platform::sim::SimAudioOutputs outputs;
-    outputs.setDevices(
-        {{.info = {.uid = "desk-mic", .name = "Desk Microphone", .hasInput = true}}});
-    outputs.setDefaultInput("desk-mic");
-    const platform::ScopedAudioOutputs useOutputs{outputs};
-    platform::sim::SimMicrophone microphone;
-    const platform::ScopedMicrophone useMicrophone{microphone};
-    scene.account().setSignedIn(true);
-    scene.defaults->setInteger("onboardingStep", rawValue(Step::microphone));
-    const PermissionState& state = onboarding().model().permissions();
     // Held by another program until the page shows the refusal.
     microphone.setRefusingStarts(true);
     onboarding().show();
-    for (int tick = 0; tick < 50 && !state.micDenied; ++tick)
+    for (int tick = 0; tick < 50 && !state().micDenied; ++tick)
         settle();
-    ASSERT_TRUE(state.micDenied) << "the page shows the refusal";
+    ASSERT_TRUE(state().micDenied) << "the page shows the refusal";
     microphone.setRefusingStarts(false);
     const int opensWhenRefused = microphone.openCount();
-    for (int tick = 0; tick < 50 && !state.mic; ++tick) {
+    for (int tick = 0; tick < 50 && !state().mic; ++tick) {
         settle();
-        EXPECT_TRUE(state.micDenied || state.mic) << "the refusal left the page at " << tick;
+        EXPECT_TRUE(state().micDenied || state().mic) << "the refusal left the page at " << tick;
     }
-    EXPECT_TRUE(state.mic) << "a later poll's start opened the microphone";
+    EXPECT_TRUE(state().mic) << "a later poll's start opened the microphone";
     EXPECT_GT(microphone.openCount(), opensWhenRefused);
-    // Before the desktop it listens to goes.
-    controller.reset();
 }
 
+// Another default source restarts the meter: it reads 0 until the new capture is heard, not the
+// last level of the old one.
+TEST_F(MicrophonePage, ANewDefaultSourceStartsTheMeterAgainFrom0)
+{
+    constexpr int kRate = 48000;
+    std::vector<float> sound = quillon::testing::tone(0.5, 440, 0.001f, kRate); // a quiet room
+    quillon::testing::append(sound, quillon::testing::tone(5, 440, 0.5f, kRate)); // a voice
+    QTemporaryDir folder;
+    const QString wav = folder.filePath("voice.wav");
+    ASSERT_TRUE(quillon::testing::writeWav(wav, sound, kRate));
+    microphone.setWav("sim-mic", wav);
+    onboarding().show();
+    const OnboardingModel& model = onboarding().model();
+    for (int tick = 0; tick < 50 && model.level() < 0.3; ++tick)
+        settle();
+    ASSERT_GE(model.level(), 0.3) << "the voice moves the meter";
+    outputs.notifyDevicesChanged();
+    EXPECT_EQ(model.level(), 0);
+}
 } // namespace
