@@ -5,10 +5,10 @@
 
 #include "core/VirtualTime.h"
 #include "platform/sim/SimMicrophone.h"
+#include "tests/recording/AudioSignals.h"
 
 #include <gtest/gtest.h>
 
-#include <cmath>
 #include <vector>
 
 using namespace quillon;
@@ -57,16 +57,12 @@ public:
     platform::MicrophoneCapture::BufferHandler handler;
 };
 
-// A mono float buffer of a sine at that amplitude.
-platform::AudioBuffer tone(int frames, float amplitude)
+// A mono float buffer of one meter buffer's length of a 440 Hz sine at that amplitude.
+platform::AudioBuffer tone(float amplitude)
 {
-    std::vector<float> samples(static_cast<std::size_t>(frames));
-    for (int i = 0; i < frames; ++i)
-        samples[std::size_t(i)] = amplitude * float(std::sin(2 * M_PI * 440 * i / kRate));
-    return {{kRate, 1, platform::SampleType::Float32},
-            QByteArray(reinterpret_cast<const char*>(samples.data()),
-                       qsizetype(samples.size() * sizeof(float))),
-            0};
+    return quillon::testing::bufferOf(
+        quillon::testing::tone(double(MeterLevel::kBufferFrames) / kRate, 440, amplitude, kRate),
+        {kRate, 1, platform::SampleType::Float32});
 }
 
 } // namespace
@@ -110,8 +106,8 @@ TEST(MicrophoneMeter, AReadingThatArrivesAfterTheStopLeavesTheLevelAt0)
         ASSERT_TRUE(microphone.handler);
         // The capture's thread reads a voice over a quiet room and hands it to the main
         // executor...
-        microphone.handler(tone(MeterLevel::kBufferFrames, 0.001f));
-        microphone.handler(tone(MeterLevel::kBufferFrames, 0.5f));
+        microphone.handler(tone(0.001f));
+        microphone.handler(tone(0.5f));
         // ...whose turn comes after the step was left.
         if (each.stopBeforeTheMainTurn)
             meter.stop();
