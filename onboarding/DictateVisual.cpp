@@ -23,7 +23,6 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
-#include <chrono>
 
 namespace quillon::onboarding {
 
@@ -48,10 +47,6 @@ constexpr int kStickerInset = 10;
 constexpr int kStickerRise = 13;
 // Room left for the capsule's smoothed edge above the field's text.
 constexpr int kStickerClearance = 1;
-// The practice's words land in the field with the model's change; a message sent goes a little
-// quicker.
-constexpr std::chrono::milliseconds kPracticeLanding{400};
-constexpr std::chrono::milliseconds kSending{350};
 constexpr double kStickerGrowth = 0.6;
 constexpr double kSentGrowth = 0.9;
 
@@ -211,10 +206,10 @@ DictateVisual::DictateVisual(OnboardingModel& model, std::function<QString()> ta
     const Qt::Alignment trailing = isRightToLeft() ? Qt::AlignLeft : Qt::AlignRight;
     m_sentReveal = new ui::Reveal(
         *sentRow,
-        {.in = kSending,
-         .scale = kSentGrowth,
+        {.scale = kSentGrowth,
          .anchor = Qt::AlignBottom | trailing,
-         .room = ui::Reveal::HiddenRoom::freed},
+         .room = ui::Reveal::HiddenRoom::freed,
+         .spring = OnboardingModel::kSending},
         m_model.dictSent().isEmpty() ? ui::Reveal::State::hidden : ui::Reveal::State::shown);
     messages->addStretch();
     m_hint = new Rule(palette::kAccent, Rule::Covers::leadingEdge);
@@ -225,15 +220,17 @@ DictateVisual::DictateVisual(OnboardingModel& model, std::function<QString()> ta
         makeText(L("onb.dict.sayLabel"), 11.5, QFont::Normal, palette::kInkMuted));
     hint->addWidget(makeText(L("onb.dict.say"), 13, QFont::Medium, palette::kInk));
     messages->addWidget(m_hint);
-    m_hintReveal = new ui::Reveal(*m_hint, {.in = kSending, .room = ui::Reveal::HiddenRoom::freed},
-                                  ui::Reveal::State::shown);
+    m_hintReveal = new ui::Reveal(
+        *m_hint, {.room = ui::Reveal::HiddenRoom::freed, .spring = OnboardingModel::kSending},
+        ui::Reveal::State::shown);
     stack->addLayout(messages, 1);
     stack->addWidget(buildComposer());
     // Over the composer and the messages both: it stands partly above the composer's top.
     m_sticker = new Sticker(QStringLiteral("✓ ") + L("onb.dict.sticker"), this);
     m_stickerReveal = new ui::Reveal(*m_sticker,
-                                     {.in = kPracticeLanding, .out = kSending,
-                                      .scale = kStickerGrowth},
+                                     {.scale = kStickerGrowth,
+                                      .spring = OnboardingModel::kPracticeLanding,
+                                      .springOut = OnboardingModel::kSending},
                                      ui::Reveal::State::hidden);
     refresh();
 }

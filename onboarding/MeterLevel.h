@@ -1,7 +1,8 @@
 #pragma once
 // The microphone meter's reading of one buffer: its level in dB over a noise floor that follows
 // every quieter buffer at once and creeps up slowly otherwise, so steady noise reads 0 and a
-// voice above it moves the meter. The smoothing between buffers is the caller's.
+// voice above it moves the meter. The smoothing between buffers is the caller's, and so is the
+// cutting of the capture into buffers of kBufferFrames, which the creep and the smoothing assume.
 
 #include <span>
 
@@ -10,6 +11,7 @@ namespace quillon::onboarding {
 class MeterLevel
 {
 public:
+    static constexpr int kBufferFrames = 1024;
     static constexpr double kSilenceDb = -60;
     static constexpr double kFloorCreepDb = 0.02;  // per buffer
     static constexpr double kZeroAboveFloorDb = 8; // reads 0

@@ -4,30 +4,22 @@
 #include "onboarding/MeterLevel.h"
 #include "platform/Microphone.h"
 
+#include <array>
 #include <mutex>
-#include <vector>
+#include <utility>
 
 namespace quillon::onboarding {
 
 namespace {
 
-// The first channel of a buffer as float samples.
-std::vector<float> firstChannel(const platform::AudioBuffer& buffer)
+// Sample `frame` of the buffer's first channel.
+float firstChannelSample(const platform::AudioBuffer& buffer, std::int64_t frame)
 {
-    const int channels = buffer.format.channels;
-    const std::int64_t frames = buffer.frameCount();
-    std::vector<float> samples(std::size_t(std::max<std::int64_t>(frames, 0)));
-    if (buffer.format.sampleType == platform::SampleType::Float32) {
-        const auto* data = reinterpret_cast<const float*>(buffer.data.constData());
-        for (std::int64_t i = 0; i < frames; ++i)
-            samples[std::size_t(i)] = data[i * channels];
-    } else {
-        constexpr float kInt16Scale = 1.0f / 32768.0f;
-        const auto* data = reinterpret_cast<const std::int16_t*>(buffer.data.constData());
-        for (std::int64_t i = 0; i < frames; ++i)
-            samples[std::size_t(i)] = float(data[i * channels]) * kInt16Scale;
-    }
-    return samples;
+    const std::int64_t at = frame * buffer.format.channels;
+    if (buffer.format.sampleType == platform::SampleType::Float32)
+        return reinterpret_cast<const float*>(buffer.data.constData())[at];
+    constexpr float kInt16Scale = 1.0f / 32768.0f;
+    return float(reinterpret_cast<const std::int16_t*>(buffer.data.constData())[at]) * kInt16Scale;
 }
 
 } // namespace
@@ -42,7 +34,28 @@ struct MicrophoneMeter::State
     bool opening = false; // a capture of this generation is being opened
     CaptureFacts facts;
     MeterLevel meter;
+    // The capture's buffers come in sizes of its own: the meter reads whole blocks of
+    // kBufferFrames, gathered here without allocating.
+    std::array<float, MeterLevel::kBufferFrames> block{};
+    std::size_t blockFrames = 0;
+    bool levelTold = false; // the first reading also tells that audio arrives
     double level = 0; // the smoothed value, written on the main executor only
+
+    // On the main executor: a reading of the capture of that generation, unless it was stopped
+    // since (a stopped meter stays at 0).
+    void tell(int ofGeneration, double raw, bool firstReading)
+    {
+        {
+            std::lock_guard guard(lock);
+            if (generation != ofGeneration)
+                return;
+        }
+        level = MeterLevel::smooth(level, raw);
+        if (firstReading && listener.factsChanged)
+            listener.factsChanged();
+        if (listener.level)
+            listener.level(level);
+    }
 };
 
 MicrophoneMeter::MicrophoneMeter(Listener listener)
@@ -64,8 +77,11 @@ void MicrophoneMeter::start()
         if (m_state->capture || m_state->opening)
             return;
         m_state->opening = true;
-        m_state->facts = {};
+        // A start after a failure keeps it told until it hears audio or fails again.
+        m_state->facts.delivered = false;
         m_state->meter = {};
+        m_state->blockFrames = 0;
+        m_state->levelTold = false;
         generation = m_state->generation;
     }
     const std::weak_ptr<State> weak = m_state;
@@ -76,26 +92,22 @@ void MicrophoneMeter::start()
             const auto state = weak.lock();
             if (!state)
                 return;
-            double raw = 0;
-            bool first = false;
-            {
-                std::lock_guard guard(state->lock);
-                if (state->generation != generation)
-                    return;
-                raw = state->meter.read(firstChannel(buffer));
-                first = !state->facts.delivered;
-                state->facts.delivered = true;
+            std::lock_guard guard(state->lock);
+            if (state->generation != generation)
+                return;
+            state->facts = {.delivered = true, .failed = false};
+            for (std::int64_t frame = 0; frame < buffer.frameCount(); ++frame) {
+                state->block[state->blockFrames++] = firstChannelSample(buffer, frame);
+                if (state->blockFrames < state->block.size())
+                    continue;
+                state->blockFrames = 0;
+                const double raw = state->meter.read(state->block);
+                const bool first = !std::exchange(state->levelTold, true);
+                mainExecutor().post([weak, generation, raw, first] {
+                    if (const auto state = weak.lock())
+                        state->tell(generation, raw, first);
+                });
             }
-            mainExecutor().post([weak, raw, first] {
-                const auto state = weak.lock();
-                if (!state)
-                    return;
-                state->level = MeterLevel::smooth(state->level, raw);
-                if (first && state->listener.factsChanged)
-                    state->listener.factsChanged();
-                if (state->listener.level)
-                    state->listener.level(state->level);
-            });
         };
         const bool started = capture && capture->start(onBuffer, [](const QString&) {});
         const auto state = weak.lock();

@@ -22,7 +22,8 @@ public:
     explicit MicrophoneMeter(Listener listener);
     ~MicrophoneMeter();
 
-    // Does nothing while a capture runs or opens.
+    // Does nothing while a capture runs or opens. After a failed start the failure stays in
+    // the facts until this start hears audio or fails too; a stop forgets it.
     void start();
     void stop();
     bool running() const;

@@ -326,11 +326,17 @@ void Onboarding::startPolling()
 {
     poll();
     m_model->stepChanged();
-    m_pollTimer = Timer::repeating(mainExecutor(), Seconds(kPollSeconds), [this] { poll(); });
+    m_pollTimer = Timer::repeating(mainExecutor(), Seconds(kPollSeconds), [this] {
+        // A capture that could not start is tried again at each tick on its step: not at the
+        // poll its failure asks for, which would retry without pause.
+        if (m_model->step() == Step::microphone)
+            m_meter->start();
+        poll();
+    });
     m_devicesListener = platform::audioOutputs().addDevicesListener([this] {
         // A new default source is probed afresh.
         if (m_model->step() == Step::microphone && m_window) {
-            m_meter->stop();
+            stopMeter();
             m_meter->start();
         }
     });
@@ -344,6 +350,11 @@ void Onboarding::stopTimers()
         m_devicesListener = 0;
     }
     m_promptWatch.stop();
+    stopMeter();
+}
+
+void Onboarding::stopMeter()
+{
     m_meter->stop();
     if (m_model->level() != 0)
         m_model->setLevel(0);
@@ -377,9 +388,7 @@ void Onboarding::stepChanged()
         return;
     }
     m_promptWatch.stop();
-    m_meter->stop();
-    if (m_model->level() != 0)
-        m_model->setLevel(0);
+    stopMeter();
 }
 
 void Onboarding::askMicrophone()
@@ -393,7 +402,7 @@ void Onboarding::askMicrophone()
             m_view->refresh();
         return;
     }
-    m_meter->stop();
+    stopMeter();
     m_meter->start();
     poll();
 }

@@ -100,6 +100,8 @@ private:
     void windowClosed();
     void startPolling();
     void stopTimers();
+    // The meter stopped reads 0.
+    void stopMeter();
     void poll();
     void stepChanged();
     AccessibilityFacts accessibilityFacts() const;

@@ -6,6 +6,7 @@
 
 #include "onboarding/OnboardingStep.h"
 
+#include "core/Spring.h"
 #include "core/Timer.h"
 
 #include <QString>
@@ -126,6 +127,10 @@ public:
 
     // ---- the practice dictation ----
     static constexpr double kTapSeconds = 0.5;
+    // How the pages show the changes: a practice dictation's words and tasks land, a sent
+    // message leaves the field.
+    static constexpr Spring kPracticeLanding{0.4, 0.75};
+    static constexpr Spring kSending{0.35, 0.8};
 
     bool holdDone() const { return m_holdDone; }
     bool tapDone() const { return m_tapDone; }

@@ -52,8 +52,6 @@ constexpr int kDemoAbove = 16;
 constexpr double kDemoDrop = 6;
 constexpr std::chrono::milliseconds kDemoReveal{300};
 constexpr std::chrono::milliseconds kTipFade{250};
-// A practice dictation's result lands with the model's change of it.
-constexpr std::chrono::milliseconds kPracticeResult{400};
 // The try page's result comes in at the pace of a page change.
 constexpr std::chrono::milliseconds kDeliveredFade{250};
 
@@ -319,12 +317,12 @@ void OnboardingView::showDictateTask(const DictateTask& shown)
     const bool practised = before && before->task;
     m_taskReveal =
         comeIn(*shown.task, practised && before->holdDone != m_model.holdDone(),
-               {.in = kPracticeResult});
+               {.spring = OnboardingModel::kPracticeLanding});
     if (shown.rate) {
         // The speed line comes down from above its place as it fades in.
         const double height = shown.rate->sizeHint().height();
         m_rateReveal = comeIn(*shown.rate, practised && !before->rate,
-                              {.in = kPracticeResult, .drop = -height});
+                              {.drop = -height, .spring = OnboardingModel::kPracticeLanding});
     }
 }
 

@@ -154,6 +154,12 @@ void SimMicrophone::refuseNextStart()
     m_refuseNextStart = true;
 }
 
+void SimMicrophone::setRefusingStarts(bool refusing)
+{
+    std::lock_guard guard(m_lock);
+    m_refusingStarts = refusing;
+}
+
 void SimMicrophone::setFirstBufferWithinStart(bool within)
 {
     std::lock_guard guard(m_lock);
@@ -197,7 +203,8 @@ std::unique_ptr<MicrophoneCapture> SimMicrophone::open(const QString& uniqueId)
     std::lock_guard guard(m_lock);
     ++m_opens;
     Script script{m_wavs.value(chosen->uniqueId), m_silenceFormat, std::nullopt,
-                  std::exchange(m_refuseNextStart, false), m_firstBufferWithinStart};
+                  std::exchange(m_refuseNextStart, false) || m_refusingStarts,
+                  m_firstBufferWithinStart};
     if (m_failures.contains(chosen->uniqueId))
         script.failAfter = m_failures.value(chosen->uniqueId);
     return std::make_unique<SimCapture>(*chosen, std::move(script));

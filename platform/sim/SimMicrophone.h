@@ -28,6 +28,8 @@ public:
     void failAfter(const QString& uniqueId, double seconds);
     // The next start of any capture is refused.
     void refuseNextStart();
+    // Every start is refused while set, as while another program holds the device.
+    void setRefusingStarts(bool refusing);
     // Captures hand their first buffer over within start(), as a device that already runs.
     void setFirstBufferWithinStart(bool within);
     // How many captures were opened.
@@ -56,6 +58,7 @@ private:
     QHash<QString, double> m_failures;
     AudioFormat m_silenceFormat{48000, 1, SampleType::Float32};
     bool m_refuseNextStart = false;
+    bool m_refusingStarts = false;
     bool m_firstBufferWithinStart = false;
     int m_opens = 0;
     std::map<int, DevicesObserver> m_devicesObservers;

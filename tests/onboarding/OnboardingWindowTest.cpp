@@ -20,8 +20,11 @@
 #include "onboarding/TalkKeyRow.h"
 #include "onboarding/TaskChip.h"
 #include "onboarding/TryHereTag.h"
+#include "platform/sim/SimAudioOutputs.h"
+#include "platform/sim/SimMicrophone.h"
 #include "services/L.h"
 #include "tests/account/AccountTestSupport.h"
+#include "tests/recording/AudioSignals.h"
 #include "tests/support/VirtualAnimationClock.h"
 #include "tests/ui/ReducedMotion.h"
 #include "ui/components/ShortcutField.h"
@@ -1487,9 +1490,10 @@ TEST_F(DictatePage, TheTryHereTagStandsOverThePicturesTopEdgeWhileAccessibilityI
     }
 }
 
-// Ease-out over 0.4 s: 1 - (1 - t / 0.4 s)^2 of the way.
+// A spring of response 0.4 s and damping fraction 0.75, settled after 0.62 s (after passing
+// its place from 0.23 s on: its opacity stays full).
 constexpr std::initializer_list<quillon::testing::VirtualAnimationClock::Frame> kPracticeFrames = {
-    {0, 0}, {100, 0.4375}, {200, 0.75}, {400, 1}, {500, 1}};
+    {0, 0}, {50, 0.206}, {100, 0.543}, {200, 0.9521}, {700, 1}};
 
 // The speed line leads with a drawn bolt in the granted green, not a bolt character in the ink.
 TEST_F(DictatePage, TheSpeedLineLeadsWithAGreenBolt)
@@ -1627,8 +1631,10 @@ TEST_F(DictatePage, ASentMessageGrowsFromItsTrailingCornerAndTheHintFadesAway)
     QTest::keyClicks(chat->field(), "hello there");
     QTest::keyClick(chat->field(), Qt::Key_Return);
     ASSERT_EQ(onboarding().model().dictSent(), QStringList{"hello there"});
-    // Ease-out over 0.35 s.
-    clock.play({{0, 0}, {100, 0.4898}, {175, 0.75}, {350, 1}, {400, 1}}, [&](const auto& frame) {
+    // A spring of response 0.35 s and damping fraction 0.8, settled after 0.52 s.
+    const std::initializer_list<quillon::testing::VirtualAnimationClock::Frame> frames = {
+        {0, 0}, {50, 0.2478}, {100, 0.608}, {200, 0.9682}, {600, 1}};
+    clock.play(frames, [&](const auto& frame) {
         SCOPED_TRACE(frame.atMs);
         EXPECT_NEAR(chat->sentReveal()->amount(), frame.amount, 0.02);
         EXPECT_NEAR(chat->sentReveal()->scale(), 0.9 + 0.1 * frame.amount, 0.005);
@@ -1859,4 +1865,67 @@ TEST(LearnNote, ASelectionOfTenCharactersShowsWholeAndOneOfElevenIsShortened)
               L("main.ptr.tryClickSelected", {L("act.tripleClick"), "two lines"}));
 }
 
+
+// The microphone step on a simulated sound server with one microphone, the default source.
+class MicrophonePage : public OnboardingScene
+{
+protected:
+    MicrophonePage()
+    {
+        outputs.setDevices(
+            {{.info = {.uid = "desk-mic", .name = "Desk Microphone", .hasInput = true}}});
+        outputs.setDefaultInput("desk-mic");
+        scene.account().setSignedIn(true);
+        scene.defaults->setInteger("onboardingStep", rawValue(Step::microphone));
+    }
+    // Before the desktop it listens to goes.
+    ~MicrophonePage() override { controller.reset(); }
+
+    const PermissionState& state() { return onboarding().model().permissions(); }
+
+    platform::sim::SimAudioOutputs outputs;
+    const platform::ScopedAudioOutputs m_useOutputs{outputs};
+    platform::sim::SimMicrophone microphone;
+    const platform::ScopedMicrophone m_useMicrophone{microphone};
+};
+
+// A microphone that could not be opened is tried again at the next poll: the page keeps showing
+// the refusal meanwhile, and shows the microphone granted once a start hears it.
+TEST_F(MicrophonePage, AMicrophoneThatCouldNotStartIsTriedAgainAtTheNextPoll)
+{
+    // Held by another program until the page shows the refusal.
+    microphone.setRefusingStarts(true);
+    onboarding().show();
+    for (int tick = 0; tick < 50 && !state().micDenied; ++tick)
+        settle();
+    ASSERT_TRUE(state().micDenied) << "the page shows the refusal";
+    microphone.setRefusingStarts(false);
+    const int opensWhenRefused = microphone.openCount();
+    for (int tick = 0; tick < 50 && !state().mic; ++tick) {
+        settle();
+        EXPECT_TRUE(state().micDenied || state().mic) << "the refusal left the page at " << tick;
+    }
+    EXPECT_TRUE(state().mic) << "a later poll's start opened the microphone";
+    EXPECT_GT(microphone.openCount(), opensWhenRefused);
+}
+
+// Another default source restarts the meter: it reads 0 until the new capture is heard, not the
+// last level of the old one.
+TEST_F(MicrophonePage, ANewDefaultSourceStartsTheMeterAgainFrom0)
+{
+    constexpr int kRate = 48000;
+    std::vector<float> sound = quillon::testing::tone(0.5, 440, 0.001f, kRate); // a quiet room
+    quillon::testing::append(sound, quillon::testing::tone(5, 440, 0.5f, kRate)); // a voice
+    QTemporaryDir folder;
+    const QString wav = folder.filePath("voice.wav");
+    ASSERT_TRUE(quillon::testing::writeWav(wav, sound, kRate));
+    microphone.setWav("sim-mic", wav);
+    onboarding().show();
+    const OnboardingModel& model = onboarding().model();
+    for (int tick = 0; tick < 50 && model.level() < 0.3; ++tick)
+        settle();
+    ASSERT_GE(model.level(), 0.3) << "the voice moves the meter";
+    outputs.notifyDevicesChanged();
+    EXPECT_EQ(model.level(), 0);
+}
 } // namespace

@@ -10,6 +10,7 @@
 #include <QVariantAnimation>
 #include <QWidget>
 
+#include <algorithm>
 #include <cmath>
 
 namespace quillon::ui {
@@ -97,7 +98,7 @@ Reveal::Reveal(QWidget& target, Motion motion, State initial)
     target.setGraphicsEffect(m_effect);
     m_animation->setEasingCurve(motion.curve);
     connect(m_animation, &QVariantAnimation::valueChanged, this,
-            [this](const QVariant& value) { apply(value.toDouble()); });
+            [this](const QVariant& value) { apply(amountAt(value.toDouble())); });
     connect(m_animation, &QVariantAnimation::finished, this, [this] {
         if (m_state == State::hidden && m_target)
             m_target->hide();
@@ -150,13 +151,36 @@ void Reveal::set(State state)
     // value at its old time: unheard, so the widget does not jump there.
     const double from = amount();
     apply(from); // in the direction the layout has now
+    const bool showing = state == State::shown;
+    m_runningSpring = showing || !m_motion.springOut ? m_motion.spring : m_motion.springOut;
+    m_from = from;
+    m_to = target;
     {
         const QSignalBlocker quiet(m_animation);
-        m_animation->setDuration(int((state == State::shown ? m_motion.in : m_motion.out).count()));
-        m_animation->setStartValue(from);
-        m_animation->setEndValue(target);
+        if (m_runningSpring) {
+            // The animation runs the spring's clock from 0 to its settling; amountAt maps it.
+            m_animation->setEasingCurve(QEasingCurve::Linear);
+            m_animation->setDuration(int(std::lround(m_runningSpring->settleTime() * 1000)));
+            m_animation->setStartValue(0.0);
+            m_animation->setEndValue(1.0);
+        } else {
+            m_animation->setEasingCurve(m_motion.curve);
+            m_animation->setDuration(int((showing ? m_motion.in : m_motion.out).count()));
+            m_animation->setStartValue(from);
+            m_animation->setEndValue(target);
+        }
     }
     m_animation->start();
+}
+
+double Reveal::amountAt(double value) const
+{
+    if (!m_runningSpring)
+        return value;
+    if (value >= 1)
+        return m_to; // settled: exactly in place
+    const double age = value * m_runningSpring->settleTime();
+    return m_from + (m_to - m_from) * m_runningSpring->progress(age);
 }
 
 double Reveal::amount() const
@@ -181,13 +205,14 @@ double Reveal::scale() const
 
 void Reveal::apply(double amount)
 {
-    m_effect->opacity = amount;
+    // A spring passes its place: the motion overshoots, the opacity stops at full.
+    m_effect->opacity = std::clamp(amount, 0.0, 1.0);
     const double trailing = m_target && m_target->isRightToLeft() ? -1 : 1;
     m_effect->offset = QPointF(trailing * m_motion.shift, m_motion.drop) * (1 - amount);
     m_effect->scale = m_motion.scale + (1 - m_motion.scale) * amount;
     // In place the widget draws itself directly: nothing to blend, and what it holds (a video,
     // a scrolled view) is not redrawn into a pixmap at every paint.
-    m_effect->setEnabled(amount < 1);
+    m_effect->setEnabled(amount != 1);
     m_effect->update();
 }
 

@@ -5,6 +5,8 @@
 // accessibility (unless it is told to give its room up). Where the desktop asks for reduced motion, or the widget is not on screen, the
 // change is immediate.
 
+#include "core/Spring.h"
+
 #include <QEasingCurve>
 #include <QObject>
 #include <QPointF>
@@ -12,6 +14,7 @@
 #include <Qt>
 
 #include <chrono>
+#include <optional>
 
 class QVariantAnimation;
 class QWidget;
@@ -42,6 +45,10 @@ public:
         Qt::Alignment anchor = Qt::AlignCenter;
         HiddenRoom room = HiddenRoom::kept;
         QEasingCurve::Type curve = QEasingCurve::OutQuad;
+        // A spring instead of the curve, coming in and going (`springOut`, when set, going):
+        // the change then takes as long as the spring to settle, past its place and back.
+        std::optional<Spring> spring;
+        std::optional<Spring> springOut;
     };
 
     // `drop`: how far below its place the widget stands while hidden, in points.
@@ -69,12 +76,18 @@ public:
 
 private:
     void apply(double amount);
+    // The amount at the animation's value: its own along a curve, the spring's way from the
+    // last change's start to its end along a spring.
+    double amountAt(double value) const;
 
     QPointer<QWidget> m_target;
     RevealEffect* m_effect;
     QVariantAnimation* m_animation;
     Motion m_motion;
     State m_state;
+    std::optional<Spring> m_runningSpring; // the spring of the change under way, if any
+    double m_from = 0;
+    double m_to = 0;
 };
 
 } // namespace quillon::ui
