@@ -24,6 +24,8 @@ namespace quillon::ui {
 
 namespace {
 
+// Under the range switch's selection pill, in either appearance.
+constexpr Shadow kPillShadow{.opacity = 0.08, .radius = 2, .drop = 1};
 constexpr double kBrandMarkHeight = 26;
 constexpr double kBrandMarkOpacity = 0.85;
 constexpr double kPastedOpacity = 0.85;
@@ -281,7 +283,7 @@ void RangePicker::paintEvent(QPaintEvent*)
     painter.setRenderHint(QPainter::Antialiasing);
     fillCapsule(painter, rect(), withOpacity(palette::kFill.in(*this), kFillOpacity));
     if (const std::optional<QRectF> selection = pill()) {
-        fillCapsule(painter, selection->translated(0, 1), QColor(0, 0, 0, 20));
+        paintShadow(painter, *selection, selection->height() / 2, kPillShadow);
         fillCapsule(painter, *selection, palette::kCard.in(*this));
     }
 }
