@@ -7,6 +7,7 @@
 #include "ui/feedback/FeedbackWindow.h"
 #include "ui/looks/CardShape.h"
 #include "ui/looks/Mirroring.h"
+#include "ui/looks/Palette.h"
 #include "ui/looks/PaletteText.h"
 #include "ui/looks/SeeThroughScroll.h"
 #include "ui/main/TestBuildKeysTag.h"
@@ -14,9 +15,11 @@
 
 #include <QDesktopServices>
 #include <QHBoxLayout>
+#include <QLinearGradient>
 #include <QPainter>
 #include <QPainterPath>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QUrl>
 #include <QVBoxLayout>
 
@@ -65,14 +68,56 @@ void addYieldingSpace(QBoxLayout& layout, int designed, int least)
         new QSpacerItem(0, designed - least, QSizePolicy::Minimum, QSizePolicy::Preferred));
 }
 
+// Over an edge of the page list where more of it lies beyond: the column's colour, fading in
+// toward the edge, so that a button cut there reads as going on.
+class EdgeFade : public QWidget
+{
+public:
+    static constexpr int kHeight = 20;
+
+    EdgeFade(Qt::Edge edge, QWidget* viewport)
+        : QWidget(viewport)
+        , m_edge(edge)
+    {
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+        hide();
+    }
+    // Over the buttons' column only: beside it the page card's shadow falls on the sidebar.
+    void place(bool shown)
+    {
+        const QWidget* viewport = parentWidget();
+        const int top = m_edge == Qt::TopEdge ? 0 : viewport->height() - kHeight;
+        setGeometry(Sidebar::kInset, top, viewport->width() - 2 * Sidebar::kInset, kHeight);
+        setVisible(shown);
+        raise();
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        const QColor solid = palette::kSidebar.in(*this);
+        QColor clear = solid;
+        clear.setAlpha(0);
+        QLinearGradient gradient(0, 0, 0, height());
+        gradient.setColorAt(0, m_edge == Qt::TopEdge ? solid : clear);
+        gradient.setColorAt(1, m_edge == Qt::TopEdge ? clear : solid);
+        QPainter(this).fillRect(rect(), gradient);
+    }
+
+private:
+    Qt::Edge m_edge;
+};
+
 // As tall as its content where there is room, and never taller; shorter, it scrolls it, by the
-// wheel and to the control that takes the keyboard focus. It shows no bar: one would not fit
-// beside the column's icons.
+// wheel and to the control that takes the keyboard focus. It shows no bar, which would not fit
+// beside the column's icons, but fades its content out at an edge it can scroll towards.
 class PagesScroll : public QScrollArea
 {
 public:
     explicit PagesScroll(QWidget* parent)
         : QScrollArea(parent)
+        , m_above(new EdgeFade(Qt::TopEdge, viewport()))
+        , m_below(new EdgeFade(Qt::BottomEdge, viewport()))
     {
         setFrameShape(QFrame::NoFrame);
         setFocusPolicy(Qt::NoFocus);
@@ -80,9 +125,30 @@ public:
         setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
         setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
         setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Maximum);
+        const QScrollBar* bar = verticalScrollBar();
+        connect(bar, &QScrollBar::rangeChanged, this, [this] { placeFades(); });
+        connect(bar, &QScrollBar::valueChanged, this, [this] { placeFades(); });
     }
     QSize sizeHint() const override { return widget() ? widget()->sizeHint() : QSize(); }
     QSize minimumSizeHint() const override { return {0, 0}; }
+
+protected:
+    void resizeEvent(QResizeEvent* event) override
+    {
+        QScrollArea::resizeEvent(event);
+        placeFades();
+    }
+
+private:
+    void placeFades()
+    {
+        const QScrollBar* bar = verticalScrollBar();
+        m_above->place(bar->value() > bar->minimum());
+        m_below->place(bar->value() < bar->maximum());
+    }
+
+    EdgeFade* m_above;
+    EdgeFade* m_below;
 };
 
 SideIcon* sideIcon(Icon icon, const QString& help, std::function<void()> action, QWidget* parent)
