@@ -481,9 +481,16 @@ public:
         setToolTip(L(QStringLiteral("main.banner.close")));
         setAccessibleName(toolTip());
         setCursor(Qt::PointingHandCursor);
+        // Hovered only over the circle, which is the button.
+        setMouseTracking(true);
     }
 
 protected:
+    bool hitButton(const QPoint& position) const override
+    {
+        return inCapsule(QRectF(rect()), position);
+    }
+
     void paintEvent(QPaintEvent*) override
     {
         QPainter painter(this);
