@@ -543,3 +543,19 @@ TEST_F(InsightsPageTest, TheSelectedPillCastsASoftShadowBelowAndBesideIt)
         EXPECT_GT(beside, 0.015) << "blurred out beside the pill";
     }
 }
+
+// A segment is its capsule: a click in a corner of its box, beside the capsule, picks nothing;
+// one on the capsule picks its range.
+TEST_F(InsightsPageTest, ASegmentTakesClicksOnlyOnItsCapsule)
+{
+    QString chosen;
+    RangePicker picker(QStringLiteral("week"), [&chosen](const QString& raw) { chosen = raw; });
+    picker.resize(picker.sizeHint());
+    picker.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&picker));
+    QAbstractButton* all = picker.segment(history::InsightRange::all);
+    QTest::mouseClick(all, Qt::LeftButton, {}, QPoint(1, 1));
+    EXPECT_TRUE(chosen.isEmpty()) << "a click beside the capsule";
+    QTest::mouseClick(all, Qt::LeftButton, {}, all->rect().center());
+    EXPECT_EQ(chosen, QStringLiteral("all"));
+}

@@ -75,6 +75,11 @@ public:
     }
 
 protected:
+    // The segment is its capsule: a click in a corner beside it picks nothing.
+    bool hitButton(const QPoint& position) const override
+    {
+        return inCapsule(QRectF(rect()), position);
+    }
     void paintEvent(QPaintEvent*) override
     {
         // The selection pill is the picker's, so it can slide between the segments.
