@@ -25,6 +25,7 @@
 #include <QHBoxLayout>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QTest>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -320,8 +321,9 @@ TEST_F(SidebarScene, APageTitleShrinksOnlyAsFarAsItMustBeforeItIsCut)
 namespace {
 
 // A sidebar too short for its page buttons fades the one it cuts into the column's colour at the
-// cut, so that it reads as going on; scrolled to its end, the list shows the button whole.
-TEST_F(SidebarScene, AShortSidebarFadesTheButtonItCutsIntoTheColumn)
+// cut, so that it reads as going on; scrolled to its end, or by the keyboard's focus, the list
+// shows the button whole.
+TEST_F(SidebarScene, AShortSidebarFadesTheButtonItCutsAndScrollsItInForTheKeyboard)
 {
     QWidget window;
     applyAppearance(window, Appearance::light);
@@ -372,6 +374,15 @@ TEST_F(SidebarScene, AShortSidebarFadesTheButtonItCutsIntoTheColumn)
     const QPoint low(x, scrolled.bottom() - 3);
     EXPECT_TRUE(quillon::testing::nearColour(shown.pixelColor(low), fill, 2))
         << "at its end the list fades nothing: " << shown.pixelColor(low).name().toStdString();
+
+    // Back at the top, the keyboard's focus brings the cut button into view with its ring.
+    scroll->verticalScrollBar()->setValue(0);
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    cut->setFocus(Qt::TabFocusReason);
+    QApplication::processEvents();
+    EXPECT_EQ(scroll->verticalScrollBar()->value(), scroll->verticalScrollBar()->maximum());
+    EXPECT_LE(inWindow(*cut).bottom(), inWindow(*scroll->viewport()).bottom());
 }
 
 } // namespace
