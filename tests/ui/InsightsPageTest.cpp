@@ -559,3 +559,30 @@ TEST_F(InsightsPageTest, ASegmentTakesClicksOnlyOnItsCapsule)
     QTest::mouseClick(all, Qt::LeftButton, {}, all->rect().center());
     EXPECT_EQ(chosen, QStringLiteral("all"));
 }
+
+// Not ready to share, the share button is drawn at 40 % of its ink; ready, in full.
+TEST_F(InsightsPageTest, TheShareButtonShowsAtFortyPercentUntilSharingIsReady)
+{
+    const struct
+    {
+        const char* state;
+        std::vector<UsageEntry> log;
+        double opacity;
+    } cases[] = {
+        {"no recording", {}, 0.4},
+        {"a recording this week", {entry("a@1", "2026-12-19T10:00:00Z", 40, 25)}, 1.0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.state);
+        store(c.log, true);
+        InsightsPage page;
+        QAbstractButton* share = page.shareButton();
+        share->resize(share->sizeHint());
+        QImage drawn(share->size(), QImage::Format_ARGB32_Premultiplied);
+        drawn.fill(Qt::transparent);
+        share->render(&drawn, {}, {}, QWidget::DrawChildren);
+        // On the capsule's fill, short of its label.
+        const QColor fill = drawn.pixelColor(4, share->height() / 2);
+        EXPECT_NEAR(fill.alphaF(), c.opacity, 0.01);
+    }
+}
