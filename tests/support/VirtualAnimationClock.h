@@ -19,6 +19,10 @@ public:
     VirtualAnimationClock()
     {
         install();
+        // Qt's timer still running from an earlier motion (one of a window just closed, whose
+        // stop Qt has not yet processed) counts its first frame on this clock from its last real
+        // one: the time between would land on the test's first frame. This frame takes it up.
+        advance();
         // Qt stops its animation timer whenever nothing moves and, started again, counts partly
         // in real time: kept busy, every later motion's frames count in virtual time alone.
         m_keepRunning.setStartValue(0.0);

@@ -8,6 +8,7 @@
 #include "input/HealthMonitor.h"
 #include "input/MicDevices.h"
 #include "platform/Defaults.h"
+#include "platform/sim/SimAccessibility.h"
 #include "platform/sim/SimInputEvents.h"
 #include "platform/sim/SimWorkspace.h"
 #include "services/L.h"
@@ -17,6 +18,7 @@
 #include "tests/support/ScreenPixels.h"
 #include "tests/support/VirtualAnimationClock.h"
 #include "tests/ui/OwnChild.h"
+#include "tests/ui/ReducedMotion.h"
 #include "ui/components/Buttons.h"
 #include "ui/looks/AccentKey.h"
 #include "ui/looks/BrandDot.h"
@@ -648,6 +650,106 @@ TEST_F(HomePageScene, TheChecklistWhoseLastStepIsDoneLeavesTheShownPageWithItsFa
     lists = found<StartList>(*page);
     ASSERT_EQ(lists.size(), 1u);
     EXPECT_TRUE(lists.front()->empty()) << "once gone, it stays gone";
+}
+
+// The point-while-you-talk card fades in as the page first shows it: half its time on the
+// ease-out curve brings it three quarters of the way. The page's rebuilds keep the card, so one
+// amid the fade lets it go on and one after it leaves it in place.
+TEST_F(HomePageScene, ThePointCardFadesInOnceAsThePageFirstShowsIt)
+{
+    quillon::testing::VirtualAnimationClock clock;
+    HomePage* page = nullptr;
+    auto window = showPage({900, 700}, page);
+    const auto card = [&page]() -> PointHero* {
+        const std::vector<PointHero*> cards = found<PointHero>(*page);
+        return cards.size() == 1 ? cards.front() : nullptr;
+    };
+    PointHero* shown = card();
+    ASSERT_TRUE(shown);
+    const Reveal* fade = quillon::testing::ownChild<Reveal>(*shown);
+    ASSERT_TRUE(fade);
+    const auto rebuilt = [&] {
+        const QWidget* before = page->column();
+        m_history->reload();
+        return quillon::testing::waitUntil([&] { return page->column() != before; });
+    };
+    clock.step(PointHero::kFade / 2);
+    EXPECT_NEAR(fade->amount(), 0.75, 0.02);
+    ASSERT_TRUE(rebuilt());
+    ASSERT_EQ(card(), shown) << "a rebuild keeps the card";
+    EXPECT_TRUE(shown->isVisible());
+    EXPECT_NEAR(fade->amount(), 0.75, 0.02) << "nor does it start the fade again";
+    clock.step(PointHero::kFade / 2);
+    EXPECT_DOUBLE_EQ(fade->amount(), 1);
+
+    // Wide, the page builds itself anew; the card stays in place.
+    window->resize(1100, 700);
+    QApplication::processEvents();
+    ASSERT_TRUE(page->wide());
+    ASSERT_EQ(card(), shown);
+    EXPECT_TRUE(shown->isVisible());
+    clock.step(std::chrono::milliseconds(1));
+    EXPECT_DOUBLE_EQ(fade->amount(), 1);
+}
+
+// Where the desktop asks for reduced motion, the card is in place as soon as the page shows.
+TEST_F(HomePageScene, WithReducedMotionThePointCardIsInPlaceAtOnce)
+{
+    quillon::testing::ReducedMotion still;
+    HomePage* page = nullptr;
+    auto window = showPage({900, 700}, page);
+    const std::vector<PointHero*> cards = found<PointHero>(*page);
+    ASSERT_EQ(cards.size(), 1u);
+    const Reveal* fade = quillon::testing::ownChild<Reveal>(*cards.front());
+    ASSERT_TRUE(fade);
+    EXPECT_TRUE(cards.front()->isVisible());
+    EXPECT_DOUBLE_EQ(fade->amount(), 1);
+}
+
+// The card kept across rebuilds reads its tip's rule anew at each: the Fn key turned off, the
+// tip names the toggle shortcut.
+TEST_F(HomePageScene, TheKeptPointCardsTipFollowsTheFnSetting)
+{
+    quillon::testing::ReducedMotion still;
+    platform::sim::SimAccessibility trusted;
+    platform::ScopedAccessibility useIt(trusted);
+    HomePage* page = nullptr;
+    auto window = showPage({900, 700}, page);
+    std::vector<PointHero*> cards = found<PointHero>(*page);
+    ASSERT_EQ(cards.size(), 1u);
+    EXPECT_EQ(cards.front()->tip(), L(QStringLiteral("main.home.tipFn")));
+    const QWidget* before = page->column();
+    settings().setBool(QStringLiteral("fnHotkey"), false);
+    m_prefs.notifyChanged();
+    ASSERT_NE(page->column(), before) << "the page built anew";
+    cards = found<PointHero>(*page);
+    ASSERT_EQ(cards.size(), 1u);
+    EXPECT_EQ(cards.front()->tip(), L(QStringLiteral("main.home.tipKey")));
+}
+
+// A card closed on the page fades out in place, and the page's next builds leave it out.
+TEST_F(HomePageScene, AClosedPointCardFadesOutAndLaterBuildsLeaveItOut)
+{
+    quillon::testing::VirtualAnimationClock clock;
+    HomePage* page = nullptr;
+    auto window = showPage({900, 700}, page);
+    std::vector<PointHero*> cards = found<PointHero>(*page);
+    ASSERT_EQ(cards.size(), 1u);
+    PointHero* card = cards.front();
+    clock.step(PointHero::kFade);
+    card->closeButton()->click();
+    QApplication::processEvents();
+    const Reveal* fade = quillon::testing::ownChild<Reveal>(*card);
+    ASSERT_TRUE(fade);
+    clock.step(PointHero::kFade / 2);
+    EXPECT_NEAR(fade->amount(), 0.25, 0.02);
+    clock.step(PointHero::kFade);
+    QApplication::processEvents();
+    EXPECT_FALSE(card->isVisible());
+    const QWidget* before = page->column();
+    m_history->reload();
+    ASSERT_TRUE(quillon::testing::waitUntil([&] { return page->column() != before; }));
+    EXPECT_TRUE(found<PointHero>(*page).empty());
 }
 
 // A closed checklist leaves no room of its own: only the statistics row's and the history's.

@@ -35,6 +35,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 using namespace quillon;
 using namespace quillon::ui;
 
@@ -443,6 +445,35 @@ TEST_F(PointHeroCard, TryOpensThePointerPageAndCloseHidesTheCardForGood)
     card.closeButton()->click();
     EXPECT_FALSE(card.isVisible());
     EXPECT_TRUE(PointHero::closed()) << "the next home page leaves it out";
+}
+
+// The try button is its capsule and the close button its circle: a click in a corner of either
+// widget, outside its shape, does nothing; one on the shape acts.
+TEST_F(PointHeroCard, EachButtonTakesClicksOnlyOnItsShape)
+{
+    quillon::testing::ReducedMotion still;
+    int tried = 0;
+    PointHero card([&tried] { ++tried; });
+    card.resize(760, 240);
+    card.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&card));
+    const struct
+    {
+        const char* button;
+        QAbstractButton* shown;
+        QPoint corner;
+        std::function<bool()> acted;
+    } cases[] = {
+        {"try", card.tryButton(), QPoint(1, 1), [&tried] { return tried > 0; }},
+        {"close", card.closeButton(), QPoint(2, 2), [] { return PointHero::closed(); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.button);
+        QTest::mouseClick(c.shown, Qt::LeftButton, {}, c.corner);
+        EXPECT_FALSE(c.acted()) << "a click beside the shape";
+        QTest::mouseClick(c.shown, Qt::LeftButton, {}, c.shown->rect().center());
+        EXPECT_TRUE(c.acted()) << "a click on it";
+    }
 }
 
 } // namespace

@@ -21,6 +21,7 @@
 #include "ui/insights/InsightRules.h"
 #include "ui/insights/SharePanel.h"
 #include "ui/looks/FittedFont.h"
+#include "ui/looks/Palette.h"
 #include "ui/looks/PaletteText.h"
 
 #include <QAbstractButton>
@@ -492,5 +493,96 @@ TEST_F(InsightsPageTest, ALongApplicationNameIsCutWithAnEllipsisWithinItsWidth)
         seen.fill(Qt::transparent);
         shown->render(&seen, QPoint(), QRegion(), QWidget::DrawChildren);
         EXPECT_EQ(seen, wanted);
+    }
+}
+
+// The selected segment's pill casts a soft shadow, black at 8 %, blurred over 2 points and
+// dropped 1 point: darkest just under the pill, still there two points down and a point beside
+// it, never darker than 8 %, in either appearance. Dark shades have too few levels to show the
+// fade, only its depth.
+TEST_F(InsightsPageTest, TheSelectedPillCastsASoftShadowBelowAndBesideIt)
+{
+    const struct
+    {
+        const char* appearance;
+        Appearance shown;
+        bool fadeVisible;
+    } cases[] = {{"light", Appearance::light, true}, {"dark", Appearance::dark, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.appearance);
+        QWidget window;
+        applyAppearance(window, c.shown);
+        auto* picker = new RangePicker(QStringLiteral("week"), [](const QString&) {}, &window);
+        window.resize(picker->sizeHint());
+        window.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+        picker->resize(picker->sizeHint());
+        const QImage image = picker->grab().toImage();
+        ASSERT_EQ(image.devicePixelRatio(), 1);
+        const std::optional<QRectF> pill = picker->pill();
+        ASSERT_TRUE(pill);
+        const int centreX = qFloor(pill->center().x());
+        const int centreY = qFloor(pill->center().y());
+        const int below = qRound(pill->bottom()); // the first row under the pill
+        // Above the pill, out of the shadow's reach, the switch's own fill.
+        const double clear = qGray(image.pixel(centreX, qRound(pill->top()) - 2));
+        ASSERT_GT(clear, 0);
+        const auto darkness = [&](int x, int y) { return 1 - qGray(image.pixel(x, y)) / clear; };
+        const double level = 1 / clear;
+        const double under = darkness(centreX, below);
+        EXPECT_GT(under, level / 2) << "a shadow under the pill";
+        EXPECT_LE(under, 0.08 + 1.5 * level) << "at most black at 8 %";
+        if (!c.fadeVisible)
+            continue;
+        const double twoDown = darkness(centreX, below + 1);
+        const double threeDown = darkness(centreX, below + 2);
+        const double beside = darkness(qRound(pill->left()) - 1, centreY);
+        EXPECT_GT(twoDown, 0.015) << "blurred past the drop";
+        EXPECT_LT(twoDown, under) << "fading away from the pill";
+        EXPECT_LT(threeDown, twoDown);
+        EXPECT_GT(beside, 0.015) << "blurred out beside the pill";
+    }
+}
+
+// A segment is its capsule: a click in a corner of its box, beside the capsule, picks nothing;
+// one on the capsule picks its range.
+TEST_F(InsightsPageTest, ASegmentTakesClicksOnlyOnItsCapsule)
+{
+    QString chosen;
+    RangePicker picker(QStringLiteral("week"), [&chosen](const QString& raw) { chosen = raw; });
+    picker.resize(picker.sizeHint());
+    picker.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&picker));
+    QAbstractButton* all = picker.segment(history::InsightRange::all);
+    QTest::mouseClick(all, Qt::LeftButton, {}, QPoint(1, 1));
+    EXPECT_TRUE(chosen.isEmpty()) << "a click beside the capsule";
+    QTest::mouseClick(all, Qt::LeftButton, {}, all->rect().center());
+    EXPECT_EQ(chosen, QStringLiteral("all"));
+}
+
+// Not ready to share, the share button is drawn at 40 % of its ink; ready, in full.
+TEST_F(InsightsPageTest, TheShareButtonShowsAtFortyPercentUntilSharingIsReady)
+{
+    const struct
+    {
+        const char* state;
+        std::vector<UsageEntry> log;
+        double opacity;
+    } cases[] = {
+        {"no recording", {}, 0.4},
+        {"a recording this week", {entry("a@1", "2026-12-19T10:00:00Z", 40, 25)}, 1.0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.state);
+        store(c.log, true);
+        InsightsPage page;
+        QAbstractButton* share = page.shareButton();
+        share->resize(share->sizeHint());
+        QImage drawn(share->size(), QImage::Format_ARGB32_Premultiplied);
+        drawn.fill(Qt::transparent);
+        share->render(&drawn, {}, {}, QWidget::DrawChildren);
+        // On the capsule's fill, short of its label.
+        const QColor fill = drawn.pixelColor(4, share->height() / 2);
+        EXPECT_NEAR(fill.alphaF(), c.opacity, 0.01);
     }
 }

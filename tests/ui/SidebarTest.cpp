@@ -23,6 +23,10 @@
 #include <QMouseEvent>
 #include <QFontMetricsF>
 #include <QHBoxLayout>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QTest>
+#include <QVBoxLayout>
 
 #include <algorithm>
 #include <cmath>
@@ -310,6 +314,75 @@ TEST_F(SidebarScene, APageTitleShrinksOnlyAsFarAsItMustBeforeItIsCut)
             EXPECT_NE(drawn.text, title);
         }
     }
+}
+
+} // namespace
+
+namespace {
+
+// A sidebar too short for its page buttons fades the one it cuts into the column's colour at the
+// cut, so that it reads as going on; scrolled to its end, or by the keyboard's focus, the list
+// shows the button whole.
+TEST_F(SidebarScene, AShortSidebarFadesTheButtonItCutsAndScrollsItInForTheKeyboard)
+{
+    QWidget window;
+    applyAppearance(window, Appearance::light);
+    auto* layout = new QVBoxLayout(&window);
+    layout->setContentsMargins(0, 0, 0, 0);
+    auto* sidebar = new Sidebar(m_nav, &window);
+    layout->addWidget(sidebar);
+    m_nav.setPage(MainPage::dictionary);
+    window.show();
+    SideButton* cut = sidebar->buttonFor(MainPage::dictionary);
+    ASSERT_TRUE(cut);
+    QScrollArea* scroll = nullptr;
+    for (QWidget* holder = cut->parentWidget(); holder && !scroll; holder = holder->parentWidget())
+        scroll = qobject_cast<QScrollArea*>(holder);
+    ASSERT_TRUE(scroll) << "the page buttons scroll";
+    const auto inWindow = [&window](const QWidget& widget) {
+        return QRect(widget.mapTo(&window, QPoint()), widget.size());
+    };
+    // The window's height at which the list's bottom edge cuts the selected button well below
+    // its top.
+    constexpr int kShownOfIt = 30;
+    bool found = false;
+    for (int height = 200; height < 500 && !found; ++height) {
+        window.resize(Sidebar::kWidth, height);
+        QApplication::processEvents();
+        const QRect button = inWindow(*cut);
+        const int edge = inWindow(*scroll->viewport()).bottom();
+        found = edge >= button.top() + kShownOfIt && edge < button.bottom() - 2;
+    }
+    ASSERT_TRUE(found);
+    const QColor column = palette::kSidebar.in(*sidebar);
+    const QColor fill = palette::kFill.in(*sidebar);
+    ASSERT_FALSE(quillon::testing::nearColour(column, fill, 4));
+    const QRect button = inWindow(*cut);
+    const int x = button.left() + 8; // on the selection's fill, short of the icon
+    const int edge = inWindow(*scroll->viewport()).bottom();
+    QImage shown = window.grab().toImage();
+    EXPECT_TRUE(quillon::testing::nearColour(shown.pixelColor(x, edge), column, 6))
+        << "at the cut: " << shown.pixelColor(x, edge).name().toStdString();
+    EXPECT_TRUE(quillon::testing::nearColour(shown.pixelColor(x, button.top() + 4), fill, 2))
+        << "above the fade: " << shown.pixelColor(x, button.top() + 4).name().toStdString();
+
+    scroll->verticalScrollBar()->setValue(scroll->verticalScrollBar()->maximum());
+    QApplication::processEvents();
+    const QRect scrolled = inWindow(*cut);
+    ASSERT_LE(scrolled.bottom(), inWindow(*scroll->viewport()).bottom());
+    shown = window.grab().toImage();
+    const QPoint low(x, scrolled.bottom() - 3);
+    EXPECT_TRUE(quillon::testing::nearColour(shown.pixelColor(low), fill, 2))
+        << "at its end the list fades nothing: " << shown.pixelColor(low).name().toStdString();
+
+    // Back at the top, the keyboard's focus brings the cut button into view with its ring.
+    scroll->verticalScrollBar()->setValue(0);
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    cut->setFocus(Qt::TabFocusReason);
+    QApplication::processEvents();
+    EXPECT_EQ(scroll->verticalScrollBar()->value(), scroll->verticalScrollBar()->maximum());
+    EXPECT_LE(inWindow(*cut).bottom(), inWindow(*scroll->viewport()).bottom());
 }
 
 } // namespace

@@ -341,12 +341,16 @@ QRectF BrandButton::capsule() const
     return QRectF(rect()).adjusted(kGlowMargin, kGlowMargin, -kGlowMargin, -kGlowMargin);
 }
 
-bool BrandButton::hitButton(const QPoint& position) const
+bool inCapsule(const QRectF& shape, const QPoint& position)
 {
-    const QRectF shape = capsule();
     QPainterPath outline;
     outline.addRoundedRect(shape, shape.height() / 2, shape.height() / 2);
     return outline.contains(QPointF(position) + QPointF(0.5, 0.5));
+}
+
+bool BrandButton::hitButton(const QPoint& position) const
+{
+    return inCapsule(capsule(), position);
 }
 
 void BrandButton::paintGlow(QPainter& painter, const QRectF& shape) const
@@ -444,6 +448,11 @@ QSize HeroButton::sizeHint() const
 double HeroButton::opacity() const
 {
     return isDown() ? kPressedOpacity : 1.0;
+}
+
+bool HeroButton::hitButton(const QPoint& position) const
+{
+    return inCapsule(QRectF(rect()), position);
 }
 
 void HeroButton::paintEvent(QPaintEvent*)

@@ -134,6 +134,10 @@ private:
     Size m_size;
 };
 
+// Whether a point of a button lies in the capsule drawn in `shape` (a circle, where it is a
+// square): the hit area of a button drawn as one.
+bool inCapsule(const QRectF& shape, const QPoint& position);
+
 // The accent button: a white semibold label on a capsule of the brand gradient, a gloss on its
 // upper half, a faint rim and a brand glow that grows while the pointer is over it.
 class BrandButton : public PaintedButton
@@ -199,6 +203,7 @@ public:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    bool hitButton(const QPoint& position) const override;
 };
 
 // A secondary action: a soft rounded fill, ink text (brand-coloured when it deletes something).

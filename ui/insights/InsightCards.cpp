@@ -24,6 +24,8 @@ namespace quillon::ui {
 
 namespace {
 
+// Under the range switch's selection pill, in either appearance.
+constexpr Shadow kPillShadow{.opacity = 0.08, .radius = 2, .drop = 1};
 constexpr double kBrandMarkHeight = 26;
 constexpr double kBrandMarkOpacity = 0.85;
 constexpr double kPastedOpacity = 0.85;
@@ -73,6 +75,11 @@ public:
     }
 
 protected:
+    // The segment is its capsule: a click in a corner beside it picks nothing.
+    bool hitButton(const QPoint& position) const override
+    {
+        return inCapsule(QRectF(rect()), position);
+    }
     void paintEvent(QPaintEvent*) override
     {
         // The selection pill is the picker's, so it can slide between the segments.
@@ -281,7 +288,7 @@ void RangePicker::paintEvent(QPaintEvent*)
     painter.setRenderHint(QPainter::Antialiasing);
     fillCapsule(painter, rect(), withOpacity(palette::kFill.in(*this), kFillOpacity));
     if (const std::optional<QRectF> selection = pill()) {
-        fillCapsule(painter, selection->translated(0, 1), QColor(0, 0, 0, 20));
+        paintShadow(painter, *selection, selection->height() / 2, kPillShadow);
         fillCapsule(painter, *selection, palette::kCard.in(*this));
     }
 }

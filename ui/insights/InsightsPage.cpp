@@ -27,6 +27,8 @@ namespace {
 
 constexpr int kSpinnerPadding = 60;
 constexpr int kSpinnerSide = 16;
+// The share button while sharing is not ready.
+constexpr double kShareDisabledOpacity = 0.4;
 
 QString storedRangeRaw()
 {
@@ -191,6 +193,7 @@ void InsightsPage::rebuild()
     share->setObjectName(QStringLiteral("insights.share"));
     share->setLabelIcon(LabelIcon{.icon = Icon::share, .size = 14, .weight = 1.5, .spacing = 7});
     share->setAccessibleName(L(QStringLiteral("ins.share")));
+    share->setDisabledOpacity(kShareDisabledOpacity);
     share->setEnabled(ready);
     share->setToolTip(
         L(ready ? QStringLiteral("ins.share.title") : QStringLiteral("ins.share.notReady")));

@@ -481,9 +481,16 @@ public:
         setToolTip(L(QStringLiteral("main.banner.close")));
         setAccessibleName(toolTip());
         setCursor(Qt::PointingHandCursor);
+        // Hovered only over the circle, which is the button.
+        setMouseTracking(true);
     }
 
 protected:
+    bool hitButton(const QPoint& position) const override
+    {
+        return inCapsule(QRectF(rect()), position);
+    }
+
     void paintEvent(QPaintEvent*) override
     {
         QPainter painter(this);
@@ -516,10 +523,8 @@ bool PointHero::closed()
     return platform::settings()->boolValue(kClosedKey);
 }
 
-PointHero::PointHero(std::function<void()> tryIt, QWidget* parent)
+PointHero::PointHero(std::function<void()> tryIt, Reveal::Entry entry, QWidget* parent)
     : QWidget(parent)
-    , m_tip(L(namesTheTalkShortcut() ? QStringLiteral("main.home.tipFn")
-                                     : QStringLiteral("main.home.tipKey")))
 {
     setMinimumHeight(kMinimumHeight + kBottomSpacing);
     auto* row = new QHBoxLayout(this);
@@ -558,25 +563,36 @@ PointHero::PointHero(std::function<void()> tryIt, QWidget* parent)
     m_try = tryButton;
     connect(tryButton, &QAbstractButton::clicked, this, std::move(tryIt));
     actions->addWidget(tryButton);
-    auto* tip =
-        new PaletteText(m_tip, {.size = 12,
-                                .colour = kIvory,
-                                .lines = TextStyle::Lines::wrapped,
-                                .maxLines = kTipLines});
-    tip->setOpacity(kTipOpacity);
-    tip->setAccessibleName(m_tip);
-    actions->addWidget(tip, 1);
+    m_tip = new PaletteText(QString(), {.size = 12,
+                                        .colour = kIvory,
+                                        .lines = TextStyle::Lines::wrapped,
+                                        .maxLines = kTipLines});
+    m_tip->setOpacity(kTipOpacity);
+    refresh();
+    actions->addWidget(m_tip, 1);
     column->addLayout(actions);
     row->addLayout(column, 1);
     row->addWidget(new HeroScreen(HeroButton::kIvory), 0, Qt::AlignBottom);
 
     m_close = new HeroCloseButton(this);
-    auto* fade =
-        new Reveal(*this, {.in = kFade, .room = Reveal::HiddenRoom::freed}, Reveal::State::shown);
+    Reveal* fade = Reveal::enter(*this, {.in = kFade, .room = Reveal::HiddenRoom::freed}, entry);
     connect(m_close, &QAbstractButton::clicked, this, [fade] {
         platform::settings()->setBool(kClosedKey, true);
         fade->set(Reveal::State::hidden);
     });
+}
+
+QString PointHero::tip() const
+{
+    return m_tip->text();
+}
+
+void PointHero::refresh()
+{
+    const QString tip = L(namesTheTalkShortcut() ? QStringLiteral("main.home.tipFn")
+                                                 : QStringLiteral("main.home.tipKey"));
+    m_tip->setText(tip);
+    m_tip->setAccessibleName(tip);
 }
 
 QRectF PointHero::cardRect() const

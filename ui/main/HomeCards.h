@@ -6,6 +6,7 @@
 #include "history/UsageEntry.h"
 #include "history/UsageTotals.h"
 #include "input/HealthMonitor.h"
+#include "ui/looks/Reveal.h"
 #include "ui/main/HealthIssues.h"
 #include "ui/main/HomeRules.h"
 
@@ -19,6 +20,7 @@
 namespace quillon::ui {
 
 class GreetingTitle;
+class PaletteText;
 
 // The dot and the greeting of the hour, then the title with the key.
 class Greeting : public QWidget
@@ -66,12 +68,16 @@ public:
     static constexpr int kTipLines = 2;
 
     static bool closed();
-    // `tryIt` is the button's action: the home page opens the pointer settings.
-    explicit PointHero(std::function<void()> tryIt, QWidget* parent = nullptr);
+    // `tryIt` is the button's action: the home page opens the pointer settings. `entry`: how the
+    // card takes its place.
+    explicit PointHero(std::function<void()> tryIt, Reveal::Entry entry = Reveal::Entry::atOnce,
+                       QWidget* parent = nullptr);
     QAbstractButton* tryButton() const { return m_try; }
     QAbstractButton* closeButton() const { return m_close; }
     // The tip follows the title's rule: the talk key when the title names it, else the toggle.
-    const QString& tip() const { return m_tip; }
+    QString tip() const;
+    // Reads the tip's rule again.
+    void refresh();
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -82,7 +88,7 @@ private:
 
     QAbstractButton* m_try;
     QAbstractButton* m_close;
-    QString m_tip;
+    PaletteText* m_tip;
 };
 
 // Words, minutes saved and the streak, the week's bars and the way to the insights.

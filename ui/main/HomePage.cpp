@@ -5,6 +5,7 @@
 #include "history/History.h"
 #include "history/InsightStats.h"
 #include "ui/components/StandardFields.h"
+#include "ui/looks/Reveal.h"
 #include "ui/main/HistoryDetail.h"
 #include "ui/main/HistoryList.h"
 #include "ui/main/HomeCards.h"
@@ -109,6 +110,14 @@ private:
     QPointer<QWidget> m_content;
 };
 
+// A widget kept from the last build, taken into the new column: it shows as it did in the old one.
+void keepIn(QVBoxLayout& layout, QWidget& kept)
+{
+    const bool shown = kept.isVisibleTo(kept.parentWidget());
+    layout.addWidget(&kept);
+    kept.setVisible(shown);
+}
+
 } // namespace
 
 input::HealthReport homeHealthReport()
@@ -200,8 +209,7 @@ void HomePage::rebuild()
     placeWelcome(*layout);
     m_health = makeHealthCard(column);
     layout->addWidget(m_health);
-    if (!PointHero::closed())
-        layout->addWidget(new PointHero([this] { m_nav.setPage(MainPage::pointer); }, column));
+    placePointHero(*layout);
     // A new user's page lists nothing and never waits for the history.
     m_history = new HistoryColumn(
         [newUser] {
@@ -262,11 +270,23 @@ void HomePage::placeWelcome(QVBoxLayout& layout)
         layout.addWidget(m_welcome);
         return;
     }
-    // Taken into the new column, it shows as it did in the old one; the page refreshes it once
-    // the column is in place, where it can fade.
-    const bool shown = m_welcome->isVisibleTo(m_welcome->parentWidget());
-    layout.addWidget(m_welcome);
-    m_welcome->setVisible(shown);
+    // The page refreshes it once the column is in place, where it can fade.
+    keepIn(layout, *m_welcome);
+}
+
+void HomePage::placePointHero(QVBoxLayout& layout)
+{
+    // Closed, it stays only while its fade still shows it; the old column takes it along after.
+    if (PointHero::closed() && !(m_hero && m_hero->isVisibleTo(m_hero->parentWidget())))
+        return;
+    if (!m_hero) {
+        m_hero = new PointHero([this] { m_nav.setPage(MainPage::pointer); },
+                               Reveal::Entry::comingIn);
+        layout.addWidget(m_hero);
+        return;
+    }
+    m_hero->refresh();
+    keepIn(layout, *m_hero);
 }
 
 HealthCard* HomePage::makeHealthCard(QWidget* column)

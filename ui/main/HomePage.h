@@ -22,6 +22,7 @@ namespace quillon::ui {
 class HealthCard;
 class HistoryColumn;
 class HomeWelcome;
+class PointHero;
 class StartList;
 struct StartStep;
 
@@ -48,6 +49,8 @@ private:
     void rebuild();
     HealthCard* makeHealthCard(QWidget* column);
     void placeWelcome(QVBoxLayout& layout);
+    // The point-while-you-talk card, unless the user closed it.
+    void placePointHero(QVBoxLayout& layout);
     // The checklist of this build; it fades out where the last build showed it to stay.
     StartList* startList(const std::vector<StartStep>& steps, int below, QWidget* parent);
     // The health card follows the monitor's report; the rest of the page stays.
@@ -64,6 +67,8 @@ private:
     HealthCard* m_health = nullptr;
     // The welcome banner outlives the page's rebuilds, so that it can fade away as it goes.
     QPointer<HomeWelcome> m_welcome;
+    // So does the point-while-you-talk card, which fades in once, when the page first holds it.
+    QPointer<PointHero> m_hero;
     NotificationObservation m_healthChanges;
     bool m_wide = true;
     // The last build showed the start checklist to stay.

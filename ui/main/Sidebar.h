@@ -4,7 +4,9 @@
 // settings tab seen last) and the small links and the feedback button at the bottom. It
 // navigates by setting the window's page. In a window cut narrower than its designed minimum it
 // narrows to a column of icons (NavWidth::compact): the titles show as tool tips, the logo as its
-// mark, the links one above the other, and the keys tag and the update banner stay out.
+// mark, the links one above the other, and the keys tag and the update banner stay out. In a
+// window cut shorter than the column, the bottom part stays whole at the window's bottom: the
+// room around the logo gives way first, then the logo and the page buttons scroll.
 
 #include "ui/components/Buttons.h"
 #include "ui/looks/CardShape.h"
@@ -13,6 +15,7 @@
 #include <QWidget>
 
 class QBoxLayout;
+class QScrollArea;
 
 namespace quillon::ui {
 
@@ -77,6 +80,9 @@ public:
     static constexpr int kBottom = 14;
     static constexpr int kLogoTop = 48;
     static constexpr int kLogoBelow = 28;
+    // What is left of the room above and below the logo in a window too short for all of it.
+    static constexpr int kLogoTopLeast = 16;
+    static constexpr int kLogoBelowLeast = 12;
     static constexpr double kLogoHeight = 26;
     static constexpr double kLogoSize = 21;
 
@@ -97,6 +103,7 @@ private:
     SideButton* m_settings;
     SideIcon* m_feedback;
     TestBuildKeysTag* m_keysTag;
+    QScrollArea* m_pagesScroll;
     QWidget* m_logo;
     PaletteText* m_name; // the product's name beside the logo's mark
     QWidget* m_notes;    // the keys tag and the update banner

@@ -10,14 +10,17 @@
 #include "services/L.h"
 #include "tests/services/ServicesTestSupport.h"
 #include "tests/support/EventLoopWaits.h"
+#include "tests/ui/OwnChild.h"
 #include "ui/feedback/FeedbackView.h"
 #include "ui/feedback/FeedbackWindow.h"
 #include "ui/looks/PaletteText.h"
 #include "ui/main/MainWindow.h"
+#include "ui/main/Sidebar.h"
 #include "ui/settings/GeneralPage.h"
 #include "ui/settings/Prefs.h"
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QComboBox>
 #include <QGuiApplication>
 #include <QRegularExpression>
@@ -147,6 +150,57 @@ TEST_F(WindowsFitTheScreen, TheMainWindowsPagesStandWholeAcrossIt)
                 EXPECT_GE(text->width(), longestWord(*text)) << name << " is squeezed";
             }
         }
+    }
+}
+
+// The scroll area that holds the widget, if one does.
+QScrollArea* scrolling(const QWidget& widget)
+{
+    for (QWidget* holder = widget.parentWidget(); holder; holder = holder->parentWidget())
+        if (auto* scroll = qobject_cast<QScrollArea*>(holder))
+            return scroll;
+    return nullptr;
+}
+
+// However short the screen leaves the window, the sidebar's bottom stays whole in it: the
+// settings button and every icon of the bottom row lie within the window, and each page button
+// can be brought into view above them.
+TEST_F(WindowsFitTheScreen, TheSidebarsBottomStaysInTheWindow)
+{
+    MainWindow owner;
+    owner.show(MainPage::home);
+    QWidget* window = owner.window();
+    ASSERT_NE(window, nullptr);
+    ASSERT_TRUE(framedOnTheScreen(*window));
+    QApplication::processEvents();
+    auto* sidebar = testing::ownChild<Sidebar>(*window);
+    ASSERT_NE(sidebar, nullptr);
+    const auto inWindow = [window](const QWidget& widget) {
+        return QRect(widget.mapTo(window, QPoint()), widget.size());
+    };
+    SCOPED_TRACE("window " + described(window->rect()));
+    const QRect settings = inWindow(*sidebar->settingsButton());
+    EXPECT_TRUE(window->rect().contains(settings)) << "settings at " << described(settings);
+    const QList<SideIcon*> icons = testing::ownChildren<SideIcon>(*sidebar);
+    ASSERT_EQ(icons.size(), 3);
+    for (const SideIcon* icon : icons) {
+        const QRect shown = inWindow(*icon);
+        EXPECT_TRUE(icon->isVisible() && window->rect().contains(shown))
+            << icon->accessibleName().toStdString() << " at " << described(shown);
+    }
+    for (MainPage page : {MainPage::home, MainPage::insights, MainPage::style,
+                          MainPage::dictionary}) {
+        SCOPED_TRACE(rawValue(page).toStdString());
+        SideButton* button = sidebar->buttonFor(page);
+        ASSERT_NE(button, nullptr);
+        QScrollArea* scroll = scrolling(*button);
+        if (scroll)
+            scroll->ensureWidgetVisible(button, 0, 0);
+        QApplication::processEvents();
+        const QRect shown = inWindow(*button);
+        const QRect seen = scroll ? inWindow(*scroll->viewport()) : window->rect();
+        EXPECT_TRUE(seen.contains(shown)) << "at " << described(shown);
+        EXPECT_LE(shown.bottom(), settings.top()) << "above the settings button";
     }
 }
 
