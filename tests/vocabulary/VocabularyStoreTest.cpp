@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <condition_variable>
 #include <thread>
 
@@ -167,9 +168,17 @@ public:
         m_released = true;
         m_wake.notify_all();
     }
+    // Whether a read has come and is held, within a deadline.
+    bool waitForARead()
+    {
+        std::unique_lock lock(m_lock);
+        return m_wake.wait_for(lock, std::chrono::seconds(20), [this] { return m_reading; });
+    }
     Result find(const QString&, const QString&, bool) override
     {
         std::unique_lock lock(m_lock);
+        m_reading = true;
+        m_wake.notify_all();
         m_wake.wait(lock, [this] { return m_released; });
         return {Outcome::NoItem, -25300, {}};
     }
@@ -184,9 +193,10 @@ public:
     void remove(const QString&, const QString&) override {}
 
 private:
-    std::mutex m_lock;
+    std::mutex m_lock; // guards m_released and m_reading
     std::condition_variable m_wake;
     bool m_released = false;
+    bool m_reading = false;
 };
 
 TEST(VocabularyStore, FlushGivesUpAtItsTimeout)
@@ -202,6 +212,8 @@ TEST(VocabularyStore, FlushGivesUpAtItsTimeout)
     auto store = std::make_shared<VocabularyStore>(
         fixture.path("v.enc"), VocabularyKeySource::keychain("test.flush"), fixture.settings);
     store->loadInBackground(true);
+    // Until the queue's load holds the keychain, a read here would load by itself and wait.
+    ASSERT_TRUE(keychain.waitForARead());
     store->flush(0.05); // returns although the queue is stuck in the keychain
     EXPECT_TRUE(store->lists().isEmpty()) << "a load is running: no wait, no lists";
     keychain.release();
