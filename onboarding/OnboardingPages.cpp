@@ -7,6 +7,7 @@
 #include "services/FeatureSwitches.h"
 #include "services/L.h"
 #include "ui/components/Spinner.h"
+#include "ui/looks/AccessibleHeading.h"
 #include "ui/looks/KeyTextLabel.h"
 #include "ui/looks/Symbols.h"
 #include "ui/looks/TintPanel.h"
@@ -260,9 +261,23 @@ void addTryResultColumn(QVBoxLayout& column, const OnboardingModel& model)
                               palette::kInkMuted));
 }
 
+// The pointing page's header: its title, a heading, over a larger line than a step's text.
+void addPointHeader(QVBoxLayout& column)
+{
+    constexpr int kSpacing = 6;
+    const QString title = L("onb.point.title");
+    auto* heading = new ui::KeyTextLabel(title, 28, QFont::DemiBold, palette::kInk);
+    heading->setKeys({});
+    ui::markAsHeading(*heading, title);
+    column.addWidget(heading);
+    addGap(column, kSpacing);
+    column.addWidget(makeText(L("onb.point.ways"), 19, QFont::Medium, palette::kInkSoft));
+    addGap(column, kStepTextBelow);
+}
+
 QWidget* addPointPage(QVBoxLayout& column, LearnTask task)
 {
-    addStepText(column, L("onb.point.title"), L("onb.point.ways"));
+    addPointHeader(column);
     QWidget* tip = nullptr;
     switch (task) {
     case LearnTask::point:

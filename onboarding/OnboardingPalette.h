@@ -12,6 +12,8 @@ using ui::DynamicColor;
 inline constexpr DynamicColor kPaper{0xFAF9F7, 0x0D0D0F};
 inline constexpr DynamicColor kInk{0x16161A, 0xF2F2F4};
 inline constexpr DynamicColor kInkMuted{0x6A6A73, 0x8D8D97};
+// The ink at 70 % over the paper.
+inline constexpr DynamicColor kInkSoft{0x5A5A5C, 0xADADAF};
 inline constexpr DynamicColor kPanel{0xF2F0EC, 0x1C1C20};
 inline constexpr DynamicColor kLine{0xE6E3DE, 0x27272D};
 inline constexpr DynamicColor kCard{0xFFFFFF, 0x161619};

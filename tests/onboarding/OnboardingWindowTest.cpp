@@ -26,6 +26,7 @@
 #include "tests/account/AccountTestSupport.h"
 #include "tests/recording/AudioSignals.h"
 #include "tests/support/VirtualAnimationClock.h"
+#include "tests/ui/OwnChild.h"
 #include "tests/ui/ReducedMotion.h"
 #include "ui/components/ShortcutField.h"
 #include "ui/looks/CheckCircle.h"
@@ -43,6 +44,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFontInfo>
+#include <QAccessible>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QScrollArea>
@@ -1728,6 +1730,43 @@ TEST_F(LearnPage, AWiggleCompletesPointAClickCompletesClickAndADoubleClickSelect
     if (const char* folder = std::getenv("QUILLON_RENDER_DIR")) {
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         onboarding().window()->grab().save(QString::fromUtf8(folder) + "/7-learn.png");
+    }
+}
+
+// The header: the title announced as a heading, then 6 below it a line in 19-pt medium, the ink
+// at 70 % over the paper.
+TEST_F(LearnPage, TheHeaderIsAHeadingOverALargerSofterLine)
+{
+    const QString title = L("onb.point.title");
+    const QList<ui::KeyTextLabel*> labels =
+        quillon::testing::ownChildren<ui::KeyTextLabel>(*onboarding().window());
+    const auto heading = std::find_if(labels.begin(), labels.end(), [&](const ui::KeyTextLabel* l) {
+        return l->text() == title && l->isVisible();
+    });
+    ASSERT_NE(heading, labels.end());
+    QAccessibleInterface* announced = QAccessible::queryAccessibleInterface(*heading);
+    ASSERT_NE(announced, nullptr);
+    EXPECT_EQ(announced->role(), QAccessible::Heading);
+    EXPECT_EQ(announced->text(QAccessible::Name), title);
+
+    QLabel* ways = nullptr;
+    for (QLabel* label : onboarding().window()->findChildren<QLabel*>())
+        if (label->text() == L("onb.point.ways") && label->isVisible())
+            ways = label;
+    ASSERT_NE(ways, nullptr);
+    EXPECT_EQ(ways->font(), ui::systemFont(19, QFont::Medium));
+    EXPECT_EQ(ways->mapTo(onboarding().window(), QPoint()).y(),
+              (*heading)->mapTo(onboarding().window(), QPoint(0, (*heading)->height())).y() + 6);
+    ways->repaint();
+    EXPECT_EQ(ways->palette().color(ways->foregroundRole()),
+              palette::kInkSoft.in(*onboarding().window()));
+    for (const ui::Appearance appearance : {ui::Appearance::light, ui::Appearance::dark}) {
+        const QColor ink = palette::kInk.resolve(appearance);
+        const QColor paper = palette::kPaper.resolve(appearance);
+        const QColor soft = palette::kInkSoft.resolve(appearance);
+        EXPECT_NEAR(soft.red(), 0.7 * ink.red() + 0.3 * paper.red(), 1);
+        EXPECT_NEAR(soft.green(), 0.7 * ink.green() + 0.3 * paper.green(), 1);
+        EXPECT_NEAR(soft.blue(), 0.7 * ink.blue() + 0.3 * paper.blue(), 1);
     }
 }
 

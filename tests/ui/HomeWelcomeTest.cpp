@@ -16,10 +16,12 @@
 #include "tests/services/ServicesTestSupport.h"
 #include "tests/support/EventLoopWaits.h"
 #include "tests/support/VirtualAnimationClock.h"
+#include "tests/ui/OwnChild.h"
 #include "tests/ui/ReducedMotion.h"
 #include "ui/looks/KeyTextLabel.h"
 #include "ui/looks/Motion.h"
 #include "ui/looks/Palette.h"
+#include "ui/looks/PaletteText.h"
 #include "ui/looks/Reveal.h"
 #include "ui/main/HomePage.h"
 #include "ui/main/MainPage.h"
@@ -29,6 +31,7 @@
 #include "ui/settings/Prefs.h"
 
 #include <QAbstractButton>
+#include <QAccessible>
 #include <QApplication>
 #include <QLabel>
 #include <QTest>
@@ -36,6 +39,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 
 using namespace quillon;
@@ -126,6 +130,20 @@ TEST_F(WelcomeBanner, TheKeyLineDrawsTheShortcutAsACap)
     const QString toggle = input::shortcuts().toggle().displayText();
     EXPECT_EQ(line.text(), L("home.welcome.key", {toggle}));
     EXPECT_TRUE(line.keys().contains(toggle));
+}
+
+TEST_F(WelcomeBanner, ItsTitleIsAHeadingForAssistiveTechnologies)
+{
+    HomeWelcome banner({}, HomeWelcome::Mode::staticPreview);
+    const QString title = L("home.welcome.title");
+    const QList<PaletteText*> texts = quillon::testing::ownChildren<PaletteText>(banner);
+    const auto found = std::find_if(texts.begin(), texts.end(),
+                                    [&](const PaletteText* text) { return text->text() == title; });
+    ASSERT_NE(found, texts.end());
+    QAccessibleInterface* announced = QAccessible::queryAccessibleInterface(*found);
+    ASSERT_NE(announced, nullptr);
+    EXPECT_EQ(announced->role(), QAccessible::Heading);
+    EXPECT_EQ(announced->text(QAccessible::Name), title);
 }
 
 TEST_F(WelcomeBanner, TheCloseButtonStandsOutOfThePaddingAtTheTrailingEnd)

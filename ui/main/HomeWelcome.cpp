@@ -5,6 +5,7 @@
 #include "input/Shortcuts.h"
 #include "platform/Defaults.h"
 #include "services/L.h"
+#include "ui/looks/AccessibleHeading.h"
 #include "ui/looks/CheckCircle.h"
 #include "ui/looks/Icons.h"
 #include "ui/looks/KeyTextLabel.h"
@@ -99,8 +100,9 @@ HomeWelcome::HomeWelcome(const std::vector<history::UsageEntry>& usage, Mode mod
     row->addWidget(check, 0, Qt::AlignTop);
     auto* texts = new QVBoxLayout;
     texts->setSpacing(kTextSpacing);
-    auto* title = new PaletteText(L(QStringLiteral("home.welcome.title")),
-                                  {.size = 15, .weight = QFont::DemiBold});
+    const QString titleText = L(QStringLiteral("home.welcome.title"));
+    auto* title = new PaletteText(titleText, {.size = 15, .weight = QFont::DemiBold});
+    markAsHeading(*title, titleText);
     texts->addWidget(title);
     m_keyLine->setLineSpacing(kKeyLineSpacing);
     texts->addWidget(m_keyLine);
