@@ -30,7 +30,7 @@ inline QString tool(const QString& program, const QStringList& arguments)
 {
     QProcess process;
     process.start(program, arguments);
-    process.waitForFinished(5000);
+    process.waitForFinished(quillon::testing::kDeadlineMs);
     return QString::fromUtf8(process.readAllStandardOutput());
 }
 
