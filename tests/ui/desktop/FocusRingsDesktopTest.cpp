@@ -2,20 +2,14 @@
 // around each control the focus reaches on the sidebar, the settings tabs and the settings pages,
 // the ring's colour stands on all four sides, none cut off by what holds the control.
 
-#include "account/Account.h"
-#include "core/BuiltOnUse.h"
-#include "core/ScopedInstance.h"
-#include "input/HealthMonitor.h"
-#include "input/MicDevices.h"
-#include "speech/LocalModel.h"
 #include "tests/services/ServicesTestSupport.h"
 #include "tests/support/EventLoopWaits.h"
 #include "tests/support/ScreenPixels.h"
+#include "tests/ui/MainWindowServices.h"
 #include "ui/components/FocusRing.h"
 #include "ui/main/MainPage.h"
 #include "ui/main/MainWindow.h"
 #include "ui/main/Sidebar.h"
-#include "ui/settings/Prefs.h"
 
 #include <QApplication>
 #include <QKeyEvent>
@@ -85,13 +79,7 @@ double ringAlong(const QImage& screen, const QWidget& control, Side side, const 
 class FocusRingsDesktop : public test::SandboxTest
 {
 protected:
-    account::Account::Scoped m_account;
-    ScopedBuiltOnUse<input::HealthMonitor> m_healthMonitor;
-    ScopedBuiltOnUse<input::MicDevices> m_microphones;
-    // The transcription page follows the on-device model's download.
-    ScopedInstance<LocalModel> m_localModel;
-    Prefs m_prefs;
-    ScopedOverride<Prefs> m_usePrefs{m_prefs};
+    test::MainWindowServices m_services;
     MainWindow m_owner;
 };
 
