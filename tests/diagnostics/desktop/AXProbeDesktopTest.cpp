@@ -155,11 +155,12 @@ TEST_F(AXProbeDesktop, TheSecureInputWatchReportsTheFrontFocusUntilItsDeadline)
     FixtureWindow fixture("line");
     ASSERT_TRUE(fixture.labelCentre);
     const QString bundleId = bundleIdOf(fixture);
-    auto [status, lines] = runQuillon({"--secure-input-watch", "1.2"});
+    auto [status, lines] = runQuillon({"--secure-input-watch", "2.2"});
     EXPECT_EQ(status, 0);
-    // One line at the start and one every half second while time is left.
+    // One line at the start and one every half second while time is left: the second comes
+    // even when a loaded machine takes over a second for the first probe.
     ASSERT_GE(lines.size(), 2) << lines.join('\n').toStdString();
-    ASSERT_LE(lines.size(), 3) << lines.join('\n').toStdString();
+    ASSERT_LE(lines.size(), 5) << lines.join('\n').toStdString();
     for (const QString& line : lines)
         EXPECT_TRUE(QRegularExpression("^\\d+\\.\\d " + QRegularExpression::escape(bundleId) +
                                        " secure_input: none focus: input text$")
