@@ -109,6 +109,8 @@ TEST_F(TrayDesktop, TheTrayItemDocksHandsOverDictatesFromTheMenuAndQuitsCleanly)
     EXPECT_EQ(first.state(), QProcess::Running);
 
     // From the menu: start a dictation (the first item), stop it, then Quit (the last item).
+    std::optional<::testing::ScopedTrace> step;
+    step.emplace(__FILE__, __LINE__, "the start from the menu");
     ASSERT_NO_FATAL_FAILURE(chooseFromMenu(first, icon, {"Down", "Return"}));
     const QDir data(m_home.filePath(".quillon"));
     // Spoken for a while from when the recording began, however long a loaded machine took
@@ -116,6 +118,7 @@ TEST_F(TrayDesktop, TheTrayItemDocksHandsOverDictatesFromTheMenuAndQuitsCleanly)
     ASSERT_TRUE(waitForOneSessionWith({"rec.mp4"}, kStartLimitMs))
         << "the dictation from the menu did not begin recording";
     QThread::msleep(kSpokenMs);
+    step.emplace(__FILE__, __LINE__, "the stop from the menu");
     ASSERT_NO_FATAL_FAILURE(chooseFromMenu(first, icon, {"Down", "Return"}));
     // The diagnostics are written last, once the result was delivered (pasted or shown).
     ASSERT_TRUE(waitForOneSessionWith({"session.md", ".diag.json"}, kExitLimitMs))
@@ -133,6 +136,7 @@ TEST_F(TrayDesktop, TheTrayItemDocksHandsOverDictatesFromTheMenuAndQuitsCleanly)
     // Held down, the key would otherwise repeat into the program while it quits.
     XAutoRepeatOff(keyboard);
     XSync(keyboard, False);
+    step.emplace(__FILE__, __LINE__, "Quit from the menu");
     ASSERT_NO_FATAL_FAILURE(chooseFromMenu(first, icon, {"Up", "Return"}, LastKey::heldDown));
     EXPECT_TRUE(first.waitForFinished(kExitLimitMs)) << "Quit did not end the program";
     tool("xdotool", {"keyup", "Return"});
