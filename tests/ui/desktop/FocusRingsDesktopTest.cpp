@@ -18,7 +18,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <iterator>
 
 namespace quillon::ui {
 namespace {
@@ -32,6 +34,9 @@ std::string described(const QRect& rect)
 }
 
 enum class Side { left, right, top, bottom };
+constexpr Side kSides[] = {Side::left, Side::right, Side::top, Side::bottom};
+// The share of a side along which the ring must stand.
+constexpr double kShownAlong = 0.8;
 
 const char* nameOf(Side side)
 {
@@ -122,10 +127,16 @@ TEST_F(FocusRingsDesktop, EveryRingedControlShowsItsRingOnAllFourSides)
                 continue;
             control->setFocus(Qt::TabFocusReason);
             ASSERT_TRUE(waitUntil([&] { return ring->ringed() == control; }));
-            testing::runEventLoopFor(100);
-            const QImage screen = testing::shownScreen();
-            for (Side side : {Side::left, Side::right, Side::top, Side::bottom})
-                EXPECT_GE(ringAlong(screen, *control, side, ring->colour()), 0.8)
+            // The ring reaches the screen with a later paint, some turns later on a loaded machine.
+            QImage screen;
+            waitUntil([&] {
+                screen = testing::shownScreen();
+                return std::all_of(std::begin(kSides), std::end(kSides), [&](Side side) {
+                    return ringAlong(screen, *control, side, ring->colour()) >= kShownAlong;
+                });
+            });
+            for (Side side : kSides)
+                EXPECT_GE(ringAlong(screen, *control, side, ring->colour()), kShownAlong)
                     << "the ring's " << nameOf(side) << " side is cut around "
                     << described(QRect(control->mapTo(window, QPoint()), control->size()))
                     << " in a window of " << described(window->rect());
