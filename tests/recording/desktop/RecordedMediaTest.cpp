@@ -59,10 +59,10 @@ QColor middleOf(const QImage& image)
     return image.pixelColor(image.width() / 4, image.height() / 2);
 }
 
+// A frame's colours stray this far from the screen's in the video's encoding.
 bool near(const QColor& a, const QColor& b)
 {
-    return std::abs(a.red() - b.red()) < 40 && std::abs(a.green() - b.green()) < 40 &&
-           std::abs(a.blue() - b.blue()) < 40;
+    return testing::nearColour(a, b, 40);
 }
 
 // Whether the screen comes to show the colour where the frames are looked at: a paint reaches
