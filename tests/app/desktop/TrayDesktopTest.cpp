@@ -259,7 +259,7 @@ TEST_F(TrayDesktop, ADictationRecordsThePointersEventsOverAWindow)
     int clicked = 0;
     QObject::connect(&button, &QPushButton::clicked, &button, [&clicked] { ++clicked; });
     button.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&button));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&button, kDeadlineMs));
 
     QProcess quillon;
     ASSERT_NO_FATAL_FAILURE(startQuillon(quillon));
