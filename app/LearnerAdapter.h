@@ -38,6 +38,8 @@ public:
                        const QStringList& chunks) override;
     // The talk-key tap saw Return or keypad Enter.
     void returnPressed() { m_learner->returnPressed(); }
+    // Whether a watch runs that found its paste in the field (diagnostics and tests).
+    bool isTracking() const { return m_learner->isTracking(); }
 
 private:
     std::shared_ptr<LearningSettler> m_settler;

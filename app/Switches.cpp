@@ -479,8 +479,7 @@ void registerRecordingSwitches(SwitchRegistry& registry)
                   .order = 5,
                   .run = [](Arguments arguments) -> Task<int> {
                       const QString report = arguments.value(2);
-                      const double length = liveTestLength(
-                          arguments.size() > 3 ? std::optional(arguments.value(3)) : std::nullopt);
+                      const double length = liveTestLength(arguments);
                       co_return co_await runLiveTest(report, length);
                   }});
     registry.add({.name = QStringLiteral("--duck-test"),

@@ -12,8 +12,8 @@
 
 #include <QDeadlineTimer>
 
-#include <algorithm>
 #include <cstdio>
+#include <limits>
 
 namespace quillon::diagnostics {
 
@@ -29,6 +29,26 @@ QString secureInputOwner()
 {
     return platform::inputEvents().secureInputEnabled() ? QStringLiteral("other")
                                                         : QStringLiteral("none");
+}
+
+// The end of a watch of `seconds`: none that a deadline cannot hold (an infinite one among them),
+// so that the watch runs until it is ended; at once for none at all or a negative one.
+QDeadlineTimer watchDeadline(double seconds)
+{
+    // Far below the largest 64-bit count of milliseconds, which the timer adds the clock to.
+    constexpr double kLongestMilliseconds = 0x1p62;
+    const double milliseconds = seconds * 1000;
+    if (!(milliseconds > 0))
+        return QDeadlineTimer(0);
+    if (milliseconds >= kLongestMilliseconds)
+        return QDeadlineTimer(QDeadlineTimer::Forever);
+    return QDeadlineTimer(qint64(milliseconds));
+}
+
+double remainingSeconds(const QDeadlineTimer& deadline)
+{
+    return deadline.isForever() ? std::numeric_limits<double>::infinity()
+                                : double(deadline.remainingTime()) / 1000;
 }
 
 } // namespace
@@ -82,13 +102,13 @@ int runFocusCheck(const Arguments& arguments)
 
 int runSecureInputWatch(const Arguments& arguments)
 {
-    const double duration = arguments.numericArgument(1).value_or(kDefaultWatchSeconds);
-    const QDeadlineTimer deadline(qint64(std::max(0.0, duration) * 1000));
+    const QDeadlineTimer deadline =
+        watchDeadline(arguments.numericArgument(1).value_or(kDefaultWatchSeconds));
     while (!deadline.hasExpired()) {
         if (const auto front = platform::workspace().frontApplication()) {
             const AX::FocusProbe probe =
                 AX::probeFocus(front->pid, bundleIdOf(*front), isTerminalApp);
-            printLine(QString::asprintf("%.1f", double(deadline.remainingTime()) / 1000) + ' ' +
+            printLine(QString::asprintf("%.1f", remainingSeconds(deadline)) + ' ' +
                       (front->bundleId.isEmpty() ? "-" : front->bundleId) +
                       " secure_input: " + secureInputOwner() +
                       " focus: " + inputFocusStateName(probe.state) + ' ' + probe.reason);

@@ -139,11 +139,10 @@ std::size_t deliveredBy(const std::vector<ScriptedEvent>& script, std::size_t de
     return delivered;
 }
 
-double liveTestLength(const std::optional<QString>& argument)
+double liveTestLength(const diagnostics::Arguments& arguments)
 {
-    bool number = false;
-    const double length = argument ? argument->toDouble(&number) : 0;
-    return number && std::isfinite(length) ? length : kLiveTestDefaultSeconds;
+    const std::optional<double> length = arguments.numericArgument(2);
+    return length && std::isfinite(*length) ? *length : kLiveTestDefaultSeconds;
 }
 
 void appendReportLine(const QString& text, const QString& path)

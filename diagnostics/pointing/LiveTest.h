@@ -5,6 +5,7 @@
 // its shots from the video afterwards. Everything it reports goes to the report file.
 
 #include "core/Task.h"
+#include "diagnostics/support/Arguments.h"
 #include "pointing/InputEvent.h"
 
 #include <QString>
@@ -34,8 +35,9 @@ std::vector<ScriptedEvent> liveTestScript(double length);
 std::size_t deliveredBy(const std::vector<ScriptedEvent>& script, std::size_t delivered,
                         double clock);
 
-// The length argument: a decimal number; 12 s when absent or not a number.
-double liveTestLength(const std::optional<QString>& argument);
+// The length, the argument after the report's path: a decimal number as every diagnostic reads
+// one; 12 s when absent, not a number or not finite.
+double liveTestLength(const diagnostics::Arguments& arguments);
 
 // Appends the text and a line end to the file; creates the file (atomically) when it cannot be
 // opened for appending.

@@ -176,9 +176,7 @@ QString surveyLine(double moment, const SurveyTally& tally, double milliseconds)
 
 int runScreenRead(const Arguments& arguments)
 {
-    bool isDelay = false;
-    const double delay = arguments.value(2).toDouble(&isDelay);
-    pauseSeconds(isDelay ? delay : kDefaultDelay);
+    pauseSeconds(arguments.numericArgument(1).value_or(kDefaultDelay));
     const std::optional<platform::RunningApplication> app = chosenApplication(arguments);
     if (arguments.list().contains(QStringLiteral("--survey")) && app)
         runSurvey(*app, arguments.list().contains(QStringLiteral("--enable")));

@@ -4,6 +4,7 @@
 #include "core/VirtualTime.h"
 
 #include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QFile>
 #include <QLocalServer>
 #include <QLocalSocket>
@@ -107,10 +108,13 @@ TEST_F(RunningCopy, AnOlderRunningCopyIsAskedToQuit)
     EXPECT_EQ(shown, 0);
 }
 
-// Serves the server's events until `done` holds or a second has passed.
+// Serves the server's events until `done` holds or ten seconds have passed. (A count of turns
+// would be no time at all: a turn with nothing pending returns at once.)
 template<typename Condition> bool serveUntil(Condition done)
 {
-    for (int turn = 0; turn < 100 && !done(); ++turn)
+    constexpr int kServeLimitMs = 10'000;
+    const QDeadlineTimer deadline(kServeLimitMs);
+    while (!done() && !deadline.hasExpired())
         QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
     return done();
 }

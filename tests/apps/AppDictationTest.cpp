@@ -44,7 +44,8 @@ namespace {
 constexpr std::uint16_t kKeyA = 0;
 constexpr std::uint16_t kKeyS = 1;
 
-constexpr int kReadBackLimitMs = 4'000;
+// The wait ends once the field reads as expected: a loaded machine's application may take long.
+constexpr int kReadBackLimitMs = kDeadlineMs;
 // What a terminal hands its program for Ctrl+V: the paste key of editors is no paste there.
 constexpr QChar kControlV = u'\x16';
 

@@ -35,8 +35,8 @@ namespace quillon::testing {
 namespace {
 
 constexpr int kRecoveryLimitMs = 30'000;
+// From the recording's origin: the speech begins half a second in, and the kill comes 2.5 s in.
 constexpr int kHoldBeforeSpeechMs = 500;
-// How long the talk key is held before the kill: 2.5 s into the hold.
 constexpr int kKilledIntoHoldMs = 2'500;
 constexpr int kNoticeLimitMs = 10'000;
 // A stretch of the recording this loud (RMS) holds speech; the null sink's silence is 0.
@@ -87,12 +87,19 @@ protected:
     }
 
     // The talk key held and the speech played into the microphone while it is held; the speech
-    // is left playing.
+    // is left playing. The pause before it is timed from the recording's origin, however long a
+    // loaded machine takes to begin the recording: speech before it would not be recorded.
     void startDictating()
     {
         m_before = sessionFolders();
         m_keyboard.key(keycode::kRightControl, true);
-        runEventLoopFor(kHoldBeforeSpeechMs);
+        QString folder;
+        ASSERT_TRUE(
+            waitUntil([&] { return !(folder = newSession()).isEmpty(); }, kDictationLimitMs))
+            << "no recording began";
+        m_origin = recordingOrigin(folder);
+        ASSERT_TRUE(m_origin) << "the recording keeps no sound journal";
+        waitIntoTheRecording(*m_origin, kHoldBeforeSpeechMs / 1000.0);
         m_player.start(QStringLiteral("paplay"),
                        {QStringLiteral("-d"), qEnvironmentVariable("QUILLON_TEST_SINK"),
                         scratchPath(QStringLiteral("speech.wav"))});
@@ -108,7 +115,7 @@ protected:
     // The whole speech played into the recording, the talk key still held.
     void dictateAllOfIt()
     {
-        startDictating();
+        ASSERT_NO_FATAL_FAILURE(startDictating());
         ASSERT_TRUE(m_player.waitForFinished(kDictationLimitMs));
         runEventLoopFor(kHoldBeforeSpeechMs);
     }
@@ -150,6 +157,12 @@ protected:
         EXPECT_FALSE(QFile::exists(soundJournalPath(video))) << "the sound journal stays";
     }
 
+    // Waits until the host clock is that many seconds past the recording's origin.
+    static void waitIntoTheRecording(double origin, double seconds)
+    {
+        waitUntil([&] { return currentClock().hostTime() >= origin + seconds; }, kDictationLimitMs);
+    }
+
     // The recording's origin on the host clock, once the program has begun the recording's sound
     // journal in the folder.
     std::optional<double> recordingOrigin(const QString& folder)
@@ -186,6 +199,7 @@ protected:
     }
 
     QStringList m_before;
+    std::optional<double> m_origin; // of the recording startDictating() began
     QProcess m_player;
 };
 
@@ -193,10 +207,9 @@ TEST_F(CrashRecoveryTest, KilledWhileRecordingTheSpeechSoFarIsKeptAndTranscribed
 {
     startQuillon();
     ASSERT_TRUE(script(true));
-    startDictating();
-    runEventLoopFor(kKilledIntoHoldMs - kHoldBeforeSpeechMs);
+    ASSERT_NO_FATAL_FAILURE(startDictating());
+    waitIntoTheRecording(*m_origin, kKilledIntoHoldMs / 1000.0);
     const QString folder = newSession();
-    ASSERT_FALSE(folder.isEmpty()) << "no recording began";
     killQuillon();
     m_player.kill();
     m_player.waitForFinished();
@@ -210,7 +223,7 @@ TEST_F(CrashRecoveryTest, KilledWhileProcessingTheWholeRecordingIsTranscribedAga
 {
     startQuillon();
     ASSERT_TRUE(script(false));
-    dictateAllOfIt();
+    ASSERT_NO_FATAL_FAILURE(dictateAllOfIt());
     m_keyboard.key(keycode::kRightControl, false);
     // The stop has written its files once the recording's record is there; the processing waits
     // for the speech service, which never answers.
@@ -233,7 +246,7 @@ TEST_F(CrashRecoveryTest, KilledDuringThePolishTheTranscriptHeardIsTheRecoveredT
 {
     startQuillon();
     ASSERT_TRUE(script(true, Polish::stalls));
-    dictateAllOfIt();
+    ASSERT_NO_FATAL_FAILURE(dictateAllOfIt());
     m_keyboard.key(keycode::kRightControl, false);
     ASSERT_TRUE(servicesSaid("polish asked", kDictationLimitMs)) << "no polish was asked";
     const QString folder = newSession();
@@ -288,8 +301,7 @@ TEST_F(CrashRecoveryTest, KilledAnyMomentIntoARecordingTheSoundUpToTheKillIsOffe
             << "no recording began";
         const std::optional<double> t0 = recordingOrigin(folder);
         ASSERT_TRUE(t0) << "the recording keeps no sound journal";
-        waitUntil([&] { return currentClock().hostTime() >= *t0 + c.secondsIn; },
-                  kDictationLimitMs);
+        waitIntoTheRecording(*t0, c.secondsIn);
         const double killedInto = currentClock().hostTime() - *t0;
         killQuillon();
         m_player.kill();
@@ -315,7 +327,7 @@ TEST_F(CrashRecoveryTest, ADiskThatFillsDuringARecordingKeepsTheSoundWrittenUnti
         GTEST_SKIP() << "this machine lets the test mount no file system: " << std::strerror(errno);
     startQuillon();
     ASSERT_TRUE(script(true));
-    startDictating();
+    ASSERT_NO_FATAL_FAILURE(startDictating());
     QString folder;
     ASSERT_TRUE(waitUntil([&] { return !(folder = newSession()).isEmpty(); }, kDictationLimitMs))
         << "no recording began";
@@ -359,10 +371,9 @@ TEST_F(CrashRecoveryTest, KilledWhileRecoveringTheStartAfterStillTells)
 {
     startQuillon();
     ASSERT_TRUE(script(true));
-    startDictating();
-    runEventLoopFor(kKilledIntoHoldMs - kHoldBeforeSpeechMs);
+    ASSERT_NO_FATAL_FAILURE(startDictating());
+    waitIntoTheRecording(*m_origin, kKilledIntoHoldMs / 1000.0);
     const QString folder = newSession();
-    ASSERT_FALSE(folder.isEmpty()) << "no recording began";
     killQuillon();
     m_player.kill();
     m_player.waitForFinished();
@@ -388,7 +399,7 @@ TEST_P(EndSignalTest, TheRecordingIsStoppedAndItsTextMadeOrKept)
 {
     startQuillon();
     ASSERT_TRUE(script(true));
-    dictateAllOfIt();
+    ASSERT_NO_FATAL_FAILURE(dictateAllOfIt());
     const QString folder = newSession();
     ASSERT_FALSE(folder.isEmpty()) << "no recording began";
     ASSERT_EQ(::kill(pid_t(quillonPid()), GetParam()), 0);

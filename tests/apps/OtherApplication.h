@@ -33,7 +33,8 @@ public:
     qint64 pid() const { return m_process.processId(); }
     const QString& window() const { return m_window; }
 
-    static constexpr int kFocusLimitMs = 4'000;
+    // The window manager of a loaded machine may take seconds to hand the keyboard over.
+    static constexpr int kFocusLimitMs = 15'000;
 
 private:
     QProcess m_process;

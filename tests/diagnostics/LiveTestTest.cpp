@@ -65,11 +65,15 @@ TEST(LiveTest, LengthArgument)
         double length;
     } cases[] = {
         {std::nullopt, 12.0},           {QStringLiteral("5"), 5.0},    {QStringLiteral("2.5"), 2.5},
-        {QStringLiteral("five"), 12.0}, {QStringLiteral("inf"), 12.0},
+        {QStringLiteral("five"), 12.0}, {QStringLiteral("inf"), 12.0}, {QStringLiteral(" 5"), 12.0},
+        {QStringLiteral("5 "), 12.0},
     };
     for (const auto& test : cases) {
         SCOPED_TRACE(test.argument.value_or("(absent)").toStdString());
-        EXPECT_DOUBLE_EQ(liveTestLength(test.argument), test.length);
+        QStringList arguments{"quillon", "--live-test", "/tmp/report.txt"};
+        if (test.argument)
+            arguments << *test.argument;
+        EXPECT_DOUBLE_EQ(liveTestLength(diagnostics::Arguments(arguments)), test.length);
     }
 }
 

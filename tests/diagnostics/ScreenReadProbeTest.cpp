@@ -2,6 +2,7 @@
 
 #include "core/VirtualTime.h"
 #include "platform/sim/SimAccessibility.h"
+#include "platform/sim/SimWorkspace.h"
 
 #include <gtest/gtest.h>
 
@@ -62,4 +63,38 @@ TEST(ScreenReadProbe, TheSurveyCountsAndStopsBelowFailures)
               "AXProtectedContent 答 -25205×4");
     EXPECT_EQ(surveyLine(0, SurveyTally{}, 0),
               "0.0s: 0 个节点 0 ms，没问清 0，不全 0，密码框 0，错误 无；AXProtectedContent 答 值");
+}
+
+// The pause before the read: the number after the switch, read as every diagnostic reads its
+// numbers; anything else waits the three seconds a user needs to bring the application forward.
+TEST(ScreenReadProbe, ThePauseBeforeTheRead)
+{
+    struct Case
+    {
+        const char* name;
+        QStringList arguments;
+        double seconds;
+    };
+    const Case cases[] = {
+        {"a delay", {"q", "--screen-read", "1.5"}, 1.5},
+        {"a delay before options", {"q", "--screen-read", "0.25", "--times", "1"}, 0.25},
+        {"no delay", {"q", "--screen-read"}, 3},
+        {"an option in its place", {"q", "--screen-read", "--times", "1"}, 3},
+        {"not a number", {"q", "--screen-read", "soon"}, 3},
+        {"white space before it", {"q", "--screen-read", " 2"}, 3},
+        {"white space after it", {"q", "--screen-read", "2 "}, 3},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        VirtualTime time;
+        SimAccessibility accessibility;
+        platform::ScopedAccessibility scopedAccessibility{accessibility};
+        platform::sim::SimWorkspace workspace; // nothing in front: the read is refused at once
+        platform::ScopedWorkspace scopedWorkspace{workspace};
+        const double start = time.now();
+        ::testing::internal::CaptureStdout();
+        EXPECT_EQ(runScreenRead(Arguments(c.arguments)), 0);
+        ::testing::internal::GetCapturedStdout();
+        EXPECT_DOUBLE_EQ(time.now() - start, c.seconds);
+    }
 }

@@ -5,6 +5,7 @@
 #include "platform/DesktopConnection.h"
 #include "tests/support/ScopedEnvironment.h"
 
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
@@ -95,7 +96,10 @@ TEST_F(DesktopForeignApplicationsTest, ALaunchRunsTheEntrysProgramWithoutAShell)
         marker.toUtf8() + "\" %U\n");
     file.close();
     ASSERT_TRUE(m_applications.open(file.fileName()));
-    for (int turn = 0; turn < 100 && !QFile::exists(marker); ++turn)
+    // The program runs in a process of its own, which a loaded machine may start late.
+    constexpr int kRunLimitMs = 15'000;
+    const QDeadlineTimer deadline(kRunLimitMs);
+    while (!QFile::exists(marker) && !deadline.hasExpired())
         QThread::msleep(20);
     EXPECT_TRUE(QFile::exists(marker));
     EXPECT_FALSE(QFile::exists(m_home.path() + "/launched"));

@@ -50,7 +50,7 @@ TEST(DesktopSession, WindowManagerReportsTheActiveWindow)
     QWidget window;
     window.setWindowTitle("fixture");
     window.show();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window, kProcessDeadlineMs));
     const auto active = run("xprop", {"-root", "_NET_ACTIVE_WINDOW"});
     EXPECT_TRUE(active.standardOutput.contains(
         QString::number(window.winId(), 16), Qt::CaseInsensitive))

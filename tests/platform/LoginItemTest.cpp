@@ -8,9 +8,11 @@
 #include "platform/linux/DesktopEntry.h"
 #include "tests/services/ServicesTestSupport.h"
 
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QStandardPaths>
+#include <QThread>
 
 #include <gtest/gtest.h>
 
@@ -98,9 +100,12 @@ TEST_F(LoginItem, GLibStartsTheProgramAtAPathWithSpacesQuotesAndDollars)
         gio, {QStringLiteral("launch"), loginItemPath()}, {.timeLimitSeconds = 10});
     ASSERT_TRUE(run.started) << run.error.toStdString();
     ASSERT_EQ(run.exitStatus, 0) << test::readFile(loginItemPath()).toStdString();
-    // The launcher does not wait for the program: poll for its marker, with a deadline.
-    for (int i = 0; i < 100 && !QFile::exists(marker); ++i)
-        process::runChild(QStringLiteral("/bin/sleep"), {QStringLiteral("0.05")}, {});
+    // The launcher does not wait for the program: poll for its marker's words, with a deadline
+    // (the shell makes the file before it writes them).
+    constexpr int kStartLimitMs = 15'000;
+    const QDeadlineTimer deadline(kStartLimitMs);
+    while (test::readFile(marker) != "started\n" && !deadline.hasExpired())
+        QThread::msleep(50);
     EXPECT_EQ(test::readFile(marker), "started\n");
 }
 

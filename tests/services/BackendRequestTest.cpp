@@ -13,6 +13,7 @@
 #include "tests/support/RunTask.h"
 #include "tests/support/ScopedEnvironment.h"
 
+#include <QDeadlineTimer>
 #include <QThread>
 
 #include <gmock/gmock.h>
@@ -432,7 +433,10 @@ TEST_F(BackendOverLoopback, ARefusalOfARequestFromAnotherQueueStillReachesTheMai
     const Backend::Reply<JsonObject> reply = runOnMainLoop(fromQueue(queue))->get();
     ASSERT_FALSE(reply);
     EXPECT_TRUE(reply.error().isHttp(401));
-    for (int round = 0; round < 50 && m_refusals.empty(); ++round) {
+    // The refusal is posted from the request's queue, which a loaded machine may run late.
+    constexpr int kRefusalLimitMs = 15'000;
+    const QDeadlineTimer deadline(kRefusalLimitMs);
+    while (m_refusals.empty() && !deadline.hasExpired()) {
         settle();
         QThread::msleep(10);
     }

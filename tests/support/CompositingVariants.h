@@ -13,6 +13,7 @@
 #include <QPalette>
 #include <QScreen>
 #include <QWidget>
+#include <QWindow>
 
 #include <gtest/gtest.h>
 
@@ -47,7 +48,8 @@ protected:
     }
 
     // Shows a frameless window over the whole screen, under what the test shows next, filled
-    // with `fill` where one is given; whether it showed within the deadline.
+    // with `fill` where one is given; whether the server showed it within the deadline (shown
+    // only to Qt, it would not yet take clicks or stand on the screen).
     [[nodiscard]] static bool coverTheScreen(QWidget& window,
                                              std::optional<QColor> fill = std::nullopt)
     {
@@ -60,7 +62,8 @@ protected:
         }
         window.setGeometry(QGuiApplication::primaryScreen()->geometry());
         window.show();
-        return waitUntil([&window] { return window.isVisible(); });
+        return waitUntil(
+            [&window] { return window.windowHandle() && window.windowHandle()->isExposed(); });
     }
 
 private:

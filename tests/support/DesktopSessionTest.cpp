@@ -46,8 +46,9 @@ TEST(DesktopSession, NothingOfTheDesktopRunsOnceItsCommandHasEnded)
     const QByteArray runtime = session.readAllStandardOutput().trimmed();
     ASSERT_FALSE(runtime.isEmpty());
 
-    // A process killed at the end of the teardown may take a moment to go.
-    constexpr int kGoneLimitMs = 5'000;
+    // A process killed at the end of the teardown, or one the bus started that goes with the bus,
+    // may take a moment to go, and longer on a loaded machine.
+    constexpr int kGoneLimitMs = 15'000;
     constexpr unsigned long kPollMs = 50;
     const QDeadlineTimer deadline(kGoneLimitMs);
     QStringList left = processesNaming(runtime);

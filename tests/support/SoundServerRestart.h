@@ -74,9 +74,11 @@ public:
         }
         if (!up)
             return false;
-        m_monitorReader.start(QStringLiteral("parec"), {"-d", sink + ".monitor", "--raw",
-                                                        "--latency-msec=10"});
+        // Set before the start, which takes the channels as they are then: the reader's samples
+        // would otherwise fill a pipe nobody reads, and it would stop reading the monitor.
         m_monitorReader.setStandardOutputFile(QProcess::nullDevice());
+        m_monitorReader.start(QStringLiteral("parec"),
+                              {"-d", sink + ".monitor", "--raw", "--latency-msec=10"});
         return m_monitorReader.waitForStarted(kToolLimitMs) &&
                pactl({"suspend-sink", sink, "1"}) && pactl({"suspend-sink", sink, "0"}) &&
                pactl({"load-module", "module-remap-source", "master=" + sink + ".monitor",

@@ -2,12 +2,8 @@
 // settings tab remembered by the navigation, the placement on the screen, and the window's
 // show, close and kept frame.
 
-#include "core/BuiltOnUse.h"
-#include "account/Account.h"
-#include "core/ScopedOverride.h"
+#include "ui/main/MainWindow.h"
 #include "core/VirtualTime.h"
-#include "input/HealthMonitor.h"
-#include "input/MicDevices.h"
 #include "platform/Defaults.h"
 #include "platform/MemoryDefaults.h"
 #include "platform/Paths.h"
@@ -15,12 +11,12 @@
 #include "services/L.h"
 #include "tests/services/ServicesTestSupport.h"
 #include "tests/support/VirtualAnimationClock.h"
+#include "tests/ui/MainWindowServices.h"
 #include "tests/ui/ReducedMotion.h"
 #include "ui/looks/InterfaceDirection.h"
 #include "ui/looks/InterfaceFont.h"
 #include "ui/looks/Reveal.h"
 #include "ui/main/MainView.h"
-#include "ui/main/MainWindow.h"
 #include "ui/main/Sidebar.h"
 #include "ui/settings/Prefs.h"
 
@@ -262,11 +258,7 @@ TEST(MainWindowPlacement, CentresAcrossWithMostOfTheFreeHeightBelow)
 class MainWindowShow : public test::SandboxTest
 {
 protected:
-    account::Account::Scoped m_account;
-    ScopedBuiltOnUse<input::HealthMonitor> m_healthMonitor;
-    ScopedBuiltOnUse<input::MicDevices> m_microphones;
-    Prefs m_prefs;
-    ScopedOverride<Prefs> m_usePrefs{m_prefs};
+    test::MainWindowServices m_services;
 };
 
 // MainView has no meta-object of its own: found by its type.

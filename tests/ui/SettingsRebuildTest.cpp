@@ -3,21 +3,14 @@
 // touching the control after the signal's slots return). The window's real rebuilders are under
 // test: the main window over in-memory settings.
 
-#include "account/Account.h"
-#include "core/BuiltOnUse.h"
-#include "core/ScopedInstance.h"
-#include "core/ScopedOverride.h"
-#include "input/HealthMonitor.h"
-#include "input/MicDevices.h"
 #include "platform/DesktopConnection.h"
 #include "services/L.h"
 #include "services/Telemetry.h"
-#include "speech/LocalModel.h"
 #include "tests/services/ServicesTestSupport.h"
+#include "tests/ui/MainWindowServices.h"
 #include "ui/components/Buttons.h"
 #include "ui/main/MainView.h"
 #include "ui/main/MainWindow.h"
-#include "ui/settings/Prefs.h"
 #include "ui/settings/SettingsControls.h"
 
 #include <QAbstractItemView>
@@ -82,16 +75,10 @@ protected:
     LocalisationHooks m_language;
     // The telemetry queue the usage switch empties, of the test's own.
     TelemetryHooks m_telemetry;
-    account::Account::Scoped m_account;
     // The connection the workspace reads the desktop through, as the application's services put one
     // in place.
     platform::ScopedDesktopConnection m_desktop;
-    ScopedBuiltOnUse<input::HealthMonitor> m_healthMonitor;
-    ScopedBuiltOnUse<input::MicDevices> m_microphones;
-    // The model's download the transcription tab follows.
-    ScopedInstance<LocalModel> m_localModel;
-    Prefs m_prefs;
-    ScopedOverride<Prefs> m_usePrefs{m_prefs};
+    test::MainWindowServices m_services;
     MainWindow m_owner;
     QTimer m_dismiss;
 };

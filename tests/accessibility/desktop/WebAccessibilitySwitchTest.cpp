@@ -28,8 +28,9 @@ namespace {
 using platform::AXError;
 using testing::FixtureWindow;
 
-constexpr int kBusTimeoutMs = 2000;
-constexpr double kRestoreLimit = 2.0;
+// Both end as soon as the bus answers or the restore is done: a loaded machine may take long.
+constexpr int kBusTimeoutMs = testing::kDeadlineMs;
+constexpr double kRestoreLimit = testing::kDeadlineMs / 1000.0;
 
 QDBusMessage statusCall(const QString& method)
 {

@@ -87,7 +87,8 @@ protected:
         ASSERT_TRUE(waitUntil([&] { return focusedValueOf(fixture) == "a😀" + kSpoken + "界c"; }))
             << "the paste did not arrive";
         m_learner.startWatching(kSpoken, folder.value_or(QString()));
-        quillon::testing::runEventLoopFor(1500); // the watch finds the paste
+        ASSERT_TRUE(waitUntil([&] { return m_learner.isTracking(); }))
+            << "the watch did not find the paste";
         keys({"key", "--delay", "30", "Left", "Left", "Left", "Left", "Left", "Left", "BackSpace",
               "BackSpace", "BackSpace"});
         keys({"type", "--delay", "30", "GLM"});
@@ -174,7 +175,8 @@ TEST_F(LearnerDesktop, AWordCorrectedInAGtkEditorIsLearned)
     keys({"key", "ctrl+v"});
     ASSERT_TRUE(waitUntil([&] { return field() == kSpoken; })) << "the paste did not arrive";
     m_learner.startWatching(kSpoken, QString());
-    quillon::testing::runEventLoopFor(1500);
+    ASSERT_TRUE(waitUntil([&] { return m_learner.isTracking(); }))
+        << "the watch did not find the paste";
     keys({"key", "--delay", "30", "Left", "Left", "Left", "Left", "Left", "Left", "BackSpace",
           "BackSpace", "BackSpace"});
     keys({"type", "--delay", "30", "GLM"});

@@ -44,6 +44,17 @@ protected:
         quillon::testing::setDesktopAccessibility(true);
     }
 
+    // Whether the program's element that has the keyboard is the text field of that name, as
+    // AT-SPI reads it.
+    bool fieldHasTheKeyboard(qint64 pid, const QString& name)
+    {
+        const auto focused = m_atspi.copyAttribute(m_atspi.application(pid), "AXFocusedUIElement");
+        const auto* element =
+            focused.ok() ? platform::valueAs<platform::AXElement>(focused.value) : nullptr;
+        return element && text(m_atspi, *element, "AXRole") == "AXTextField" &&
+               text(m_atspi, *element, "AXTitle") == name;
+    }
+
     platform::AtspiAccessibility m_atspi;
 };
 
@@ -136,7 +147,11 @@ TEST_F(MainWindowDesktop, TheHistorysSearchFiltersTheDataFolderAndARowsCopyFills
         centreOfElement(m_atspi, quillon.processId(), L("main.home.search"), "AXButton");
     ASSERT_TRUE(search) << "no search button to click";
     clickAt(*search);
-    QThread::msleep(500);
+    // The field takes the keyboard a turn after the click: keys typed before would go elsewhere.
+    ASSERT_TRUE(
+        waitFor([&] { return fieldHasTheKeyboard(quillon.processId(), L("main.home.search")); },
+                kStartLimitMs))
+        << "the search field did not take the keyboard";
     tool("xdotool", {"type", "--delay", "50", "PLUMB"});
     EXPECT_TRUE(
         waitFor([&] { return !showsTitled(m_atspi, quillon.processId(), "Budget for March"); },

@@ -30,7 +30,7 @@ inline QString tool(const QString& program, const QStringList& arguments)
 {
     QProcess process;
     process.start(program, arguments);
-    process.waitForFinished(5000);
+    process.waitForFinished(quillon::testing::kDeadlineMs);
     return QString::fromUtf8(process.readAllStandardOutput());
 }
 
@@ -149,7 +149,10 @@ protected:
     static QString openMenu(const QProcess& process, const QString& icon)
     {
         const QPoint centre = centreOf(icon);
-        const QStringList before = visibleWindows(process.processId());
+        // The icon counts as known: a list that missed it (the tray may unmap it for a moment)
+        // let it pass for the menu, which then never closed.
+        QStringList before = visibleWindows(process.processId());
+        before << icon;
         QString menu;
         // A click right as a dictation ends can go unanswered on an idle machine (an open fault,
         // not understood yet): the user clicks once more, and so does the test.

@@ -11,8 +11,9 @@
 #include "platform/Appearance.h"
 #include "platform/Displays.h"
 #include "services/SessionFiles.h"
-#include "ui/resultcard/ResultCardRows.h"
+#include "tests/support/ScreenPixels.h"
 #include "tests/support/fixtures/FixtureWindow.h"
+#include "ui/resultcard/ResultCardRows.h"
 #include "ui/resultcard/ResultCardView.h"
 
 #include <QApplication>
@@ -115,23 +116,8 @@ TEST_F(ResultCardDesktop, AnUnpastedResultOpensTheCardWhoseEditIsSaved)
     EXPECT_TRUE(field.text().isEmpty()) << "the typing went to the card, not the editor";
 }
 
-bool near(QColor seen, QColor expected)
-{
-    constexpr int kTolerance = 8;
-    return std::abs(seen.red() - expected.red()) < kTolerance &&
-           std::abs(seen.green() - expected.green()) < kTolerance &&
-           std::abs(seen.blue() - expected.blue()) < kTolerance;
-}
-
-QImage screenShown()
-{
-    const std::vector<platform::DisplayInfo> displays = platform::displays().list();
-    const auto display = platform::displayAt(displays, std::nullopt);
-    if (!display)
-        return {};
-    return platform::displays().capture(display->id,
-                                        {.leaveOutOwnFloatingWindows = false, .showCursor = false});
-}
+using quillon::testing::nearColour;
+using quillon::testing::shownScreen;
 
 // The card is the shown dictation's: what the user changes in it is what the history's rows show
 // and its search finds, at once.
@@ -203,10 +189,11 @@ TEST_F(ResultCardDesktop, OnADarkDesktopTheCardOpensDark)
     constexpr int kDarkest = 90;
     QColor seen;
     EXPECT_TRUE(waitUntil([&] {
-        const QImage shown = screenShown();
+        const QImage shown = shownScreen();
         seen = shown.isNull() ? QColor() : shown.pixelColor(body);
         return seen.isValid() && seen.lightness() < kDarkest;
-    })) << "the card's body is " << qPrintable(seen.name());
+    })) << "the card's body is "
+        << qPrintable(seen.name());
 }
 
 // The desktop's sessions run no compositing manager: the card's clear margin and the soft part of
@@ -250,9 +237,10 @@ TEST_F(ResultCardDesktop, WithoutACompositorTheWindowBehindShowsAroundTheCard)
 
     QImage shown;
     const bool settled = waitUntil([&] {
-        shown = screenShown();
-        return !shown.isNull() && near(shown.pixelColor(corner), behind) &&
-               near(shown.pixelColor(besideBody), behind) && !near(shown.pixelColor(body), behind);
+        shown = shownScreen();
+        return !shown.isNull() && nearColour(shown.pixelColor(corner), behind) &&
+               nearColour(shown.pixelColor(besideBody), behind) &&
+               !nearColour(shown.pixelColor(body), behind);
     });
     ASSERT_FALSE(shown.isNull());
     EXPECT_TRUE(settled) << "corner " << qPrintable(shown.pixelColor(corner).name())

@@ -39,8 +39,9 @@
 namespace {
 
 using namespace quillon::testing::desktop;
+using quillon::testing::kDeadlineMs;
 
-// How long a dictation from the menu records before it is stopped.
+// How long a dictation records, from when its recording began, before it is stopped.
 constexpr int kSpokenMs = 2000;
 
 // The harness's null sink, the default output, read back and set through pactl.
@@ -59,7 +60,8 @@ void setSinkVolumePercent(int percent)
     tool("pactl", {"set-sink-volume", kSink, QString::number(percent) + '%'});
 }
 
-// Holds the talk key (Right Ctrl) down or lets it go.
+// Holds the talk key (Right Ctrl) down or lets it go. (xdotool would press Left Ctrl with it,
+// and both sides held is no talk-key press.)
 void pressTalkKey(bool down)
 {
     Display* keyboard = XOpenDisplay(nullptr);
@@ -77,6 +79,19 @@ protected:
     // Signed out, the account would refuse the start (and prompt to sign in): these tests run
     // with the account switched off.
     TrayDesktop() { writeSettings(R"({"featureAccount": false})"); }
+
+    // Holds the talk key until its recording has begun, however long a loaded machine takes to
+    // begin it (a let-go while it still starts leaves no session), then for a spoken while; says
+    // whether the recording began.
+    bool holdTalkKeyThroughARecording() const
+    {
+        pressTalkKey(true);
+        const bool began = waitForOneSessionWith({"rec.mp4"}, kStartLimitMs);
+        if (began)
+            QThread::msleep(kSpokenMs);
+        pressTalkKey(false);
+        return began;
+    }
 };
 
 TEST_F(TrayDesktop, TheTrayItemDocksHandsOverDictatesFromTheMenuAndQuitsCleanly)
@@ -94,6 +109,8 @@ TEST_F(TrayDesktop, TheTrayItemDocksHandsOverDictatesFromTheMenuAndQuitsCleanly)
     EXPECT_EQ(first.state(), QProcess::Running);
 
     // From the menu: start a dictation (the first item), stop it, then Quit (the last item).
+    std::optional<::testing::ScopedTrace> step;
+    step.emplace(__FILE__, __LINE__, "the start from the menu");
     ASSERT_NO_FATAL_FAILURE(chooseFromMenu(first, icon, {"Down", "Return"}));
     const QDir data(m_home.filePath(".quillon"));
     // Spoken for a while from when the recording began, however long a loaded machine took
@@ -101,6 +118,7 @@ TEST_F(TrayDesktop, TheTrayItemDocksHandsOverDictatesFromTheMenuAndQuitsCleanly)
     ASSERT_TRUE(waitForOneSessionWith({"rec.mp4"}, kStartLimitMs))
         << "the dictation from the menu did not begin recording";
     QThread::msleep(kSpokenMs);
+    step.emplace(__FILE__, __LINE__, "the stop from the menu");
     ASSERT_NO_FATAL_FAILURE(chooseFromMenu(first, icon, {"Down", "Return"}));
     // The diagnostics are written last, once the result was delivered (pasted or shown).
     ASSERT_TRUE(waitForOneSessionWith({"session.md", ".diag.json"}, kExitLimitMs))
@@ -118,6 +136,7 @@ TEST_F(TrayDesktop, TheTrayItemDocksHandsOverDictatesFromTheMenuAndQuitsCleanly)
     // Held down, the key would otherwise repeat into the program while it quits.
     XAutoRepeatOff(keyboard);
     XSync(keyboard, False);
+    step.emplace(__FILE__, __LINE__, "Quit from the menu");
     ASSERT_NO_FATAL_FAILURE(chooseFromMenu(first, icon, {"Up", "Return"}, LastKey::heldDown));
     EXPECT_TRUE(first.waitForFinished(kExitLimitMs)) << "Quit did not end the program";
     tool("xdotool", {"keyup", "Return"});
@@ -137,7 +156,8 @@ TEST_F(TrayDesktop, ADictationFromTheMenuWhoseTranscriptionFailsPastesNothing)
     field.show();
     field.activateWindow();
     field.setFocus();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return field.hasFocus() && field.isActiveWindow(); }, 5000));
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return field.hasFocus() && field.isActiveWindow(); }, kDeadlineMs));
 
     QProcess quillon;
     ASSERT_NO_FATAL_FAILURE(startQuillon(quillon));
@@ -186,17 +206,7 @@ TEST_F(TrayDesktop, HoldingTheTalkKeyRecordsADictation)
     ASSERT_NO_FATAL_FAILURE(startQuillon(quillon));
     ASSERT_FALSE(trayIcon(quillon).isEmpty()) << "the program did not finish launching";
 
-    // Right Ctrl, the talk key when nothing else is set, held for two seconds. (xdotool would
-    // press Left Ctrl with it, and both sides held is no talk-key press.)
-    Display* keyboard = XOpenDisplay(nullptr);
-    ASSERT_NE(keyboard, nullptr);
-    const unsigned rightControl = XKeysymToKeycode(keyboard, XK_Control_R);
-    XTestFakeKeyEvent(keyboard, rightControl, True, CurrentTime);
-    XFlush(keyboard);
-    QThread::msleep(2000);
-    XTestFakeKeyEvent(keyboard, rightControl, False, CurrentTime);
-    XFlush(keyboard);
-    XCloseDisplay(keyboard);
+    ASSERT_TRUE(holdTalkKeyThroughARecording()) << "the held talk key began no recording";
     EXPECT_TRUE(waitForOneSessionWith({"session.md"}, kExitLimitMs))
         << "the held talk key left no session";
 
@@ -228,7 +238,8 @@ TEST_F(TrayDesktop, BeforeTheOnboardingsPracticeAHeldTalkKeyRecordsNothing)
     tool("xdotool", {"key", "alt+F4"});
     ASSERT_TRUE(waitFor([&] { return !onboardingShows(); }, kStartLimitMs))
         << "the onboarding window did not close";
-    holdTalkKey();
+    EXPECT_FALSE(oneSessionWith({})) << "the hold during the welcome recorded";
+    ASSERT_TRUE(holdTalkKeyThroughARecording()) << "the hold after the welcome began no recording";
     EXPECT_TRUE(waitForOneSessionWith({"session.md"}, kExitLimitMs))
         << "not exactly one session: the hold during the welcome recorded too, or this one not";
 
@@ -248,7 +259,7 @@ TEST_F(TrayDesktop, ADictationRecordsThePointersEventsOverAWindow)
     int clicked = 0;
     QObject::connect(&button, &QPushButton::clicked, &button, [&clicked] { ++clicked; });
     button.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&button));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&button, kDeadlineMs));
 
     QProcess quillon;
     ASSERT_NO_FATAL_FAILURE(startQuillon(quillon));
@@ -346,7 +357,8 @@ TEST_F(TrayDesktop, CtrlCDuringAHoldOfTheTalkKeyCopiesAndRecordsNothing)
     field.show();
     field.activateWindow();
     field.setFocus();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return field.hasFocus() && field.isActiveWindow(); }, 5000));
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return field.hasFocus() && field.isActiveWindow(); }, kDeadlineMs));
     field.selectAll();
     QGuiApplication::clipboard()->clear();
 
@@ -357,10 +369,11 @@ TEST_F(TrayDesktop, CtrlCDuringAHoldOfTheTalkKeyCopiesAndRecordsNothing)
     ASSERT_NO_FATAL_FAILURE(startQuillon(quillon));
     ASSERT_FALSE(trayIcon(quillon).isEmpty()) << "the program did not finish launching";
     // The main window such a start opens goes behind the field again.
-    EXPECT_TRUE(QTest::qWaitFor([&] { return !field.isActiveWindow(); }, 5000))
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !field.isActiveWindow(); }, kDeadlineMs))
         << "the main window did not open at the start";
     field.activateWindow();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return field.hasFocus() && field.isActiveWindow(); }, 5000));
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return field.hasFocus() && field.isActiveWindow(); }, kDeadlineMs));
     const QDir data(m_home.filePath(".quillon"));
     const auto sessions = [&] { return data.entryList(QDir::Dirs | QDir::NoDotAndDotDot); };
 
@@ -388,7 +401,7 @@ TEST_F(TrayDesktop, CtrlCDuringAHoldOfTheTalkKeyCopiesAndRecordsNothing)
     XCloseDisplay(x);
 
     EXPECT_TRUE(
-        QTest::qWaitFor([&] { return QGuiApplication::clipboard()->text() == words; }, 5000))
+        QTest::qWaitFor([&] { return QGuiApplication::clipboard()->text() == words; }, kDeadlineMs))
         << "Ctrl+C did not reach the field";
     EXPECT_TRUE(QTest::qWaitFor([&] { return sessions().isEmpty(); }, kExitLimitMs))
         << "the recording went on: " << sessions().join(' ').toStdString();
@@ -406,7 +419,8 @@ TEST_F(TrayDesktop, ThePillShowsWithoutTakingTheFocusOfTheFieldInFront)
     field.show();
     field.activateWindow();
     field.setFocus();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return field.hasFocus() && field.isActiveWindow(); }, 5000));
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return field.hasFocus() && field.isActiveWindow(); }, kDeadlineMs));
     const QString focusBefore = tool("xdotool", {"getwindowfocus"}).trimmed();
 
     QProcess quillon;
@@ -425,10 +439,11 @@ TEST_F(TrayDesktop, ThePillShowsWithoutTakingTheFocusOfTheFieldInFront)
     EXPECT_NE(tool("xdotool", {"getwindowfocus"}).trimmed(), pillWindow);
     // The onboarding's window a first start opens goes behind the field again; the
     // pill, which stays, never takes the focus back.
-    EXPECT_TRUE(QTest::qWaitFor([&] { return !field.isActiveWindow(); }, 5000))
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !field.isActiveWindow(); }, kDeadlineMs))
         << "the onboarding did not open at the first start";
     field.activateWindow();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return field.hasFocus() && field.isActiveWindow(); }, 5000));
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return field.hasFocus() && field.isActiveWindow(); }, kDeadlineMs));
     QTest::qWait(500);
     EXPECT_TRUE(field.hasFocus());
     EXPECT_TRUE(field.isActiveWindow());
@@ -458,7 +473,7 @@ TEST_F(TrayDesktop, OtherSoundIsLoweredWhileTheTalkKeyIsHeldAndRestoredAfter)
     pressTalkKey(false);
     EXPECT_TRUE(waitForOneSessionWith({"session.md"}, kExitLimitMs))
         << "the held talk key left no session";
-    EXPECT_TRUE(waitFor([] { return sinkVolumePercent() == 80; }, quillon::testing::kDeadlineMs))
+    EXPECT_TRUE(waitFor([] { return sinkVolumePercent() == 80; }, kDeadlineMs))
         << "the output was not put back: " << *sinkVolumePercent();
 
     quillon.terminate();
@@ -477,7 +492,7 @@ TEST_F(TrayDesktop, AVolumeLeftLoweredByACrashIsRestoredAtLaunch)
     QProcess quillon;
     ASSERT_NO_FATAL_FAILURE(startQuillon(quillon));
     ASSERT_FALSE(trayIcon(quillon).isEmpty()) << "the program did not finish launching";
-    EXPECT_TRUE(waitFor([] { return sinkVolumePercent() == 80; }, quillon::testing::kDeadlineMs))
+    EXPECT_TRUE(waitFor([] { return sinkVolumePercent() == 80; }, kDeadlineMs))
         << "the crashed run's volume was not restored: " << *sinkVolumePercent();
     quillon.terminate();
     EXPECT_TRUE(quillon.waitForFinished(kExitLimitMs));

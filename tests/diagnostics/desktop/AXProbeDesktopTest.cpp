@@ -4,6 +4,7 @@
 #include "accessibility/Windows.h"
 #include "platform/DesktopConnection.h"
 #include "platform/Workspace.h"
+#include "tests/support/EventLoopWaits.h"
 #include "tests/support/fixtures/FixtureWindow.h"
 
 #include <QFile>
@@ -24,10 +25,8 @@ class AXProbeDesktop : public ::testing::Test
 protected:
     QTemporaryDir m_home;
 
-    // The program's exit status and printed lines.
-    std::pair<int, QStringList> runQuillon(const QStringList& arguments)
+    void startQuillon(QProcess& quillon, const QStringList& arguments)
     {
-        QProcess quillon;
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         environment.insert("HOME", m_home.path());
         environment.remove("XDG_CONFIG_HOME");
@@ -35,6 +34,13 @@ protected:
         environment.insert("QT_QPA_PLATFORM", "xcb");
         quillon.setProcessEnvironment(environment);
         quillon.start(QUILLON_EXECUTABLE, arguments);
+    }
+
+    // The program's exit status and printed lines.
+    std::pair<int, QStringList> runQuillon(const QStringList& arguments)
+    {
+        QProcess quillon;
+        startQuillon(quillon, arguments);
         if (!quillon.waitForFinished(kDeadlineMs * 2)) {
             quillon.kill();
             quillon.waitForFinished();
@@ -149,11 +155,12 @@ TEST_F(AXProbeDesktop, TheSecureInputWatchReportsTheFrontFocusUntilItsDeadline)
     FixtureWindow fixture("line");
     ASSERT_TRUE(fixture.labelCentre);
     const QString bundleId = bundleIdOf(fixture);
-    auto [status, lines] = runQuillon({"--secure-input-watch", "1.2"});
+    auto [status, lines] = runQuillon({"--secure-input-watch", "2.2"});
     EXPECT_EQ(status, 0);
-    // One line at the start and one every half second while time is left.
+    // One line at the start and one every half second while time is left: the second comes
+    // even when a loaded machine takes over a second for the first probe.
     ASSERT_GE(lines.size(), 2) << lines.join('\n').toStdString();
-    ASSERT_LE(lines.size(), 3) << lines.join('\n').toStdString();
+    ASSERT_LE(lines.size(), 5) << lines.join('\n').toStdString();
     for (const QString& line : lines)
         EXPECT_TRUE(QRegularExpression("^\\d+\\.\\d " + QRegularExpression::escape(bundleId) +
                                        " secure_input: none focus: input text$")
@@ -164,6 +171,26 @@ TEST_F(AXProbeDesktop, TheSecureInputWatchReportsTheFrontFocusUntilItsDeadline)
     std::tie(status, lines) = runQuillon({"--secure-input-watch", "0"});
     EXPECT_EQ(status, 0);
     EXPECT_TRUE(lines.isEmpty());
+}
+
+// A duration longer than any deadline holds watches until the run is ended.
+TEST_F(AXProbeDesktop, TheSecureInputWatchOfAnEndlessDurationRunsUntilEnded)
+{
+    FixtureWindow fixture("line");
+    ASSERT_TRUE(fixture.labelCentre);
+    const QString bundleId = bundleIdOf(fixture);
+    for (const QString duration : {"1e300", "inf"}) {
+        SCOPED_TRACE(duration.toStdString());
+        QProcess quillon;
+        startQuillon(quillon, {"--secure-input-watch", duration});
+        EXPECT_TRUE(testing::waitUntil(
+            [&] { return quillon.canReadLine() || quillon.state() == QProcess::NotRunning; }));
+        EXPECT_EQ(quillon.state(), QProcess::Running) << "the watch ended";
+        EXPECT_EQ(QString::fromUtf8(quillon.readLine()).trimmed(),
+                  "inf " + bundleId + " secure_input: none focus: input text");
+        quillon.kill();
+        quillon.waitForFinished(kDeadlineMs);
+    }
 }
 
 TEST_F(AXProbeDesktop, TheScanFindsTheWindowByItsOwnerAndListsItsElements)

@@ -64,14 +64,14 @@ TEST(NoticeRowSight, ARowCoveredByAnotherWindowIsNotSeenUncoveredItIs)
     QWidget row(&window);
     row.setGeometry(20, 20, 300, 40);
     window.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window, kDesktopLimitMs));
     EXPECT_TRUE(QTest::qWaitFor([&] { return ui::isNoticeRowSeen(row); }, kDesktopLimitMs));
 
     QWidget cover;
     cover.setWindowTitle(QStringLiteral("cover"));
     cover.setGeometry(window.geometry());
     cover.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&cover));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&cover, kDesktopLimitMs));
     xdotool({"windowmove", idOf(cover), QString::number(window.geometry().x()),
              QString::number(window.geometry().y())});
     xdotool({"windowraise", idOf(cover)});

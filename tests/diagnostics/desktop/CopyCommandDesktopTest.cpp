@@ -4,6 +4,7 @@
 #include "tests/support/UserEnvironment.h"
 
 #include <QApplication>
+#include <QClipboard>
 #include <QDBusConnection>
 #include <QDBusMessage>
 #include <QDBusVirtualObject>
@@ -39,7 +40,7 @@ protected:
         m_field.show();
         m_field.activateWindow();
         m_field.setFocus();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(&m_field, 5000));
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&m_field, kLandingDeadlineMs));
         m_field.setCursorPosition(7); // between the two spaces
     }
 
@@ -129,7 +130,12 @@ TEST_F(CopyCommandDesktopTest, PasteTestRefusesWhileTheScreenIsLocked)
 TEST_F(CopyCommandDesktopTest, CopyEndsWhenAnotherClientTakesTheClipboard)
 {
     start({"--copy", m_session.path()});
-    QTest::qWait(1500);
+    // The program holds the clipboard before the other client comes: taken first, it would be
+    // the program that took it over.
+    ASSERT_TRUE(QTest::qWaitFor(
+        [] { return QApplication::clipboard()->text() == "Pasted from the session."; },
+        kLandingDeadlineMs))
+        << "the program did not take the clipboard";
     EXPECT_EQ(m_quillon.state(), QProcess::Running);
     QProcess xclip;
     xclip.start("xclip", {"-selection", "clipboard", "-i", "-loops", "1", "-quiet"});
@@ -139,7 +145,7 @@ TEST_F(CopyCommandDesktopTest, CopyEndsWhenAnotherClientTakesTheClipboard)
     // This process keeps serving its own events while it waits.
     QElapsedTimer timer;
     timer.start();
-    while (m_quillon.state() != QProcess::NotRunning && timer.elapsed() < 5000)
+    while (m_quillon.state() != QProcess::NotRunning && timer.elapsed() < kLandingDeadlineMs)
         QTest::qWait(50);
     EXPECT_EQ(m_quillon.state(), QProcess::NotRunning);
     EXPECT_EQ(m_quillon.exitCode(), 0);

@@ -48,7 +48,7 @@ TEST(PointerDemoDesktop, ShowsTheOverlayAndWritesItsScreenshots)
     QPushButton button("Demo target");
     button.setGeometry(300, 300, 200, 80);
     button.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&button));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&button, kDemoLimitMs));
     const QPoint start = button.mapToGlobal(button.rect().center());
     const QImage buttonPixels = button.grab().toImage();
 

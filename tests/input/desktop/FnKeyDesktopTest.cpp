@@ -33,7 +33,7 @@ using platform::KeyEvent;
 using Origin = KeyEvent::Origin;
 
 // A missing event fails its step after this long, so a run with the fault still ends.
-constexpr int kArrivalLimitMs = 5'000;
+constexpr int kArrivalLimitMs = quillon::testing::kDeadlineMs;
 const QString kPasted = QStringLiteral("Meet at noon.");
 
 class FnKeyDesktop : public ::testing::Test
@@ -49,7 +49,7 @@ protected:
         m_field.setGeometry(100, 100, 400, 40);
         m_field.show();
         m_field.activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(&m_field));
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&m_field, kArrivalLimitMs));
         m_field.setFocus();
 
         m_key.onStart = [this] {

@@ -228,7 +228,7 @@ TEST_F(OnboardingKeys, ThePickerKeepsTheFocusWhileDownWalksTheLanguages)
     for (int i = 1; i <= kPresses; ++i) {
         SCOPED_TRACE(i);
         ASSERT_NO_FATAL_FAILURE(type({XK_Down}));
-        ASSERT_TRUE(waitUntil([&] { return picker() && focused() == picker(); }, 2000))
+        ASSERT_TRUE(waitUntil([&] { return picker() && focused() == picker(); }))
             << "the focus is on " << nameOf(focused()).toStdString();
         EXPECT_EQ(picker()->currentIndex(), start + i);
     }
@@ -253,7 +253,7 @@ TEST_F(OnboardingKeys, SpaceTogglesAChipAndTheFocusStaysOnIt)
     ASSERT_EQ(focused(), chip("de"));
     ASSERT_NO_FATAL_FAILURE(type({XK_space}));
     EXPECT_TRUE(scene.defaults->stringArray("spokenLanguages")->contains("de"));
-    ASSERT_TRUE(waitUntil([&] { return chip("de") && focused() == chip("de"); }, 2000))
+    ASSERT_TRUE(waitUntil([&] { return chip("de") && focused() == chip("de"); }))
         << "the focus is on " << nameOf(focused()).toStdString();
     EXPECT_TRUE(chip("de")->isChecked());
     expectRing(*chip("de"), "the chip");
@@ -303,8 +303,8 @@ TEST_F(OnboardingKeys, EscapeClosesTheDetailsPopup)
     ASSERT_TRUE(waitUntil([&] { return popup.isVisible(); }));
     runEventLoopFor(200);
     ASSERT_NO_FATAL_FAILURE(type({XK_Escape}));
-    EXPECT_TRUE(waitUntil([&] { return !popup.isVisible(); }, 2000)) << "Escape closes it";
-    EXPECT_TRUE(waitUntil([&] { return window->isActiveWindow(); }, 2000));
+    EXPECT_TRUE(waitUntil([&] { return !popup.isVisible(); })) << "Escape closes it";
+    EXPECT_TRUE(waitUntil([&] { return window->isActiveWindow(); }));
 }
 
 // The contribution sentence's "What is shared" link, reached by Tab, opens the details at Space.
@@ -324,7 +324,7 @@ TEST_F(OnboardingKeys, SpaceOnTheFocusedDetailsLinkOpensTheDetails)
     ASSERT_TRUE(waitUntil([&] { return row->sentence()->hasFocus(); }))
         << "Tab from the switch reaches the link";
     ASSERT_NO_FATAL_FAILURE(type({XK_space}));
-    EXPECT_TRUE(waitUntil([&] { return row->details() != nullptr; }, 2000));
+    EXPECT_TRUE(waitUntil([&] { return row->details() != nullptr; }));
     if (row->details())
         row->details()->hide();
 }

@@ -6,9 +6,7 @@
 #include "pill/PillController.h"
 #include "pill/PillView.h"
 #include "pill/PillWindow.h"
-#include "platform/MemoryDefaults.h"
 #include "tests/pill/desktop/PillClicks.h"
-#include "tests/support/CompositingVariants.h"
 #include "tests/support/EventLoopWaits.h"
 #include "tests/support/ScreenPixels.h"
 
@@ -36,21 +34,8 @@ protected:
     }
 };
 
-class PillButtonClickDesktop : public testing::CompositingDesktop
+class PillButtonClickDesktop : public PillClickDesktop
 {
-protected:
-    void SetUp() override
-    {
-        CompositingDesktop::SetUp();
-        if (HasFatalFailure())
-            return;
-        ASSERT_TRUE(coverTheScreen(m_below));
-        parkPointer();
-        testing::runEventLoopFor(300);
-    }
-
-    platform::ScopedSettings m_settings{std::make_shared<platform::MemoryDefaults>()};
-    WindowBelow m_below;
 };
 
 TEST_P(PillButtonClickDesktop, TheHandleAndThenItsStartButtonTakeTheirClicks)

@@ -1,6 +1,11 @@
 #pragma once
 // What the pill's click suites share on the headless desktop: a window under the pill that
-// counts the clicks reaching it, and the real pointer moved and clicked through xdotool.
+// counts the clicks reaching it, the real pointer moved and clicked through xdotool, and the
+// suites' fixture with that window over the screen and the pointer away from the pill.
+
+#include "platform/MemoryDefaults.h"
+#include "tests/support/CompositingVariants.h"
+#include "tests/support/EventLoopWaits.h"
 
 #include <QMouseEvent>
 #include <QPoint>
@@ -9,6 +14,8 @@
 #include <QWidget>
 
 #include <gtest/gtest.h>
+
+#include <memory>
 
 namespace quillon::pill {
 
@@ -41,5 +48,22 @@ inline void parkPointer()
 {
     runPointerTool({QStringLiteral("mousemove"), QStringLiteral("5"), QStringLiteral("5")});
 }
+
+class PillClickDesktop : public testing::CompositingDesktop
+{
+protected:
+    void SetUp() override
+    {
+        CompositingDesktop::SetUp();
+        if (HasFatalFailure())
+            return;
+        ASSERT_TRUE(coverTheScreen(m_below));
+        parkPointer();
+        testing::runEventLoopFor(300);
+    }
+
+    platform::ScopedSettings m_settings{std::make_shared<platform::MemoryDefaults>()};
+    WindowBelow m_below;
+};
 
 } // namespace quillon::pill

@@ -6,9 +6,7 @@
 #include "pill/PillController.h"
 #include "pill/PillWindow.h"
 #include "platform/Displays.h"
-#include "platform/MemoryDefaults.h"
 #include "tests/pill/desktop/PillClicks.h"
-#include "tests/support/CompositingVariants.h"
 #include "tests/support/EventLoopWaits.h"
 #include "tests/support/ScreenPixels.h"
 
@@ -21,21 +19,8 @@
 namespace quillon::pill {
 namespace {
 
-class PillNoticeClickDesktop : public testing::CompositingDesktop
+class PillNoticeClickDesktop : public PillClickDesktop
 {
-protected:
-    void SetUp() override
-    {
-        CompositingDesktop::SetUp();
-        if (HasFatalFailure())
-            return;
-        ASSERT_TRUE(coverTheScreen(m_below));
-        parkPointer();
-        testing::runEventLoopFor(300);
-    }
-
-    platform::ScopedSettings m_settings{std::make_shared<platform::MemoryDefaults>()};
-    WindowBelow m_below;
 };
 
 TEST_P(PillNoticeClickDesktop, TheNoticeTakesAClickThatArrivesWithThePointer)

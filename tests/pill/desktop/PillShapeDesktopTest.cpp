@@ -27,13 +27,6 @@ using testing::Compositing;
 
 const QColor kBehind(40, 160, 90);
 
-bool near(QColor seen, QColor expected)
-{
-    return std::abs(seen.red() - expected.red()) < 8 &&
-           std::abs(seen.green() - expected.green()) < 8 &&
-           std::abs(seen.blue() - expected.blue()) < 8;
-}
-
 class PillShapeDesktop : public testing::CompositingDesktop
 {
 protected:
@@ -83,9 +76,9 @@ TEST_P(PillShapeDesktop, OutsideTheRoundedPillTheWindowBehindShows)
     QImage shown;
     const bool settled = testing::waitUntil([&] {
         shown = screen();
-        return !shown.isNull() && near(shown.pixelColor(panelCorner), kBehind) &&
-               near(shown.pixelColor(roundedCorner), kBehind) &&
-               !near(shown.pixelColor(middle), kBehind);
+        return !shown.isNull() && testing::nearColour(shown.pixelColor(panelCorner), kBehind) &&
+               testing::nearColour(shown.pixelColor(roundedCorner), kBehind) &&
+               !testing::nearColour(shown.pixelColor(middle), kBehind);
     });
     ASSERT_FALSE(shown.isNull());
     EXPECT_TRUE(settled) << "panel corner " << qPrintable(shown.pixelColor(panelCorner).name())

@@ -40,8 +40,8 @@ const QString kRegistry = QStringLiteral("org.a11y.atspi.Registry");
 const QString kRegisteredChildrenEvent = QStringLiteral("Object:ChildrenChanged:");
 // Long enough for a report the application sent to have arrived.
 constexpr int kQuietMs = 1000;
-// A report that arrives at all arrives within this.
-constexpr int kReportMs = 2000;
+// A report that arrives at all arrives within this, on a loaded machine too.
+constexpr int kReportMs = 5000;
 
 // A connection of its own to the accessibility bus, by that name.
 QDBusConnection accessibilityBus(const QString& name)

@@ -116,7 +116,7 @@ protected:
         ASSERT_TRUE(m_typist.ok());
         m_fixture.setGeometry(100, 100, 300, 200);
         m_fixture.show();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(&m_fixture));
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&m_fixture, kDeadlineMs));
         m_fixture.activateWindow();
         m_fixture.setFocus();
     }

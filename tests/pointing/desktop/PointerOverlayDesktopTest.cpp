@@ -2,6 +2,7 @@
 // window, takes no focus and lets clicks through to the window beneath.
 
 #include "pointing/PointerOverlay.h"
+#include "tests/support/EventLoopWaits.h"
 
 #include <QGuiApplication>
 #include <QPushButton>
@@ -24,12 +25,12 @@ TEST(PointerOverlayDesktop, TheWindowIsClickThroughAndNeverFocused)
     QObject::connect(&button, &QPushButton::clicked, &button, [&clicked] { ++clicked; });
     button.show();
     button.activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&button));
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&button, quillon::testing::kDeadlineMs));
 
     const QRectF display = QGuiApplication::primaryScreen()->geometry();
     PointerOverlay overlay(display, PointerOverlay::Surface::window);
     ASSERT_NE(overlay.window(), nullptr);
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(overlay.window()));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(overlay.window(), quillon::testing::kDeadlineMs));
     EXPECT_EQ(QRectF(overlay.window()->geometry()), display);
     overlay.updateTrail(true, button.geometry().center(), 0.0);
     overlay.clickMark(button.geometry().center());
@@ -43,7 +44,7 @@ TEST(PointerOverlayDesktop, TheWindowIsClickThroughAndNeverFocused)
     XTestFakeButtonEvent(x, 1, False, CurrentTime);
     XFlush(x);
     XCloseDisplay(x);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return clicked == 1; }, 5000))
+    EXPECT_TRUE(QTest::qWaitFor([&] { return clicked == 1; }, quillon::testing::kDeadlineMs))
         << "the click did not reach the window under the overlay";
     EXPECT_TRUE(button.isActiveWindow());
     EXPECT_FALSE(overlay.window()->isActive());

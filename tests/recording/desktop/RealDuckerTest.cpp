@@ -11,6 +11,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <optional>
+
 namespace quillon {
 namespace {
 
@@ -76,7 +79,7 @@ protected:
     {
         if (m_player.state() != QProcess::NotRunning) {
             m_player.kill();
-            m_player.waitForFinished(5000);
+            m_player.waitForFinished(testing::kDeadlineMs);
         }
     }
     void play()
@@ -84,10 +87,19 @@ protected:
         m_player.start(
             QStringLiteral("paplay"),
             {QStringLiteral("-d"), m_sink, QStringLiteral("--raw"), QStringLiteral("/dev/zero")});
-        ASSERT_TRUE(m_player.waitForStarted(5000));
+        ASSERT_TRUE(m_player.waitForStarted(testing::kDeadlineMs));
         // The stream shows up once the player has connected.
-        for (int i = 0; i < 50 && m_ducker.otherAudioPlaying() != AudioDucker::Playing::Yes; ++i)
-            runEventLoopFor(50);
+        ASSERT_TRUE(testing::waitUntil([this] {
+            return m_ducker.otherAudioPlaying() == AudioDucker::Playing::Yes;
+        })) << "the player's stream never showed";
+    }
+    // Whether the sink's volume comes to `volume`; the duck is due a moment after it is asked.
+    bool volumeComesTo(float volume) const
+    {
+        return testing::waitUntil([&] {
+            const std::optional<float> now = platform::audioOutputs().volume(m_sink);
+            return now && std::abs(*now - volume) <= 0.01f;
+        });
     }
 
     platform::ScopedSettings m_settings{std::make_shared<platform::MemoryDefaults>()};
@@ -107,12 +119,10 @@ TEST_F(RealDuckerTest, NothingPlayingMeansNoDuck)
 
 TEST_F(RealDuckerTest, LowersAPlayingSinkAndRestoresIt)
 {
-    play();
-    ASSERT_EQ(m_ducker.otherAudioPlaying(), AudioDucker::Playing::Yes);
+    ASSERT_NO_FATAL_FAILURE(play());
     AudioDucker::saveMode(AudioDucker::Mode::Lower);
     m_ducker.duck(0.1);
-    runEventLoopFor(600);
-    EXPECT_NEAR(*platform::audioOutputs().volume(m_sink), 0.2f, 0.01);
+    EXPECT_TRUE(volumeComesTo(0.2f)) << platform::audioOutputs().volume(m_sink).value_or(-1);
     m_ducker.restore();
     EXPECT_NEAR(*platform::audioOutputs().volume(m_sink), 0.8f, 0.01);
     EXPECT_FALSE(AudioDucker::storedSaved());
@@ -120,10 +130,11 @@ TEST_F(RealDuckerTest, LowersAPlayingSinkAndRestoresIt)
 
 TEST_F(RealDuckerTest, AVirtualSinkIsMutedInAutoMode)
 {
-    play();
+    ASSERT_NO_FATAL_FAILURE(play());
     m_ducker.duck(0.1);
-    runEventLoopFor(400);
-    EXPECT_EQ(platform::audioOutputs().muted(m_sink), true);
+    EXPECT_TRUE(testing::waitUntil([this] {
+        return platform::audioOutputs().muted(m_sink) == true;
+    })) << "the sink was not muted";
     m_ducker.restore();
     EXPECT_EQ(platform::audioOutputs().muted(m_sink), false);
     EXPECT_NEAR(*platform::audioOutputs().volume(m_sink), 0.8f, 0.01);
@@ -131,7 +142,7 @@ TEST_F(RealDuckerTest, AVirtualSinkIsMutedInAutoMode)
 
 TEST_F(RealDuckerTest, AMuteAnsweredTooLateIsStillUndone)
 {
-    play();
+    ASSERT_NO_FATAL_FAILURE(play());
     StalledAtTheMute outputs(platform::audioOutputs());
     platform::ScopedAudioOutputs stalling(outputs);
     AudioDucker::saveMode(AudioDucker::Mode::Mute);

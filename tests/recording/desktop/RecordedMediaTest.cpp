@@ -11,8 +11,10 @@
 #include "recording/ScreenRecorder.h"
 #include "tests/support/EventLoopWaits.h"
 #include "tests/support/RunTask.h"
+#include "tests/support/ScreenPixels.h"
 
 #include <QFile>
+#include <QImage>
 #include <QPalette>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -57,10 +59,20 @@ QColor middleOf(const QImage& image)
     return image.pixelColor(image.width() / 4, image.height() / 2);
 }
 
+// A frame's colours stray this far from the screen's in the video's encoding.
 bool near(const QColor& a, const QColor& b)
 {
-    return std::abs(a.red() - b.red()) < 40 && std::abs(a.green() - b.green()) < 40 &&
-           std::abs(a.blue() - b.blue()) < 40;
+    return testing::nearColour(a, b, 40);
+}
+
+// Whether the screen comes to show the colour where the frames are looked at: a paint reaches
+// it some turns later, more on a loaded machine.
+bool screenComesToShow(const QColor& colour)
+{
+    return testing::waitUntil([&] {
+        const QImage screen = testing::shownScreen();
+        return !screen.isNull() && near(middleOf(screen), colour);
+    });
 }
 
 TEST(RecordedMediaDesktop, FramesOfARecordingShowTheScreenOfTheirMoment)
@@ -75,13 +87,14 @@ TEST(RecordedMediaDesktop, FramesOfARecordingShowTheScreenOfTheirMoment)
     paint(window, red);
     window.setGeometry(0, 0, 1920, 1080);
     window.show();
-    runEventLoopFor(1000);
+    ASSERT_TRUE(screenComesToShow(red)) << "the window never showed";
 
     ScreenRecorder recorder;
     ASSERT_TRUE(testing::runOnMainLoop(finished(recorder.start(video)), 10)->get());
     runEventLoopFor(1500);
-    const double changedAt = currentClock().hostTime() - recorder.t0();
     paint(window, blue);
+    ASSERT_TRUE(screenComesToShow(blue)) << "the repaint never showed";
+    const double changedAt = currentClock().hostTime() - recorder.t0();
     runEventLoopFor(1500);
     ASSERT_TRUE(testing::runOnMainLoop(finished(recorder.stop()), 15)->get());
     const double length = currentClock().hostTime() - recorder.t0();

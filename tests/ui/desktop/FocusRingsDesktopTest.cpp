@@ -2,20 +2,14 @@
 // around each control the focus reaches on the sidebar, the settings tabs and the settings pages,
 // the ring's colour stands on all four sides, none cut off by what holds the control.
 
-#include "account/Account.h"
-#include "core/BuiltOnUse.h"
-#include "core/ScopedInstance.h"
-#include "input/HealthMonitor.h"
-#include "input/MicDevices.h"
-#include "speech/LocalModel.h"
 #include "tests/services/ServicesTestSupport.h"
 #include "tests/support/EventLoopWaits.h"
 #include "tests/support/ScreenPixels.h"
+#include "tests/ui/MainWindowServices.h"
 #include "ui/components/FocusRing.h"
 #include "ui/main/MainPage.h"
 #include "ui/main/MainWindow.h"
 #include "ui/main/Sidebar.h"
-#include "ui/settings/Prefs.h"
 
 #include <QApplication>
 #include <QKeyEvent>
@@ -24,7 +18,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <iterator>
 
 namespace quillon::ui {
 namespace {
@@ -38,6 +34,9 @@ std::string described(const QRect& rect)
 }
 
 enum class Side { left, right, top, bottom };
+constexpr Side kSides[] = {Side::left, Side::right, Side::top, Side::bottom};
+// The share of a side along which the ring must stand.
+constexpr double kShownAlong = 0.8;
 
 const char* nameOf(Side side)
 {
@@ -85,13 +84,7 @@ double ringAlong(const QImage& screen, const QWidget& control, Side side, const 
 class FocusRingsDesktop : public test::SandboxTest
 {
 protected:
-    account::Account::Scoped m_account;
-    ScopedBuiltOnUse<input::HealthMonitor> m_healthMonitor;
-    ScopedBuiltOnUse<input::MicDevices> m_microphones;
-    // The transcription page follows the on-device model's download.
-    ScopedInstance<LocalModel> m_localModel;
-    Prefs m_prefs;
-    ScopedOverride<Prefs> m_usePrefs{m_prefs};
+    test::MainWindowServices m_services;
     MainWindow m_owner;
 };
 
@@ -134,10 +127,16 @@ TEST_F(FocusRingsDesktop, EveryRingedControlShowsItsRingOnAllFourSides)
                 continue;
             control->setFocus(Qt::TabFocusReason);
             ASSERT_TRUE(waitUntil([&] { return ring->ringed() == control; }));
-            testing::runEventLoopFor(100);
-            const QImage screen = testing::shownScreen();
-            for (Side side : {Side::left, Side::right, Side::top, Side::bottom})
-                EXPECT_GE(ringAlong(screen, *control, side, ring->colour()), 0.8)
+            // The ring reaches the screen with a later paint, some turns later on a loaded machine.
+            QImage screen;
+            waitUntil([&] {
+                screen = testing::shownScreen();
+                return std::all_of(std::begin(kSides), std::end(kSides), [&](Side side) {
+                    return ringAlong(screen, *control, side, ring->colour()) >= kShownAlong;
+                });
+            });
+            for (Side side : kSides)
+                EXPECT_GE(ringAlong(screen, *control, side, ring->colour()), kShownAlong)
                     << "the ring's " << nameOf(side) << " side is cut around "
                     << described(QRect(control->mapTo(window, QPoint()), control->size()))
                     << " in a window of " << described(window->rect());

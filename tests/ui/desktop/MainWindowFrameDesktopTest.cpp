@@ -1,14 +1,10 @@
 // The main window's kept frame on the headless desktop, whose screen has room for the window
 // (the offscreen screen of the GUI tests, 800 by 600, is smaller than its minimum).
 
-#include "account/Account.h"
-#include "core/BuiltOnUse.h"
-#include "input/HealthMonitor.h"
-#include "input/MicDevices.h"
 #include "tests/services/ServicesTestSupport.h"
 #include "tests/support/EventLoopWaits.h"
+#include "tests/ui/MainWindowServices.h"
 #include "ui/main/MainWindow.h"
-#include "ui/settings/Prefs.h"
 
 #include <QWidget>
 
@@ -20,11 +16,7 @@ namespace {
 class MainWindowFrameDesktop : public test::SandboxTest
 {
 protected:
-    account::Account::Scoped m_account;
-    ScopedBuiltOnUse<input::HealthMonitor> m_healthMonitor;
-    ScopedBuiltOnUse<input::MicDevices> m_microphones;
-    Prefs m_prefs;
-    ScopedOverride<Prefs> m_usePrefs{m_prefs};
+    test::MainWindowServices m_services;
 };
 
 TEST_F(MainWindowFrameDesktop, AFrameKeptByAnEarlierRunWinsOverThePlacement)

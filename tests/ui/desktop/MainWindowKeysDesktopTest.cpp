@@ -3,16 +3,13 @@
 // picker keeps the focus, and its ring, while every view is rebuilt in the new language; and a
 // mouse click on the sidebar or the tabs leaves no focus ring behind.
 
-#include "account/Account.h"
-#include "core/BuiltOnUse.h"
-#include "input/HealthMonitor.h"
-#include "input/MicDevices.h"
 #include "input/MouseTalkKey.h"
 #include "input/ShortcutCapture.h"
 #include "services/L.h"
 #include "tests/services/ServicesTestSupport.h"
 #include "tests/support/EventLoopWaits.h"
 #include "tests/support/ScreenPixels.h"
+#include "tests/ui/MainWindowServices.h"
 #include "ui/components/FocusRing.h"
 #include "ui/components/PageLayout.h"
 #include "ui/components/ShortcutField.h"
@@ -21,7 +18,6 @@
 #include "ui/main/Sidebar.h"
 #include "ui/settings/GeneralPage.h"
 #include "ui/settings/RecordingPage.h"
-#include "ui/settings/Prefs.h"
 #include "ui/settings/SettingsControls.h"
 
 #include <QApplication>
@@ -100,11 +96,7 @@ protected:
         testing::runEventLoopFor(200);
     }
 
-    account::Account::Scoped m_account;
-    ScopedBuiltOnUse<input::HealthMonitor> m_healthMonitor;
-    ScopedBuiltOnUse<input::MicDevices> m_microphones;
-    Prefs m_prefs;
-    ScopedOverride<Prefs> m_usePrefs{m_prefs};
+    test::MainWindowServices m_services;
     MainWindow m_owner;
 };
 

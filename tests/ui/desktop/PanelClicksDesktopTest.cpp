@@ -87,11 +87,32 @@ protected:
             XCloseDisplay(m_hand);
     }
 
-    // A click of the first button on the screen's pixel that holds the point, from another client.
-    void click(const QPointF& point)
+    // The innermost window the server has the pointer in.
+    Window pointerWindow() const
+    {
+        Window innermost = None;
+        Window under = DefaultRootWindow(m_hand);
+        while (under != None) {
+            innermost = under;
+            Window root = None;
+            int rootX = 0, rootY = 0, x = 0, y = 0;
+            unsigned int buttons = 0;
+            if (!XQueryPointer(m_hand, innermost, &root, &under, &rootX, &rootY, &x, &y, &buttons))
+                return None;
+        }
+        return innermost;
+    }
+
+    // A click of the first button on the screen's pixel that holds the point, from another
+    // client, once the server has the pointer there in `window`: the panel's shape, and the
+    // window manager's frame shaped after it, take effect some turns later on a loaded machine,
+    // and a click before went to neither window.
+    void click(const QPointF& point, const QWidget& window)
     {
         const QPoint at = testing::pixelOf(point);
         XTestFakeMotionEvent(m_hand, -1, at.x(), at.y(), CurrentTime);
+        XSync(m_hand, False);
+        testing::waitUntil([&] { return pointerWindow() == Window(window.winId()); });
         XTestFakeButtonEvent(m_hand, 1, True, CurrentTime);
         XTestFakeButtonEvent(m_hand, 1, False, CurrentTime);
         XFlush(m_hand);
@@ -130,7 +151,7 @@ TEST_P(PanelClicksDesktop, TheCardTakesClicksOnItselfAndItsClearMarginPassesThem
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);
         const int onCard = card.count, onBelow = below.count;
-        click(c.at);
+        click(c.at, c.reachesTheCard ? static_cast<const QWidget&>(*m_panel) : m_behind);
         ASSERT_TRUE(testing::waitUntil([&] { return card.count + below.count > onCard + onBelow; }))
             << "the click reached neither window";
         EXPECT_EQ(card.count - onCard, c.reachesTheCard ? 1 : 0);

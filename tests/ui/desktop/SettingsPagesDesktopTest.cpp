@@ -377,8 +377,10 @@ TEST_F(SettingsPagesDesktop, TabRingsEveryControlOfThePageInReadingOrder)
     show(page);
     QList<QWidget*> stops;
     for (int tab = 0; tab < 40; ++tab) {
+        QWidget* previous = QApplication::focusWidget();
         ASSERT_TRUE(typeChord({XK_Tab}));
-        testing::runEventLoopFor(150);
+        // The key comes back from the server in its time; the walk ends where it goes round.
+        waitUntil([&] { return QApplication::focusWidget() != previous; });
         QWidget* focused = QApplication::focusWidget();
         if (!focused || stops.contains(focused))
             break;
@@ -398,7 +400,11 @@ TEST_F(SettingsPagesDesktop, TabRingsEveryControlOfThePageInReadingOrder)
         if (!stop->visibleRegion().boundingRect().contains(stop->rect()))
             continue;
         stop->setFocus(Qt::TabFocusReason);
-        testing::runEventLoopFor(150);
+        // The ring reaches the screen with a later paint, some turns later on a loaded machine.
+        waitUntil([&] {
+            return ring.ringed() == stop &&
+                   ringPixelsAround(*stop, ring.colour()) > stop->width() + stop->height();
+        });
         const std::string name = (stop->accessibleName().isEmpty()
                                       ? QString::fromLatin1(stop->metaObject()->className())
                                       : stop->accessibleName())
@@ -407,8 +413,8 @@ TEST_F(SettingsPagesDesktop, TabRingsEveryControlOfThePageInReadingOrder)
         EXPECT_GT(ringPixelsAround(*stop, ring.colour()), stop->width() + stop->height()) << name;
     }
     QTest::mouseClick(page, Qt::LeftButton, {}, QPoint(5, 5));
-    testing::runEventLoopFor(150);
-    EXPECT_EQ(ring.ringed(), nullptr) << "a click takes the ring away";
+    EXPECT_TRUE(waitUntil([&] { return ring.ringed() == nullptr; }))
+        << "a click takes the ring away";
 }
 
 TEST_F(SettingsPagesDesktop, CopyingInTheBulkEditorLeavesTheClipboardAsItWas)

@@ -2,16 +2,12 @@
 // it opens in the colour scheme the desktop prefers (GNOME's setting, served by the XDG desktop
 // portal) and changes with it while it shows.
 
-#include "account/Account.h"
-#include "core/BuiltOnUse.h"
-#include "input/HealthMonitor.h"
-#include "input/MicDevices.h"
 #include "tests/services/ServicesTestSupport.h"
 #include "tests/support/EventLoopWaits.h"
 #include "tests/support/ScreenPixels.h"
+#include "tests/ui/MainWindowServices.h"
 #include "ui/looks/Palette.h"
 #include "ui/main/MainWindow.h"
-#include "ui/settings/Prefs.h"
 
 #include <QWidget>
 #include <QWindow>
@@ -45,11 +41,7 @@ protected:
         });
     }
 
-    account::Account::Scoped m_account;
-    ScopedBuiltOnUse<input::HealthMonitor> m_healthMonitor;
-    ScopedBuiltOnUse<input::MicDevices> m_microphones;
-    Prefs m_prefs;
-    ScopedOverride<Prefs> m_usePrefs{m_prefs};
+    test::MainWindowServices m_services;
 };
 
 TEST_F(SystemAppearanceDesktop, TheMainWindowTakesTheDesktopsSchemeAndChangesWithIt)

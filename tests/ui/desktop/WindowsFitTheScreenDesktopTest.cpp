@@ -3,13 +3,10 @@
 // frame, window manager's decorations included, lies wholly on the screen's available area, the
 // window's minimum fits that area, and on a screen with room the window keeps its designed size.
 
-#include "account/Account.h"
-#include "core/BuiltOnUse.h"
-#include "input/HealthMonitor.h"
-#include "input/MicDevices.h"
 #include "services/L.h"
 #include "tests/services/ServicesTestSupport.h"
 #include "tests/support/EventLoopWaits.h"
+#include "tests/ui/MainWindowServices.h"
 #include "tests/ui/OwnChild.h"
 #include "ui/feedback/FeedbackView.h"
 #include "ui/feedback/FeedbackWindow.h"
@@ -17,7 +14,6 @@
 #include "ui/main/MainWindow.h"
 #include "ui/main/Sidebar.h"
 #include "ui/settings/GeneralPage.h"
-#include "ui/settings/Prefs.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -70,11 +66,7 @@ protected:
         EXPECT_EQ(window.minimumSize(), designedMinimum.boundedTo(roomInside));
     }
 
-    account::Account::Scoped m_account;
-    ScopedBuiltOnUse<input::HealthMonitor> m_healthMonitor;
-    ScopedBuiltOnUse<input::MicDevices> m_microphones;
-    Prefs m_prefs;
-    ScopedOverride<Prefs> m_usePrefs{m_prefs};
+    test::MainWindowServices m_services;
 };
 
 TEST_F(WindowsFitTheScreen, TheMainWindow)
@@ -206,7 +198,7 @@ TEST_F(WindowsFitTheScreen, TheSidebarsBottomStaysInTheWindow)
 
 TEST_F(WindowsFitTheScreen, TheSpokenLanguagesSheet)
 {
-    SpokenLanguagesSheet sheet(m_prefs);
+    SpokenLanguagesSheet sheet(m_services.prefs);
     sheet.show();
     const QSize designed(SpokenLanguagesSheet::kWidth, SpokenLanguagesSheet::kHeight);
     expectFits(sheet, designed, designed);
