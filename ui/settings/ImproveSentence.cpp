@@ -35,6 +35,16 @@ QString improveSentence(const QString& rowText, const std::optional<QColor>& lin
                                                   .toHtmlEscaped());
 }
 
+QString withLineSpacing(const QString& richText, double spacing)
+{
+    // Qt's "line-distance" adds the height to the font's own line height, as the room between
+    // lines does, where a plain "line-height" would set the whole height.
+    return QStringLiteral("<p style=\"line-height: %1px; -qt-line-height-type: line-distance\">"
+                          "%2</p>")
+        .arg(spacing)
+        .arg(richText);
+}
+
 ImproveDetailsHooks& improveDetailsHooks()
 {
     static ImproveDetailsHooks hooks;
