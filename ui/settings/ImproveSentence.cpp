@@ -51,18 +51,19 @@ ImproveDetailsHooks& improveDetailsHooks()
     return hooks;
 }
 
-ImproveSentence::ImproveSentence(double size, DynamicColor ink, QColor linkInk,
+ImproveSentence::ImproveSentence(Type type, DynamicColor ink, QColor linkInk,
                                  Popover::ArrowEdge edge, QWidget* parent)
     : QLabel(parent)
     , m_edge(edge)
 {
-    setFont(systemFont(size));
+    setFont(systemFont(type.size));
     setWordWrap(true);
     setTextFormat(Qt::RichText);
     setOpenExternalLinks(false);
     setTextInteractionFlags(Qt::LinksAccessibleByMouse | Qt::LinksAccessibleByKeyboard);
     keepRole(*this, QPalette::WindowText, ink);
-    setText(improveSentence(L("onb.improve.row"), linkInk));
+    const QString sentence = improveSentence(L("onb.improve.row"), linkInk);
+    setText(type.lineSpacing > 0 ? withLineSpacing(sentence, type.lineSpacing) : sentence);
     // Every link of the sentence opens the details; nothing goes to the browser.
     connect(this, &QLabel::linkActivated, this, [this](const QString&) { openDetails(); });
 }

@@ -38,8 +38,15 @@ class ImproveSentence : public QLabel
 public:
     static constexpr int kDetailsGap = 6;
 
-    // `size`: the text's point size; its ink follows the appearance, its link is `linkInk`.
-    ImproveSentence(double size, DynamicColor ink, QColor linkInk, Popover::ArrowEdge edge,
+    // The text's point size, and the room added between its lines, in points.
+    struct Type
+    {
+        double size;
+        double lineSpacing = 0;
+    };
+
+    // The text's ink follows the appearance; its link is `linkInk`.
+    ImproveSentence(Type type, DynamicColor ink, QColor linkInk, Popover::ArrowEdge edge,
                     QWidget* parent = nullptr);
     ~ImproveSentence() override;
 
