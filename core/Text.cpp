@@ -103,6 +103,13 @@ char32_t lastScalar(QStringView text)
     return text[n - 1].unicode();
 }
 
+QString isolated(const QString& text)
+{
+    constexpr char16_t kFirstStrongIsolate = 0x2068;
+    constexpr char16_t kPopDirectionalIsolate = 0x2069;
+    return QChar(kFirstStrongIsolate) + text + QChar(kPopDirectionalIsolate);
+}
+
 QString cutGraphemes(QStringView text, qsizetype count)
 {
     const auto boundaries = graphemeBoundaries(text);

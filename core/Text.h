@@ -31,6 +31,10 @@ inline bool isLineBreak(char32_t c)
 // end of a growing text costs nothing per call. A lone surrogate is taken as it is.
 char32_t firstScalar(QStringView text);
 char32_t lastScalar(QStringView text);
+// A text from elsewhere (a term, a name) to be set inside a sentence, between first-strong
+// isolate marks: it reads in the order of its own letters whatever the sentence's direction, so
+// that "C++" inside a Hebrew sentence is not drawn as "++C".
+QString isolated(const QString& text);
 
 // ---- East Asian scripts ----
 // A block of Unicode scalars, both ends included.

@@ -4,6 +4,7 @@
 #include "onboarding/OnboardingPalette.h"
 #include "services/Backend.h"
 #include "services/L.h"
+#include "ui/looks/KeyTextLabel.h"
 #include "ui/looks/Symbols.h"
 
 #include <QDesktopServices>
@@ -17,6 +18,7 @@ namespace {
 
 constexpr double kTitleSize = 14;
 constexpr double kBodySize = 12;
+constexpr double kLineSpacing = 1.5;
 constexpr double kItemTitleSize = 13;
 constexpr double kIconSize = 13;
 constexpr int kIconColumn = 18;
@@ -50,7 +52,7 @@ QLayout* itemRow(const Item& item)
     texts->addWidget(
         makeText(L(item.titleKey), kItemTitleSize, QFont::DemiBold, palette::kInk));
     texts->addWidget(
-        makeText(L(item.textKey), kBodySize, QFont::Normal, palette::kInkMuted));
+        spacedText(L(item.textKey), kBodySize, QFont::Normal, palette::kInkMuted, kLineSpacing));
     row->addLayout(texts, 1);
     return row;
 }
@@ -86,8 +88,8 @@ QWidget* ImproveDetails::buildContent()
     column->setSpacing(kSpacing);
     column->addWidget(
         makeText(L("onb.improve.title"), kTitleSize, QFont::DemiBold, palette::kInk));
-    column->addWidget(
-        makeText(L("onb.improve.body"), kBodySize, QFont::Normal, palette::kInkMuted));
+    column->addWidget(spacedText(L("onb.improve.body"), kBodySize, QFont::Normal,
+                                 palette::kInkMuted, kLineSpacing));
     for (const Item& item : kItems)
         column->addLayout(itemRow(item));
     auto* link = new OnboardingButton(L("onb.improve.policyLink") + QStringLiteral(" →"),

@@ -21,6 +21,7 @@ namespace quillon::onboarding {
 namespace {
 
 constexpr double kSentenceSize = 15;
+constexpr double kSentenceLineSpacing = 3;
 constexpr int kToggleAbove = 2;
 constexpr int kDetailsBelowText = 6;
 const QString kSource = QStringLiteral("row");
@@ -47,7 +48,8 @@ ImproveRow::ImproveRow(OnboardingModel& model, ui::Prefs& prefs, QWidget* parent
     m_sentence->setOpenExternalLinks(false);
     m_sentence->setTextInteractionFlags(Qt::LinksAccessibleByMouse | Qt::LinksAccessibleByKeyboard);
     m_sentence->setLinkInk(palette::kAccent);
-    m_sentence->setText(improveSentence(L("onb.improve.row")));
+    m_sentence->setText(
+        ui::withLineSpacing(improveSentence(L("onb.improve.row")), kSentenceLineSpacing));
     // Every link of the sentence opens the details; nothing goes to the browser.
     connect(m_sentence, &QLabel::linkActivated, this, [this](const QString&) { openDetails(); });
     m_sentence->installEventFilter(this);

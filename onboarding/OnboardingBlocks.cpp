@@ -7,6 +7,7 @@
 #include "ui/looks/Fonts.h"
 #include "ui/looks/KeyTextLabel.h"
 #include "ui/looks/Mirroring.h"
+#include "ui/looks/TintPanel.h"
 
 #include <QEvent>
 
@@ -34,6 +35,7 @@ constexpr double kChipTextSize = 12;
 constexpr double kChipLeastScale = 0.75;
 constexpr int kChipMinimumWidth = 80;
 constexpr double kNoteCornerRadius = 10;
+constexpr double kNoteLineSpacing = 2;
 
 
 } // namespace
@@ -334,19 +336,14 @@ void addGap(QVBoxLayout& column, int height)
     column.addSpacing(height);
 }
 
-namespace {
-
-// A plain wrapping text with room between its lines, which a label cannot give.
-ui::KeyTextLabel* spacedText(const QString& text, double size, ui::DynamicColor ink,
-                             double lineSpacing)
+ui::KeyTextLabel* spacedText(const QString& text, double size, QFont::Weight weight,
+                             ui::DynamicColor ink, double lineSpacing)
 {
-    auto* label = new ui::KeyTextLabel(text, size, QFont::Normal, ink);
+    auto* label = new ui::KeyTextLabel(text, size, weight, ink);
     label->setKeys({});
     label->setLineSpacing(lineSpacing);
     return label;
 }
-
-} // namespace
 
 void addStepText(QVBoxLayout& column, const QString& title, const QString& text,
                  const std::optional<QString>& kicker)
@@ -362,7 +359,7 @@ void addStepText(QVBoxLayout& column, const QString& title, const QString& text,
     if (!text.isEmpty()) {
         addGap(column, kSpacing);
         constexpr double kTextLineSpacing = 3;
-        column.addWidget(spacedText(text, 15, palette::kInkMuted, kTextLineSpacing));
+        column.addWidget(spacedText(text, 15, QFont::Normal, palette::kInkMuted, kTextLineSpacing));
     }
     addGap(column, kStepTextBelow);
 }
@@ -441,6 +438,7 @@ constexpr double kBadgeTint = 0.12;
 constexpr int kQuoteInset = 11;
 constexpr int kQuoteBar = 3;
 constexpr int kQuoteAbove = 2;
+constexpr double kQuoteLineSpacing = 1.5;
 constexpr double kDetailLineSpacing = 2;
 
 // The number on a disc of the accent at 12 %.
@@ -504,7 +502,8 @@ QWidget* quoteText(const QString& text)
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(kQuoteInset - kQuoteBar);
     row->addWidget(new QuoteBar);
-    InkLabel* words = makeText(text, 14, QFont::DemiBold, palette::kInk);
+    ui::KeyTextLabel* words =
+        spacedText(text, 14, QFont::DemiBold, palette::kInk, kQuoteLineSpacing);
     words->setContentsMargins(0, 2, 0, 2);
     row->addWidget(words, 1);
     return quote;
@@ -528,20 +527,19 @@ QWidget* numberRow(int number, const QString& text, const std::optional<QString>
         texts->addWidget(quoteText(*quote));
     }
     if (!split.detail.isEmpty())
-        texts->addWidget(spacedText(split.detail, 13, palette::kInkMuted, kDetailLineSpacing));
+        texts->addWidget(spacedText(split.detail, 13, QFont::Normal, palette::kInkMuted, kDetailLineSpacing));
     line->addLayout(texts, 1);
     return row;
 }
 
-QLabel* addNote(QVBoxLayout& column, const QString& text)
+QWidget* addNote(QVBoxLayout& column, const QString& text)
 {
     addGap(column, kNoteAbove);
     // A wrapping text on the rounded panel.
-    auto* note = new InkLabel(text, palette::kInkMuted);
-    note->setFill(palette::kPanel, kNoteCornerRadius);
-    note->setFont(ui::systemFont(12, QFont::Normal));
-    note->setWordWrap(true);
-    note->setContentsMargins(kNoteInsets);
+    auto* note = new ui::TintPanel({.fill = palette::kPanel, .radius = kNoteCornerRadius});
+    auto* inset = new QVBoxLayout(note);
+    inset->setContentsMargins(kNoteInsets);
+    inset->addWidget(spacedText(text, 12, QFont::Normal, palette::kInkMuted, kNoteLineSpacing));
     column.addWidget(note);
     return note;
 }

@@ -12,6 +12,10 @@
 
 #include <optional>
 
+namespace quillon::ui {
+class KeyTextLabel;
+}
+
 class QVBoxLayout;
 
 namespace quillon::onboarding {
@@ -80,7 +84,7 @@ void addStepText(QVBoxLayout& column, const QString& title, const QString& text,
 void addGranted(QVBoxLayout& column);
 // The hint that what was asked for opened on another display, in the accent.
 void addElsewhereHint(QVBoxLayout& column);
-QLabel* addNote(QVBoxLayout& column, const QString& text);
+QWidget* addNote(QVBoxLayout& column, const QString& text);
 // A text of the muted colour at the size, with the space above it.
 QLabel* addMutedText(QVBoxLayout& column, const QString& text, double size, int above);
 OnboardingButton* addPrimary(QVBoxLayout& column, const QString& title);
@@ -137,6 +141,9 @@ private:
 };
 
 // A label in the colour of the palette entry, at the size and weight, wrapping.
+// A plain wrapping text with room between its lines, in points, which a label cannot give.
+ui::KeyTextLabel* spacedText(const QString& text, double size, QFont::Weight weight,
+                             ui::DynamicColor ink, double lineSpacing);
 InkLabel* makeText(const QString& text, double size, QFont::Weight weight,
                    ui::DynamicColor colour, QWidget* parent = nullptr);
 // The same in a colour fixed whatever the appearance (white on a coloured plate).

@@ -643,14 +643,16 @@ protected:
     }
     void clickWords(const QString& words) { clickWordsIn(theMainWindow(), words); }
 
-    // Whether the window shows the words, on one line or wrapped over the next ones.
+    // Whether the window shows the words, on one line or wrapped over the next ones, read whole
+    // or a column at a time.
     static bool windowShows(const Window& window, const QString& words, int limitMs,
                             Reading reading = Reading::everyScript)
     {
         return waitUntil(
             [&] {
                 return holds({.text = shownIn(window, reading).remove(QStringLiteral(" | "))},
-                             words);
+                             words) ||
+                       showsInAColumn(window(), words, reading);
             },
             limitMs);
     }

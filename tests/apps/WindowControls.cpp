@@ -142,6 +142,18 @@ QRect narrowedTo(const QRect& line, const QString& words)
     return QRect(QPoint(from, line.top()), QPoint(to, line.bottom()));
 }
 
+// The place cut into kColumnsAcross columns across, each overlapping the next by half: text
+// recognition may read a line of a sidebar and the line of the pane beside it as one, and lose a
+// word of either, which it does not in a column read on its own.
+std::vector<QRect> overlappingColumns(const QRect& place)
+{
+    std::vector<QRect> columns;
+    const int width = place.width() / kColumnsAcross;
+    for (int left = place.left(); width > 1 && left + width <= place.right() + 1; left += width / 2)
+        columns.emplace_back(left, place.top(), width, place.height());
+    return columns;
+}
+
 } // namespace
 
 bool holds(const ShownLine& line, const QString& words)
@@ -184,17 +196,24 @@ std::optional<QRect> placeOfWords(const QString& window, const QString& words)
                 placeAmong(linesOf(shot.copy(control), place.topLeft() + control.topLeft())))
             return found;
     }
-    // Text recognition may read a line of a sidebar and the line of the pane beside it as one,
-    // and lose a word of either: the window is read again in overlapping columns.
-    const int width = place.width() / kColumnsAcross;
-    for (int left = place.left(); width > 0 && left + width <= place.right() + 1;
-         left += width / 2) {
-        const QRect column(left, place.top(), width, place.height());
+    for (const QRect& column : overlappingColumns(place)) {
         if (const std::optional<QRect> found =
                 placeAmong(linesOf(screenArea(column), column.topLeft())))
             return found;
     }
     return std::nullopt;
+}
+
+bool showsInAColumn(const QString& window, const QString& words, Reading reading)
+{
+    for (const QRect& column : overlappingColumns(windowGeometry(window))) {
+        QString read;
+        for (const ShownLine& line : linesOf(screenArea(column), column.topLeft(), reading))
+            read += line.text;
+        if (holds({.text = read}, words))
+            return true;
+    }
+    return false;
 }
 
 void clickAt(const QRect& place)

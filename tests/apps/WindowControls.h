@@ -37,6 +37,11 @@ std::optional<QRect> placeOfWordsIn(const ShownLine& line, const QString& words)
 // Where the window shows the words on the screen (within one line); none when it does not.
 std::optional<QRect> placeOfWords(const QString& window, const QString& words);
 
+// Whether a column of the window, read on its own, shows the words, on one line or wrapped over
+// the next ones: for the words that a reading of the whole window joined to the pane beside them.
+bool showsInAColumn(const QString& window, const QString& words,
+                    Reading reading = Reading::everyScript);
+
 // Moves the pointer onto the middle of the place and clicks its left button.
 void clickAt(const QRect& place);
 

@@ -13,6 +13,7 @@
 #include "services/L.h"
 #include "services/UILanguage.h"
 #include "tests/account/AccountTestSupport.h"
+#include "tests/ui/looks/PixelMeasures.h"
 #include "ui/components/Buttons.h"
 #include "ui/components/Popover.h"
 #include "ui/looks/Palette.h"
@@ -226,6 +227,35 @@ TEST_F(ImproveRowScene, TheLinkIsDrawnInTheAccentOfItsWindowsAppearance)
         EXPECT_GT(near(image, palette::kAccent.in(*row)), 20) << "the link in the accent";
         EXPECT_EQ(near(image, QColor(0, 0, 255)), 0) << "no plain blue";
     }
+}
+
+// The sentence keeps 3 points between its lines, on its pixels in light and dark and in Hebrew.
+TEST_F(ImproveRowScene, TheSentenceKeepsRoomBetweenItsLines)
+{
+    constexpr double kLineSpacing = 3;
+    for (const QString& language : {QStringLiteral("en"), QStringLiteral("he")}) {
+        setUILanguage(language);
+        for (const ui::Appearance appearance : {ui::Appearance::light, ui::Appearance::dark}) {
+            SCOPED_TRACE(language.toStdString() +
+                         (appearance == ui::Appearance::dark ? ", dark" : ", light"));
+            QWidget window;
+            window.setLayoutDirection(language == u"he" ? Qt::RightToLeft : Qt::LeftToRight);
+            ui::applyAppearance(window, appearance);
+            auto* row = new ImproveRow(model, prefs, &window);
+            row->setFixedWidth(240);
+            window.show();
+            ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+            const QImage image = row->sentence()->grab().toImage();
+            const QList<double> lines = test::textLineCentres(
+                image, image.rect(), test::inkOnBackground(image, image.rect()).background);
+            ASSERT_GE(lines.size(), 3) << "the sentence wraps";
+            // Measured on whole rows, the mean distance is within half a point. A
+            // rich text's line is the font's height, without its leading.
+            EXPECT_NEAR(test::linePitch(lines),
+                        QFontMetricsF(row->sentence()->font()).height() + kLineSpacing, 0.6);
+        }
+    }
+    setUILanguage(QStringLiteral("en"));
 }
 
 // The popover hangs below the sentence and its arrow, on its top edge, points at the sentence's

@@ -17,7 +17,9 @@
 #include "tests/support/EventLoopWaits.h"
 #include "tests/support/VirtualAnimationClock.h"
 #include "tests/ui/OwnChild.h"
+#include "tests/ui/looks/PixelMeasures.h"
 #include "tests/ui/ReducedMotion.h"
+#include "ui/components/PageLayout.h"
 #include "ui/looks/KeyTextLabel.h"
 #include "ui/looks/Motion.h"
 #include "ui/looks/Palette.h"
@@ -264,6 +266,49 @@ TEST_F(ContributionNoticeDue, TheSettingsRowExplainsWithTheSentenceAndItsDetails
     clickLink(*sentence);
     ASSERT_TRUE(sentence->details());
     EXPECT_EQ(m_details->size(), QSize(400, 440));
+}
+
+// The settings row's sentence keeps 1.5 points more between its lines than the same sentence
+// without room of its own (the home banner's), on its pixels in light and dark and in Hebrew.
+TEST_F(ContributionNoticeDue, TheSettingsRowsSentenceKeepsRoomBetweenItsLines)
+{
+    constexpr double kLineSpacing = 1.5;
+    const auto pitchOf = [](QWidget& sentence) {
+        const QImage image = sentence.grab().toImage();
+        const QList<double> lines = test::textLineCentres(
+            image, image.rect(), test::inkOnBackground(image, image.rect()).background);
+        EXPECT_GE(lines.size(), 3) << "the sentence wraps";
+        return test::linePitch(lines);
+    };
+    for (const char* language : {"en", "he"}) {
+        LocalisationHooks tables;
+        tables.folders = QStringList{QStringLiteral(QUILLON_SOURCE_RESOURCES "/i18n")};
+        tables.preferredLanguages = QStringList{QString::fromLatin1(language)};
+        for (const Appearance appearance : {Appearance::light, Appearance::dark}) {
+            SCOPED_TRACE(std::string(language) +
+                         (appearance == Appearance::dark ? ", dark" : ", light"));
+            Prefs prefs;
+            QWidget window;
+            window.setLayoutDirection(
+                QLatin1String(language) == QLatin1String("he") ? Qt::RightToLeft : Qt::LeftToRight);
+            applyAppearance(window, appearance);
+            auto* layout = new QVBoxLayout(&window);
+            auto* row = new ContributeSettingRow(prefs, QStringLiteral("settings"),
+                                                 ContributeSettingRow::Divider::none, std::nullopt,
+                                                 &window);
+            layout->addWidget(row);
+            layout->addStretch();
+            window.resize(320, 500);
+            window.show();
+            ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+            ImproveSentence* sentence = row->sentence();
+            ImproveSentence plain({.size = SettingRow::kDetailSize}, palette::kInkSecondary,
+                                  palette::brand(), Popover::ArrowEdge::bottom, &window);
+            plain.resize(sentence->width(), plain.heightForWidth(sentence->width()));
+            // Measured on whole rows, the mean distances are within a quarter of a point each.
+            EXPECT_NEAR(pitchOf(*sentence) - pitchOf(plain), kLineSpacing, 0.5);
+        }
+    }
 }
 
 // A home page over a history whose scan the test fills: the usage log holds two dictations.

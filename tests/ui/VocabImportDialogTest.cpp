@@ -398,6 +398,57 @@ TEST(ChoiceRowDirection, ItsTextsArrowAndSeparatorMirrorRightToLeft)
     }
 }
 
+// The part of the image that is not white, and where it lies.
+struct Ink
+{
+    QImage image;
+    QRect place;
+};
+
+Ink inkIn(const QImage& image)
+{
+    QRect place;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            if (image.pixelColor(x, y) != QColor(Qt::white))
+                place |= QRect(x, y, 1, 1);
+    return {image.copy(place), place};
+}
+
+// The widget drawn on white, with its children.
+QImage drawnOnWhite(QWidget& widget)
+{
+    QImage image(widget.size(), QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::white);
+    widget.render(&image, QPoint(), QRegion(), QWidget::DrawChildren);
+    return image;
+}
+
+// How much the ink of `other` differs from that of `drawn`, as a share of the latter's, at the
+// best of the placements a pixel apart (the smoothing of a glyph placed at another fraction of a
+// pixel): near 0 for the same letters in the same order.
+double inkApart(const QImage& drawn, const QImage& other)
+{
+    const auto inkAt = [](const QImage& image, int x, int y) {
+        return image.rect().contains(x, y) ? 255 - image.pixelColor(x, y).lightness() : 0;
+    };
+    double best = std::numeric_limits<double>::max();
+    for (int shift = -1; shift <= 1; ++shift) {
+        double ink = 0;
+        double apart = 0;
+        for (int y = 0; y < drawn.height(); ++y)
+            for (int x = 0; x < drawn.width(); ++x) {
+                ink += inkAt(drawn, x, y);
+                apart += std::abs(inkAt(drawn, x, y) - inkAt(other, x + shift, y));
+            }
+        best = std::min(best, apart / ink);
+    }
+    return best;
+}
+
+constexpr double kSameLetters = 0.4;
+const char* const kTermsOfMixedSigns[] = {"C++", "Node.js!", "(beta) v2"};
+
 // A term is another application's text: in a right-to-left interface it stands at the right but
 // reads in the order of its own letters, so "C++" is not drawn as "++C".
 TEST(CandidateRowDirection, ATermReadsInTheOrderOfItsOwnLetters)
@@ -413,40 +464,61 @@ TEST(CandidateRowDirection, ATermReadsInTheOrderOfItsOwnLetters)
             if (auto* each = dynamic_cast<PaletteText*>(child); each && each->text() == term)
                 text = each;
         EXPECT_TRUE(text);
-        QImage image(text->size(), QImage::Format_ARGB32_Premultiplied);
-        image.fill(Qt::white);
-        text->render(&image, QPoint(), QRegion(), QWidget::DrawChildren);
-        QRect ink;
-        for (int y = 0; y < image.height(); ++y)
-            for (int x = 0; x < image.width(); ++x)
-                if (image.pixelColor(x, y) != QColor(Qt::white))
-                    ink |= QRect(x, y, 1, 1);
-        return std::pair{image.copy(ink), ink.left() > image.width() / 2};
+        const QImage image = drawnOnWhite(*text);
+        const Ink ink = inkIn(image);
+        return std::pair{ink.image, ink.place.left() > image.width() / 2};
     };
-    for (const char* term : {"C++", "Node.js!", "(beta) v2"}) {
+    for (const char* term : kTermsOfMixedSigns) {
         SCOPED_TRACE(term);
         const auto [leftToRight, leftToRightAtTheRight] = termInk(term, Qt::LeftToRight);
         const auto [rightToLeft, rightToLeftAtTheRight] = termInk(term, Qt::RightToLeft);
         EXPECT_FALSE(leftToRightAtTheRight);
         EXPECT_TRUE(rightToLeftAtTheRight) << "at the leading edge";
-        // Up to the smoothing of a glyph placed at another fraction of a pixel: the best of the
-        // placements a pixel apart.
         ASSERT_LE(std::abs(rightToLeft.width() - leftToRight.width()), 1);
-        const auto inkAt = [](const QImage& image, int x, int y) {
-            return image.rect().contains(x, y) ? 255 - image.pixelColor(x, y).lightness() : 0;
-        };
-        double best = std::numeric_limits<double>::max();
-        for (int shift = -1; shift <= 1; ++shift) {
-            double ink = 0;
-            double apart = 0;
-            for (int y = 0; y < leftToRight.height(); ++y)
-                for (int x = 0; x < leftToRight.width(); ++x) {
-                    ink += inkAt(leftToRight, x, y);
-                    apart += std::abs(inkAt(leftToRight, x, y) - inkAt(rightToLeft, x + shift, y));
-                }
-            best = std::min(best, apart / ink);
-        }
-        EXPECT_LT(best, 0.4) << "the same letters in the same order";
+        EXPECT_LT(inkApart(leftToRight, rightToLeft), kSameLetters)
+            << "the same letters in the same order";
+    }
+}
+
+// Inside the Hebrew "replaces" sentence the replaced term still reads in the order of its own
+// letters: the sentence ends at its left with the term as it is drawn on its own.
+TEST(CandidateRowDirection, TheReplacedTermKeepsItsOwnOrderInARightToLeftSentence)
+{
+    LocalisationHooks tables;
+    tables.folders = QStringList{QStringLiteral(QUILLON_SOURCE_RESOURCES "/i18n")};
+    tables.preferredLanguages = QStringList{QStringLiteral("he")};
+    for (const char* term : kTermsOfMixedSigns) {
+        SCOPED_TRACE(term);
+        CandidateRow row(QStringLiteral("Term"), QString::fromUtf8(term), true, RowEnd::last);
+        row.setLayoutDirection(Qt::RightToLeft);
+        row.resize(400, row.sizeHint().height());
+        row.layout()->activate();
+        QLabel* line = nullptr;
+        for (QLabel* each : row.findChildren<QLabel*>())
+            if (each->property("fullText").isValid())
+                line = each;
+        ASSERT_TRUE(line);
+        // Glyphs on whole pixels, so that the term's letters stand as far apart in the sentence
+        // as on their own.
+        QFont wholePixels = line->font();
+        wholePixels.setHintingPreference(QFont::PreferFullHinting);
+        line->setFont(wholePixels);
+        const QImage shown =
+            drawnOnWhite(row).copy(QRect(line->mapTo(&row, QPoint()), line->size()));
+        ASSERT_EQ(row.shownOriginal(), line->property("fullText").toString()) << "shown whole";
+
+        // The term in the line's font and height, so that its letters stand as high.
+        QLabel alone(QString::fromUtf8(term));
+        alone.setFont(line->font());
+        alone.setPalette(line->palette());
+        alone.resize(alone.sizeHint().width(), line->height());
+        const Ink termAlone = inkIn(drawnOnWhite(alone));
+        const Ink sentence = inkIn(shown);
+        ASSERT_GT(sentence.place.width(), termAlone.place.width()) << "the term and more";
+        const QImage sentenceEnd = shown.copy(
+            QRect(QPoint(sentence.place.left(), termAlone.place.top()), termAlone.place.size()));
+        EXPECT_LT(inkApart(termAlone.image, sentenceEnd), kSameLetters)
+            << "the same letters in the same order";
     }
 }
 

@@ -1,5 +1,6 @@
 #include "ui/dictionary/VocabImportRows.h"
 
+#include "core/Text.h"
 #include "services/L.h"
 #include "ui/looks/Fonts.h"
 #include "ui/looks/Icons.h"
@@ -215,8 +216,10 @@ CandidateRow::CandidateRow(const QString& term, const std::optional<QString>& or
         m_original->setMinimumWidth(0);
         m_original->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
         keepRole(*m_original, QPalette::WindowText, palette::kInkSecondary);
-        m_original->setProperty("fullText", L("imp.replaces", {*original}));
-        m_original->setText(L("imp.replaces", {*original}));
+        // The replaced term is another application's text, like the term above it.
+        const QString line = L("imp.replaces", {text::isolated(*original)});
+        m_original->setProperty("fullText", line);
+        m_original->setText(line);
         texts->addWidget(m_original);
     }
     row->addLayout(texts, 1);

@@ -107,7 +107,7 @@ HomeWelcome::HomeWelcome(const std::vector<history::UsageEntry>& usage, Mode mod
     m_keyLine->setLineSpacing(kKeyLineSpacing);
     texts->addWidget(m_keyLine);
     if (Contribute::needsNotice()) {
-        m_contributeLine = new ImproveSentence(kKeyLineSize, palette::kInkSecondary,
+        m_contributeLine = new ImproveSentence({.size = kKeyLineSize}, palette::kInkSecondary,
                                                palette::brand(), Popover::ArrowEdge::bottom);
         texts->addWidget(m_contributeLine);
         // Seen on the page, the sentence counts as the contribution notice; a preview records

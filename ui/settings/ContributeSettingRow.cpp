@@ -12,6 +12,12 @@
 
 namespace quillon::ui {
 
+namespace {
+
+constexpr double kSentenceLineSpacing = 1.5;
+
+} // namespace
+
 bool contributionOn()
 {
     return Contribute::consentChoice() == true;
@@ -41,8 +47,9 @@ ContributeSettingRow::ContributeSettingRow(Prefs& prefs, const QString& source, 
                                divider == Divider::below ? SettingRow::Divider::below
                                                          : SettingRow::Divider::none,
                                m_toggle);
-    m_sentence = new ImproveSentence(SettingRow::kDetailSize, palette::kInkSecondary,
-                                     palette::brand(), Popover::ArrowEdge::bottom);
+    m_sentence =
+        new ImproveSentence({.size = SettingRow::kDetailSize, .lineSpacing = kSentenceLineSpacing},
+                            palette::kInkSecondary, palette::brand(), Popover::ArrowEdge::bottom);
     row->addDetail(m_sentence);
     column->addWidget(row);
 }

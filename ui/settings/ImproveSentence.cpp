@@ -35,24 +35,35 @@ QString improveSentence(const QString& rowText, const std::optional<QColor>& lin
                                                   .toHtmlEscaped());
 }
 
+QString withLineSpacing(const QString& richText, double spacing)
+{
+    // Qt's "line-distance" adds the height to the font's own line height, as the room between
+    // lines does, where a plain "line-height" would set the whole height.
+    return QStringLiteral("<p style=\"line-height: %1px; -qt-line-height-type: line-distance\">"
+                          "%2</p>")
+        .arg(spacing)
+        .arg(richText);
+}
+
 ImproveDetailsHooks& improveDetailsHooks()
 {
     static ImproveDetailsHooks hooks;
     return hooks;
 }
 
-ImproveSentence::ImproveSentence(double size, DynamicColor ink, QColor linkInk,
+ImproveSentence::ImproveSentence(Type type, DynamicColor ink, QColor linkInk,
                                  Popover::ArrowEdge edge, QWidget* parent)
     : QLabel(parent)
     , m_edge(edge)
 {
-    setFont(systemFont(size));
+    setFont(systemFont(type.size));
     setWordWrap(true);
     setTextFormat(Qt::RichText);
     setOpenExternalLinks(false);
     setTextInteractionFlags(Qt::LinksAccessibleByMouse | Qt::LinksAccessibleByKeyboard);
     keepRole(*this, QPalette::WindowText, ink);
-    setText(improveSentence(L("onb.improve.row"), linkInk));
+    const QString sentence = improveSentence(L("onb.improve.row"), linkInk);
+    setText(type.lineSpacing > 0 ? withLineSpacing(sentence, type.lineSpacing) : sentence);
     // Every link of the sentence opens the details; nothing goes to the browser.
     connect(this, &QLabel::linkActivated, this, [this](const QString&) { openDetails(); });
 }

@@ -18,6 +18,8 @@ namespace quillon::ui {
 // The sentence as rich text: the row text, then "onb.improve.more" linked to the details
 // address, and an arrow; the link in `linkInk` when one is given, else in the label's.
 QString improveSentence(const QString& rowText, const std::optional<QColor>& linkInk = {});
+// A rich text with `spacing` points of room under each of its lines.
+QString withLineSpacing(const QString& richText, double spacing);
 // The link's text: the text kept whole by word joiners, a no-break space and the arrow.
 QString unbreakableLinkText(const QString& text);
 // The address of the sentence's link.
@@ -36,8 +38,15 @@ class ImproveSentence : public QLabel
 public:
     static constexpr int kDetailsGap = 6;
 
-    // `size`: the text's point size; its ink follows the appearance, its link is `linkInk`.
-    ImproveSentence(double size, DynamicColor ink, QColor linkInk, Popover::ArrowEdge edge,
+    // The text's point size, and the room added between its lines, in points.
+    struct Type
+    {
+        double size;
+        double lineSpacing = 0;
+    };
+
+    // The text's ink follows the appearance; its link is `linkInk`.
+    ImproveSentence(Type type, DynamicColor ink, QColor linkInk, Popover::ArrowEdge edge,
                     QWidget* parent = nullptr);
     ~ImproveSentence() override;
 

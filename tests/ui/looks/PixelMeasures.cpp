@@ -154,4 +154,11 @@ QList<double> textLineCentres(const QImage& source, const QRect& rect, QRgb back
     return centres;
 }
 
+double linePitch(const QList<double>& centres)
+{
+    // The last line may be short, or a link's underlined words, which move its middle.
+    const qsizetype full = centres.size() > 2 ? centres.size() - 1 : centres.size();
+    return full < 2 ? 0 : (centres[full - 1] - centres.first()) / double(full - 1);
+}
+
 } // namespace quillon::test

@@ -34,5 +34,8 @@ InkOnBackground inkAgainst(const QImage& image, const QRect& rect, QRgb backgrou
 // neighbours' bodies (the rows holding many strokes); a last line too short to hold many may go
 // uncounted.
 QList<double> textLineCentres(const QImage& image, const QRect& rect, QRgb background);
+// The mean distance between the lines' middles, leaving out the last of three or more (it may be
+// short, or underlined); 0 for fewer than two lines.
+double linePitch(const QList<double>& centres);
 
 } // namespace quillon::test
