@@ -271,7 +271,9 @@ void addPointHeader(QVBoxLayout& column)
     ui::markAsHeading(*heading, title);
     column.addWidget(heading);
     addGap(column, kSpacing);
-    column.addWidget(makeText(L("onb.point.ways"), 19, QFont::Medium, palette::kInkSoft));
+    auto* ways = new ui::KeyTextLabel(L("onb.point.ways"), 19, QFont::Medium, palette::kInkSoft);
+    ways->setKeys({});
+    column.addWidget(ways);
     addGap(column, kStepTextBelow);
 }
 

@@ -1749,17 +1749,15 @@ TEST_F(LearnPage, TheHeaderIsAHeadingOverALargerSofterLine)
     EXPECT_EQ(announced->role(), QAccessible::Heading);
     EXPECT_EQ(announced->text(QAccessible::Name), title);
 
-    QLabel* ways = nullptr;
-    for (QLabel* label : onboarding().window()->findChildren<QLabel*>())
-        if (label->text() == L("onb.point.ways") && label->isVisible())
-            ways = label;
-    ASSERT_NE(ways, nullptr);
-    EXPECT_EQ(ways->font(), ui::systemFont(19, QFont::Medium));
-    EXPECT_EQ(ways->mapTo(onboarding().window(), QPoint()).y(),
+    const auto ways = std::find_if(labels.begin(), labels.end(), [&](const ui::KeyTextLabel* l) {
+        return l->text() == L("onb.point.ways") && l->isVisible();
+    });
+    ASSERT_NE(ways, labels.end());
+    EXPECT_EQ((*ways)->font(), ui::systemFont(19, QFont::Medium));
+    EXPECT_EQ((*ways)->mapTo(onboarding().window(), QPoint()).y(),
               (*heading)->mapTo(onboarding().window(), QPoint(0, (*heading)->height())).y() + 6);
-    ways->repaint();
-    EXPECT_EQ(ways->palette().color(ways->foregroundRole()),
-              palette::kInkSoft.in(*onboarding().window()));
+    EXPECT_EQ((*ways)->ink().light(), palette::kInkSoft.light());
+    EXPECT_EQ((*ways)->ink().dark(), palette::kInkSoft.dark());
     for (const ui::Appearance appearance : {ui::Appearance::light, ui::Appearance::dark}) {
         const QColor ink = palette::kInk.resolve(appearance);
         const QColor paper = palette::kPaper.resolve(appearance);
