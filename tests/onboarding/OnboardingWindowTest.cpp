@@ -30,6 +30,9 @@
 #include "ui/looks/KeyTextLabel.h"
 #include "ui/looks/Reveal.h"
 #include "ui/looks/Symbols.h"
+#include "ui/looks/Motion.h"
+#include "ui/looks/TintPanel.h"
+#include "ui/looks/Icons.h"
 #include "ui/components/Spinner.h"
 #include "ui/resultcard/ResultCard.h"
 #include "ui/settings/PointerTryArea.h"
@@ -47,6 +50,8 @@
 #include <QTemporaryDir>
 #include <QStyle>
 #include <QTest>
+#include <QTextBlock>
+#include <QTextLayout>
 
 #include <gtest/gtest.h>
 
@@ -69,6 +74,14 @@ template<typename T> QList<T*> widgetsIn(QWidget* window)
             found.append(typed);
     }
     return found;
+}
+
+// Each channel within `by` of the wanted colour.
+bool near(const QColor& seen, const QColor& wanted, int by)
+{
+    return std::abs(seen.red() - wanted.red()) <= by &&
+           std::abs(seen.green() - wanted.green()) <= by &&
+           std::abs(seen.blue() - wanted.blue()) <= by;
 }
 
 // The text a label of the page shows: a plain label's, or a sentence drawn with key caps.
@@ -1675,7 +1688,31 @@ protected:
         scene.time.advance(OnboardingModel::kTaskDoneSeconds + 0.1);
         QApplication::processEvents();
     }
+
+    void completeTasksUntil(LearnTask task)
+    {
+        OnboardingModel& model = onboarding().model();
+        while (model.learnTask() != task) {
+            model.completeLearnTask(model.learnTask());
+            nextTask();
+        }
+        // The contents the tasks replaced gone, and the area laid out without them.
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QApplication::processEvents();
+    }
+
+    void pressAndWiggle()
+    {
+        onboarding().model().learnPressedDrag(OnboardingModel::Wiggled::yes,
+                                              OnboardingModel::SelectedSincePress::no);
+        QApplication::processEvents();
+    }
+
+    // The area as it shows, and a child's place in it.
+    QImage areaImage() { return area()->grab().toImage().convertToFormat(QImage::Format_RGB32); }
+    QRect placeInArea(const QWidget& child) { return {child.mapTo(area(), QPoint()), child.size()}; }
 };
+
 
 TEST_F(LearnPage, AWiggleCompletesPointAClickCompletesClickAndADoubleClickSelectsAWord)
 {
@@ -1846,6 +1883,187 @@ TEST_F(LearnPage, TheDemoShowsOncePointIsDoneFollowsWhatWasSeenAndKeepsItsSize)
     EXPECT_EQ(widgetsIn<DemoShot>(demo->content(DemoTab::doc)).size(), 1);
     EXPECT_EQ(widgetsIn<DemoShot>(demo->content(DemoTab::doc)).first()->kind(),
               LearnSeen::select(QStringLiteral("few words")));
+}
+
+// A chip's look cross-fades: the point chip turns done over a fifth of a second as the task is
+// just done, the click chip turns current over a quarter of a second as its task begins.
+TEST_F(LearnPage, AChipsLookCrossFadesAtThePaceOfWhatChangedIt)
+{
+    quillon::testing::VirtualAnimationClock clock;
+    LearnPointVisual* learn = onboarding().view()->learn();
+    ASSERT_NE(learn, nullptr);
+    const auto fillOf = [&](std::size_t chip) {
+        TaskChip* shown = learn->chips()[chip];
+        const QPoint spot = shown->mapTo(learn, QPoint(shown->width() - 8, 12));
+        return learn->grab().toImage().pixelColor(spot);
+    };
+    const QColor ink = palette::kInk.in(*learn);
+    const QColor card = palette::kCard.in(*learn);
+    // The two looks over what lies behind: the last one fading out under the next fading in.
+    const auto crossFade = [](const QColor& behind, const QColor& from, double fromOpacity,
+                              const QColor& to, double toOpacity, double amount) {
+        return ui::blend(ui::blend(behind, from, fromOpacity * (1 - amount)), to,
+                         toOpacity * amount);
+    };
+    ASSERT_TRUE(near(fillOf(0), ink, 3)) << "the point chip is current";
+    onboarding().model().learnPointed();
+    QApplication::processEvents();
+    clock.play({{0, 0}, {100, 0.75}, {200, 1}}, [&](const auto& frame) {
+        SCOPED_TRACE(frame.atMs);
+        // What lies behind the chip shows at its corner, outside the capsule.
+        const QColor behind = learn->grab().toImage().pixelColor(
+            learn->chips()[0]->mapTo(learn, QPoint(0, 0)));
+        const QColor seen = fillOf(0);
+        const QColor wanted = crossFade(behind, ink, 1, card, 1, frame.amount);
+        EXPECT_TRUE(near(seen, wanted, 8)) << seen.name().toStdString() << " "
+                                           << wanted.name().toStdString();
+    });
+    nextTask();
+    ASSERT_EQ(onboarding().model().learnTask(), LearnTask::click);
+    clock.play({{0, 0}, {125, 0.75}, {250, 1}}, [&](const auto& frame) {
+        SCOPED_TRACE(frame.atMs);
+        const QColor behind = learn->grab().toImage().pixelColor(
+            learn->chips()[1]->mapTo(learn, QPoint(0, 0)));
+        const QColor seen = fillOf(1);
+        const QColor wanted = crossFade(behind, card, TaskChip::kUpcomingOpacity, ink, 1,
+                                        frame.amount);
+        EXPECT_TRUE(near(seen, wanted, 8)) << seen.name().toStdString() << " "
+                                           << wanted.name().toStdString();
+    });
+}
+
+// The point task shows its pointer over the instruction, in the tertiary ink, and in the accent
+// once a press-and-drag raised the pressed hint.
+TEST_F(LearnPage, ThePointTasksPointerTakesTheAccentWhileThePressedHintShows)
+{
+    reduceMotion();
+    const QList<ui::IconView*> icons = widgetsIn<ui::IconView>(area());
+    ASSERT_EQ(icons.size(), 1) << "the pointer of the point task";
+    ui::IconView* pointer = icons.first();
+    EXPECT_EQ(pointer->size(), QSize(22, 22));
+    const QColor tertiary = ui::palette::kInkTertiary.in(*pointer);
+    const QColor accent = palette::kAccent.in(*pointer);
+    EXPECT_GT(pixelsNear(areaImage(), placeInArea(*pointer), tertiary, 48), 6);
+    EXPECT_EQ(pixelsNear(areaImage(), placeInArea(*pointer), accent, 120), 0);
+    onboarding().model().learnPressedDrag(OnboardingModel::Wiggled::no,
+                                          OnboardingModel::SelectedSincePress::no);
+    QApplication::processEvents();
+    ASSERT_TRUE(onboarding().model().learnPressedHint());
+    EXPECT_GT(pixelsNear(areaImage(), placeInArea(*pointer), accent, 48), 6);
+    EXPECT_EQ(pixelsNear(areaImage(), placeInArea(*pointer), tertiary, 120), 0);
+}
+
+// The pressed hint is a box of the accent at 0.08 with a line of it at 0.3 inside its edge; on
+// the point task it stands in for the instruction, and on the done task for the badge.
+TEST_F(LearnPage, ThePressedHintIsATintedBoxThatStandsInForTheInstructionOrTheBadge)
+{
+    reduceMotion();
+    for (const LearnTask task : {LearnTask::point, LearnTask::click, LearnTask::done}) {
+        SCOPED_TRACE(int(task));
+        completeTasksUntil(task);
+        const auto insteadOfHint = [&]() -> QWidget* {
+            for (QWidget* child : area()->findChildren<QWidget*>()) {
+                if (task == LearnTask::point && textOf(*child) == L("onb.learn.doPoint"))
+                    return child;
+                if (task == LearnTask::done && child->size() == QSize(24, 24))
+                    return child;
+            }
+            return nullptr;
+        };
+        QWidget* instead = insteadOfHint();
+        if (task != LearnTask::click) {
+            ASSERT_NE(instead, nullptr);
+            EXPECT_TRUE(instead->isVisible());
+        }
+        pressAndWiggle();
+        ASSERT_TRUE(onboarding().model().learnPressedHint());
+        if (instead) {
+            EXPECT_FALSE(instead->isVisible()) << "the hint stands in for it";
+        }
+        const QList<ui::TintPanel*> boxes = widgetsIn<ui::TintPanel>(area());
+        ASSERT_EQ(boxes.size(), 1);
+        const QRect box = placeInArea(*boxes.first());
+        EXPECT_TRUE(textOf(*boxes.first()->findChildren<QLabel*>().value(0)) ==
+                    L("main.ptr.tryPressed"));
+        const QImage shown = areaImage();
+        const QColor accent = palette::kAccent.in(*area());
+        // Off the area's dots, beside the box and inside it, left of the text.
+        const QColor outside = shown.pixelColor(box.left() - 4, box.center().y() + 1);
+        const QColor fill = shown.pixelColor(box.left() + 5, box.center().y() + 1);
+        const QColor edge = shown.pixelColor(box.left(), box.center().y() + 1);
+        EXPECT_TRUE(near(fill, ui::blend(outside, accent, 0.08), 3)) << fill.name().toStdString();
+        EXPECT_TRUE(near(edge, ui::blend(outside, accent, 0.3), 10)) << edge.name().toStdString();
+        onboarding().model().learnPointed();
+        QApplication::processEvents();
+        if (task != LearnTask::done)
+            nextTask();
+    }
+}
+
+TEST_F(LearnPage, ThePressedHintFadesInOverAFifthOfASecondAndOutAgain)
+{
+    quillon::testing::VirtualAnimationClock clock;
+    const auto hintReveal = [this]() -> ui::Reveal* {
+        const QList<ui::TintPanel*> boxes = widgetsIn<ui::TintPanel>(area());
+        if (boxes.size() != 1)
+            return nullptr;
+        for (QObject* child : boxes.first()->children())
+            if (auto* reveal = dynamic_cast<ui::Reveal*>(child))
+                return reveal;
+        return nullptr;
+    };
+    pressAndWiggle();
+    ui::Reveal* hint = hintReveal();
+    ASSERT_NE(hint, nullptr);
+    clock.play({{0, 0}, {100, 0.75}, {200, 1}, {250, 1}}, [&](const auto& frame) {
+        SCOPED_TRACE(frame.atMs);
+        EXPECT_NEAR(hint->amount(), frame.amount, 0.02);
+    });
+    onboarding().model().learnPointed();
+    QApplication::processEvents();
+    ASSERT_EQ(hintReveal(), hint) << "the hint leaves in place, not with a new content";
+    clock.step(std::chrono::milliseconds(100));
+    EXPECT_GT(hint->amount(), 0.05) << "going, not gone";
+    EXPECT_LT(hint->amount(), 0.95);
+    clock.step(std::chrono::milliseconds(150));
+    EXPECT_DOUBLE_EQ(hint->amount(), 0);
+}
+
+// All three done: a 24-point green disc with a white check over the sample text.
+TEST_F(LearnPage, TheDoneTaskShowsItsBadge)
+{
+    reduceMotion();
+    completeTasksUntil(LearnTask::done);
+    QWidget* badge = nullptr;
+    for (QWidget* child : area()->findChildren<QWidget*>())
+        if (child->size() == QSize(24, 24) && child->isVisible())
+            badge = child;
+    ASSERT_NE(badge, nullptr);
+
+    const QRect place = placeInArea(*badge);
+    const QImage shown = areaImage();
+    const QColor green = palette::kGranted.in(*badge);
+    EXPECT_TRUE(near(shown.pixelColor(place.left() + 3, place.center().y()), green, 4));
+    EXPECT_GT(pixelsNear(shown, place.adjusted(6, 6, -6, -6), Qt::white, 90), 4) << "its check";
+    EXPECT_LT(place.bottom(), placeInArea(*onboarding().view()->learn()->sampleText()).top());
+}
+
+// The sample texts of the select and done tasks centre their lines.
+TEST_F(LearnPage, TheSampleTextsLinesAreCentred)
+{
+    reduceMotion();
+    for (const LearnTask task : {LearnTask::select, LearnTask::done}) {
+        SCOPED_TRACE(int(task));
+        completeTasksUntil(task);
+        QPlainTextEdit* sample = onboarding().view()->learn()->sampleText();
+        ASSERT_NE(sample, nullptr);
+        const QTextLayout* layout = sample->document()->firstBlock().layout();
+        ASSERT_GT(layout->lineCount(), 0);
+        const QRectF line = layout->lineAt(0).naturalTextRect();
+        const double width = sample->viewport()->width();
+        EXPECT_GT(line.left(), 8) << "not from the leading edge";
+        EXPECT_NEAR(line.left(), width - line.right(), 2);
+    }
 }
 
 TEST(LearnNote, ASelectionOfTenCharactersShowsWholeAndOneOfElevenIsShortened)

@@ -77,7 +77,7 @@ TEST(TaskChip, EachStateHasItsRingCapsuleAndOpacity)
     TaskChip chip(QStringLiteral("Point"));
     const QColor ink = palette::kInk.in(chip);
     const QColor card = palette::kCard.in(chip);
-    const QColor green = palette::kGreen.in(chip);
+    const QColor green = palette::kGranted.in(chip);
     const struct
     {
         TaskChip::State state;
