@@ -2029,6 +2029,79 @@ TEST_F(LearnPage, ThePressedHintFadesInOverAFifthOfASecondAndOutAgain)
     EXPECT_DOUBLE_EQ(hint->amount(), 0);
 }
 
+// The panel of the page that holds a text.
+ui::TintPanel* panelWith(QWidget& page, const QString& text)
+{
+    for (ui::TintPanel* panel : widgetsIn<ui::TintPanel>(&page))
+        for (QWidget* child : panel->findChildren<QWidget*>())
+            if (textOf(*child) == text)
+                return panel;
+    return nullptr;
+}
+
+// The click and select tips lead with their own symbol in the ink at 0.7, on the panel colour
+// with a line inside the card's edge.
+TEST_F(LearnPage, TheClickAndSelectTipsLeadWithTheirSymbolOnALinedCard)
+{
+    reduceMotion();
+    OnboardingView& view = *onboarding().view();
+    std::vector<QImage> symbols;
+    for (const auto& [task, key] :
+         {std::pair{LearnTask::click, "onb.learn.tipClick"}, {LearnTask::select, "onb.learn.tipSelect"}}) {
+        SCOPED_TRACE(key);
+        completeTasksUntil(task);
+        ui::TintPanel* card = panelWith(view, L(key));
+        ASSERT_NE(card, nullptr);
+        const QImage shown = view.grab().toImage().convertToFormat(QImage::Format_RGB32);
+        const QRect place(card->mapTo(&view, QPoint()), card->size());
+        const QColor panel = palette::kPanel.in(*card);
+        EXPECT_TRUE(near(shown.pixelColor(place.left() + place.width() / 2, place.top() + 3), panel, 2));
+        const QColor edge = shown.pixelColor(place.left(), place.center().y());
+        EXPECT_TRUE(near(edge, palette::kLine.in(*card), 4)) << edge.name().toStdString();
+        QWidget* frame = nullptr;
+        for (QWidget* child : card->findChildren<QWidget*>())
+            if (child->size() == QSize(56, 40))
+                frame = child;
+        ASSERT_NE(frame, nullptr) << "the symbol's frame";
+        EXPECT_EQ(frame->mapTo(card, QPoint()).x(), 10) << "leading, inside the padding";
+        const QRect framed(frame->mapTo(&view, QPoint()), frame->size());
+        const QColor symbolInk = ui::blend(panel, palette::kInk.in(*card), 0.7);
+        EXPECT_GT(pixelsNear(shown, framed, symbolInk, 72), 12) << "drawn in the ink at 0.7";
+        EXPECT_EQ(pixelsNear(shown, framed, palette::kInk.in(*card), 36), 0) << "not at full ink";
+        symbols.push_back(shown.copy(framed));
+    }
+    ASSERT_EQ(symbols.size(), 2u);
+    EXPECT_NE(symbols[0], symbols[1]) << "each task its own symbol";
+}
+
+// The no-hold callout: a line of the accent at 0.28 inside its edge, its second line in the ink
+// at 0.75.
+TEST_F(LearnPage, TheNoHoldCalloutHasItsAccentLineAndItsTextAtThreeQuarters)
+{
+    reduceMotion();
+    OnboardingView& view = *onboarding().view();
+    ui::TintPanel* callout = panelWith(view, L("onb.noHold.title"));
+    ASSERT_NE(callout, nullptr);
+    const QImage shown = view.grab().toImage().convertToFormat(QImage::Format_RGB32);
+    const QRect place(callout->mapTo(&view, QPoint()), callout->size());
+    const QColor accent = palette::kAccent.in(*callout);
+    const QColor outside = shown.pixelColor(place.left() - 3, place.center().y());
+    const QColor fill = ui::blend(outside, accent, 0.07);
+    EXPECT_TRUE(near(shown.pixelColor(place.center().x(), place.top() + 4), fill, 3));
+    const QColor edge = shown.pixelColor(place.left(), place.center().y());
+    EXPECT_TRUE(near(edge, ui::blend(outside, accent, 0.28), 8)) << edge.name().toStdString();
+    QWidget* sub = nullptr;
+    for (QWidget* child : callout->findChildren<QWidget*>())
+        if (textOf(*child) == L("onb.noHold.sub"))
+            sub = child;
+    ASSERT_NE(sub, nullptr);
+    const QRect text(sub->mapTo(&view, QPoint()), sub->size());
+    const QColor ink = palette::kInk.in(*callout);
+    const QColor threeQuarters = ui::blend(fill, ink, 0.75);
+    EXPECT_GT(pixelsNear(shown, text, threeQuarters, 42), 10);
+    EXPECT_EQ(pixelsNear(shown, text, ink, 30), 0) << "not at full ink";
+}
+
 // All three done: a 24-point green disc with a white check over the sample text.
 TEST_F(LearnPage, TheDoneTaskShowsItsBadge)
 {
