@@ -51,7 +51,7 @@ void ChatAvatar::paintEvent(QPaintEvent*)
     painter.setPen(Qt::NoPen);
     painter.setBrush(palette::kCard.in(*this));
     painter.drawEllipse(online);
-    painter.setBrush(palette::kGreen.in(*this));
+    painter.setBrush(palette::kGranted.in(*this));
     painter.drawEllipse(online.adjusted(kDotBorder, kDotBorder, -kDotBorder, -kDotBorder));
 }
 

@@ -11,8 +11,10 @@
 #include "services/L.h"
 #include "ui/looks/CardShape.h"
 #include "ui/looks/Fonts.h"
+#include "ui/looks/Icons.h"
 #include "ui/looks/KeyTextLabel.h"
 #include "ui/looks/Mirroring.h"
+#include "ui/looks/Motion.h"
 
 #include <QEvent>
 #include <QHBoxLayout>
@@ -34,6 +36,9 @@ constexpr double kCardRadius = 14;
 constexpr int kHeaderHeight = 46;
 constexpr int kComposerHeight = 64;
 constexpr double kComposerRadius = 12;
+// While listening the composer's border is the accent at this width; it changes over 0.15 s.
+constexpr double kListeningBorder = 1.5;
+constexpr std::chrono::milliseconds kListeningEase{150};
 constexpr int kFarEdge = 40;
 constexpr int kMessagesInset = 14;
 constexpr int kBubbleLines = 3;
@@ -45,6 +50,9 @@ constexpr double kStickerTilt = -4;
 constexpr int kStickerHeight = 24;
 constexpr int kStickerPadding = 10;
 constexpr int kStickerInset = 10;
+constexpr double kStickerCheck = 10;
+constexpr double kStickerCheckSpacing = 5;
+constexpr double kStickerCheckWeight = 2;
 constexpr int kStickerRise = 13;
 // Room left for the capsule's smoothed edge above the field's text.
 constexpr int kStickerClearance = 1;
@@ -74,7 +82,7 @@ QLabel* makeBubble(const QString& text, Side side)
     return bubble;
 }
 
-// A line of the palette entry across its whole rectangle, or down its leading edge only.
+// A line of the palette entry across its whole rectangle, or a capsule down its leading edge.
 class Rule : public QWidget
 {
 public:
@@ -89,11 +97,18 @@ public:
 protected:
     void paintEvent(QPaintEvent*) override
     {
-        QRect line = rect();
-        if (m_covers == Covers::leadingEdge)
-            line = QStyle::visualRect(layoutDirection(), rect(),
-                                      QRect(0, 0, kHintBar, height()));
-        QPainter(this).fillRect(line, m_colour.in(*window()));
+        QPainter painter(this);
+        if (m_covers == Covers::whole) {
+            painter.fillRect(rect(), m_colour.in(*window()));
+            return;
+        }
+        // A capsule down the leading edge.
+        const QRect bar =
+            QStyle::visualRect(layoutDirection(), rect(), QRect(0, 0, kHintBar, height()));
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(m_colour.in(*window()));
+        painter.drawRoundedRect(QRectF(bar), kHintBar / 2.0, kHintBar / 2.0);
     }
 
 private:
@@ -114,36 +129,33 @@ QWidget* alignedBubble(QLabel* bubble, Side side)
     return row;
 }
 
-// The composer's rounded frame: the accent border while listening.
+// The composer's rounded frame: the border turns the accent, and a little wider, while listening.
 class ComposerFrame : public QWidget
 {
 public:
-    void setListening(bool listening)
+    ComposerFrame()
+        : m_listening(*this, kListeningEase)
     {
-        if (listening == m_listening)
-            return;
-        m_listening = listening;
-        update();
     }
+
+    void setListening(bool listening) { m_listening.set(listening); }
 
 protected:
     void paintEvent(QPaintEvent*) override
     {
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        const double width = m_listening ? 1.5 : 1;
-        const QRectF frame = QRectF(rect()).adjusted(width / 2, width / 2, -width / 2, -width / 2);
-        painter.setPen(QPen((m_listening ? palette::kAccent : palette::kLine).in(*this), width));
-        painter.setBrush(palette::kPaper.in(*this));
-        painter.drawRoundedRect(frame, kComposerRadius, kComposerRadius);
+        const double listening = m_listening.value();
+        const double width = 1 + (kListeningBorder - 1) * listening;
+        const QColor border =
+            ui::blend(palette::kLine.in(*this), palette::kAccent.in(*this), listening);
+        ui::paintCard(*this, kComposerRadius, palette::kPaper.in(*this), border, width);
     }
 
 private:
-    bool m_listening = false;
+    ui::Fade m_listening;
 };
 
-// The practice's success sticker: white text on a success-green capsule, tilted, its widget as
-// large as the tilted capsule's bounds. A label, so it reads as its text.
+// The practice's success sticker: a white check and text on a success-green capsule, tilted, its
+// widget as large as the tilted capsule's bounds. A label, so it reads as its text.
 class Sticker : public QLabel
 {
 public:
@@ -160,7 +172,8 @@ public:
     // The capsule where it stands upright, centred on the origin.
     QRectF capsule() const
     {
-        const double width = fontMetrics().horizontalAdvance(text()) + 2 * kStickerPadding;
+        const double width = kStickerCheck + kStickerCheckSpacing +
+                             fontMetrics().horizontalAdvance(text()) + 2 * kStickerPadding;
         return {-width / 2, -kStickerHeight / 2.0, width, double(kStickerHeight)};
     }
     // The capsule tilted about its centre, centred on the origin.
@@ -178,8 +191,16 @@ protected:
         painter.setPen(Qt::NoPen);
         painter.setBrush(palette::kGranted.in(*this));
         painter.drawRoundedRect(plate, plate.height() / 2, plate.height() / 2);
+        // The check leads the text, in the reading order of the language.
+        const QRectF inside = plate.adjusted(kStickerPadding, 0, -kStickerPadding, 0);
+        const QRectF check = ui::visualRect(
+            *this, inside, QRectF(inside.left(), -kStickerCheck / 2, kStickerCheck, kStickerCheck));
+        ui::drawIcon(painter, ui::Icon::check, check, Qt::white, {.weight = kStickerCheckWeight},
+                     ui::appearanceOf(*this));
+        const QRectF words = ui::visualRect(
+            *this, inside, inside.adjusted(kStickerCheck + kStickerCheckSpacing, 0, 0, 0));
         painter.setPen(Qt::white);
-        painter.drawText(plate, Qt::AlignCenter, text());
+        painter.drawText(words, Qt::AlignCenter, text());
     }
 };
 
@@ -230,7 +251,7 @@ DictateVisual::DictateVisual(OnboardingModel& model, std::function<QString()> ta
     stack->addLayout(messages, 1);
     stack->addWidget(buildComposer());
     // Over the composer and the messages both: it stands partly above the composer's top.
-    m_sticker = new Sticker(QStringLiteral("✓ ") + L("onb.dict.sticker"), this);
+    m_sticker = new Sticker(L("onb.dict.sticker"), this);
     m_stickerReveal = new ui::Reveal(*m_sticker,
                                      {.in = kPracticeLanding, .out = kSending,
                                       .scale = kStickerGrowth},

@@ -1372,6 +1372,36 @@ TEST_F(DictatePage, WhileAPracticeRecordingListensTheBarsLeadTheListeningTextInT
     EXPECT_FALSE(bars.first()->isVisible()) << "the key's release ends the listening";
 }
 
+// The composer's border turns from the line to the accent over 0.15 s as a practice recording
+// starts listening, and back as it ends.
+TEST_F(DictatePage, TheComposersBorderEasesIntoTheAccentWhileListening)
+{
+    quillon::testing::VirtualAnimationClock clock;
+    QWidget* composer = field()->parentWidget();
+    ASSERT_NE(composer, nullptr);
+    const QColor line = palette::kLine.in(*composer);
+    const QColor accent = palette::kAccent.in(*composer);
+    const auto border = [&] {
+        return composer->grab().toImage().pixelColor(0, composer->height() / 2);
+    };
+    EXPECT_TRUE(near(border(), line, 3)) << border().name().toStdString();
+    OnboardingModel& model = onboarding().model();
+    model.recordingStarted();
+    QApplication::processEvents();
+    // Ease-out: three quarters of the way half-way through.
+    clock.play({{0, 0}, {75, 0.75}, {150, 1}, {200, 1}}, [&](const auto& frame) {
+        SCOPED_TRACE(frame.atMs);
+        EXPECT_TRUE(near(border(), ui::blend(line, accent, frame.amount), 6))
+            << border().name().toStdString();
+    });
+    model.talkKeyReleased();
+    QApplication::processEvents();
+    clock.step(std::chrono::milliseconds(75));
+    EXPECT_TRUE(near(border(), ui::blend(line, accent, 0.25), 6)) << "on its way back";
+    clock.step(std::chrono::milliseconds(100));
+    EXPECT_TRUE(near(border(), line, 3));
+}
+
 TEST_F(DictatePage, WithoutAccessibilityTheTaskGivesWayToTheNotice)
 {
     onboarding().model().applyPermissions({.mic = true, .ax = false});
@@ -1630,6 +1660,34 @@ TEST_F(DictatePage, TheStickerGrowsInWithThePracticesWordsAndLeavesThemReadable)
         chat->grab().save(QString::fromUtf8(folder) + "/6-dictate-sticker.png");
 }
 
+// The sticker's check is drawn as the check symbol before its text, not as a character of it.
+TEST_F(DictatePage, TheStickersCheckIsASymbolLeadingItsText)
+{
+    reduceMotion();
+    DictateVisual* chat = onboarding().view()->dictate();
+    ASSERT_NE(chat, nullptr);
+    EXPECT_EQ(chat->sticker()->text(), L("onb.dict.sticker"));
+    OnboardingModel& model = onboarding().model();
+    model.recordingStarted();
+    model.talkKeyReleased();
+    onboarding().dictationFinished(true, session("Move the meeting to Friday"));
+    QApplication::processEvents();
+    ASSERT_TRUE(chat->sticker()->isVisible());
+    for (const Qt::LayoutDirection direction : {Qt::LeftToRight, Qt::RightToLeft}) {
+        SCOPED_TRACE(direction);
+        chat->sticker()->setLayoutDirection(direction);
+        const QImage drawn = chat->sticker()->grab().toImage().convertToFormat(QImage::Format_ARGB32);
+        // The tilted capsule's middle band: 10 points of padding, then the 10-point check.
+        const int middle = drawn.height() / 2;
+        const int checkFrom = direction == Qt::LeftToRight ? 12 : drawn.width() - 22;
+        int white = 0;
+        for (int y = middle - 5; y <= middle + 5; ++y)
+            for (int x = checkFrom; x < checkFrom + 10; ++x)
+                white += near(drawn.pixelColor(x, y), Qt::white, 40) ? 1 : 0;
+        EXPECT_GT(white, 8) << "the check at the leading end";
+    }
+}
+
 TEST_F(DictatePage, ASentMessageGrowsFromItsTrailingCornerAndTheHintFadesAway)
 {
     quillon::testing::VirtualAnimationClock clock;
@@ -1650,6 +1708,29 @@ TEST_F(DictatePage, ASentMessageGrowsFromItsTrailingCornerAndTheHintFadesAway)
     const QWidget* hint = qobject_cast<QWidget*>(chat->hintReveal()->parent());
     ASSERT_NE(hint, nullptr);
     EXPECT_FALSE(hint->isVisible()) << "gone once faded";
+}
+
+// The hint of what to say carries a 3-point capsule of the accent down its leading edge: round at
+// its ends, at the right in Hebrew.
+TEST_F(DictatePage, TheHintsLeadingBarIsACapsule)
+{
+    reduceMotion();
+    DictateVisual* chat = onboarding().view()->dictate();
+    ASSERT_NE(chat, nullptr);
+    auto* hint = qobject_cast<QWidget*>(chat->hintReveal()->parent());
+    ASSERT_NE(hint, nullptr);
+    const QColor accent = palette::kAccent.in(*hint);
+    for (const Qt::LayoutDirection direction : {Qt::LeftToRight, Qt::RightToLeft}) {
+        SCOPED_TRACE(direction);
+        hint->setLayoutDirection(direction);
+        const QImage drawn = hint->grab().toImage().convertToFormat(QImage::Format_ARGB32);
+        // The bar's outer column: full in the middle, its corners cut by the round ends.
+        const int x = direction == Qt::LeftToRight ? 0 : drawn.width() - 1;
+        EXPECT_TRUE(near(drawn.pixelColor(x, drawn.height() / 2), accent, 3)) << "the bar";
+        EXPECT_FALSE(near(drawn.pixelColor(x, 0), accent, 20)) << "its rounded top end";
+        EXPECT_FALSE(near(drawn.pixelColor(x, drawn.height() - 1), accent, 20))
+            << "its rounded bottom end";
+    }
 }
 
 TEST_F(DictatePage, TheTalkKeyRowFollowsTheTaskAndTheAccessibilityNotice)

@@ -54,7 +54,7 @@ TEST(ChatPieces, TheAvatarsOnlineDotAndTheSendButtonsDisc)
         else
             EXPECT_EQ(dot.left(), disc.left() - 1);
         const QImage drawn = avatar.grab().toImage();
-        EXPECT_TRUE(near(drawn.pixelColor(dot.center().toPoint()), palette::kGreen.in(avatar)));
+        EXPECT_TRUE(near(drawn.pixelColor(dot.center().toPoint()), palette::kGranted.in(avatar)));
         EXPECT_TRUE(near(drawn.pixelColor(int(dot.left()) + 4, int(dot.top())),
                          palette::kCard.in(avatar), 40))
             << "ringed in the card's colour";
