@@ -363,8 +363,8 @@ void LearnPointVisual::rebuildContent()
         stack->addWidget(label);
         return label;
     };
-    // What the pressed hint stands in for while it shows: the point task's instruction, the done
-    // badge.
+    // What the pressed hint stands in for while it shows: the point and click tasks'
+    // instructions, the done badge.
     const auto givesWayToHint = [&](QWidget* piece) {
         m_givingWay = new ui::Reveal(*piece, kHintMotion, shownIf(!m_shownHint));
     };
@@ -383,7 +383,9 @@ void LearnPointVisual::rebuildContent()
         givesWayToHint(instruction("onb.learn.doPoint"));
         break;
     case LearnTask::click: {
-        instruction("onb.learn.doClick");
+        // Over the instruction and the sample button, the hint would not fit the area in the
+        // longer languages: it takes the instruction's place, as on the point task.
+        givesWayToHint(instruction("onb.learn.doClick"));
         auto* button =
             new OnboardingButton(L("onb.learn.sampleButton"), OnboardingButton::Look::ink);
         QObject::connect(button, &QAbstractButton::clicked, button,

@@ -2035,7 +2035,7 @@ TEST_F(LearnPage, ThePointTasksPointerTakesTheAccentWhileThePressedHintShows)
 }
 
 // The pressed hint is a box of the accent at 0.08 with a line of it at 0.3 inside its edge; on
-// the point task it stands in for the instruction, and on the done task for the badge.
+// the point and click tasks it stands in for the instruction, and on the done task for the badge.
 TEST_F(LearnPage, ThePressedHintIsATintedBoxThatStandsInForTheInstructionOrTheBadge)
 {
     reduceMotion();
@@ -2046,21 +2046,19 @@ TEST_F(LearnPage, ThePressedHintIsATintedBoxThatStandsInForTheInstructionOrTheBa
             for (QWidget* child : area()->findChildren<QWidget*>()) {
                 if (task == LearnTask::point && textOf(*child) == L("onb.learn.doPoint"))
                     return child;
+                if (task == LearnTask::click && textOf(*child) == L("onb.learn.doClick"))
+                    return child;
                 if (task == LearnTask::done && child->size() == QSize(24, 24))
                     return child;
             }
             return nullptr;
         };
         QWidget* instead = insteadOfHint();
-        if (task != LearnTask::click) {
-            ASSERT_NE(instead, nullptr);
-            EXPECT_TRUE(instead->isVisible());
-        }
+        ASSERT_NE(instead, nullptr);
+        EXPECT_TRUE(instead->isVisible());
         pressAndWiggle();
         ASSERT_TRUE(onboarding().model().learnPressedHint());
-        if (instead) {
-            EXPECT_FALSE(instead->isVisible()) << "the hint stands in for it";
-        }
+        EXPECT_FALSE(instead->isVisible()) << "the hint stands in for it";
         const QList<ui::TintPanel*> boxes = widgetsIn<ui::TintPanel>(area());
         ASSERT_EQ(boxes.size(), 1);
         const QRect box = placeInArea(*boxes.first());
