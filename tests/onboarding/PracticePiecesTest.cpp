@@ -70,6 +70,22 @@ TEST(ChatPieces, TheAvatarsOnlineDotAndTheSendButtonsDisc)
     }
 }
 
+// The avatar shows the chat name's first character as a reader sees it, in every script: a
+// consonant with its vowel sign, a letter beyond the basic plane.
+TEST(ChatPieces, TheAvatarsInitialIsTheNamesFirstCharacterInEveryScript)
+{
+    const struct
+    {
+        const char* name;
+        const char* initial;
+    } cases[] = {{"Maya", "M"},           {"माया", "मा"}, {"小雅", "小"},
+                 {"מאיה", "מ"},           {"𝒜lice", "𝒜"}, {"", ""}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(ChatAvatar(QString::fromUtf8(c.name)).initial(), QString::fromUtf8(c.initial));
+    }
+}
+
 // A task chip in each state: the ring drawn as a ring, a done task's green disc with its white
 // check, the current task's inked capsule, and the tasks to come at 0.55.
 TEST(TaskChip, EachStateHasItsRingCapsuleAndOpacity)
