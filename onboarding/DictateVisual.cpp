@@ -42,7 +42,6 @@ constexpr std::chrono::milliseconds kListeningEase{150};
 constexpr int kFarEdge = 40;
 constexpr int kMessagesInset = 14;
 constexpr int kBubbleLines = 3;
-constexpr int kOverlayTop = 4; // the field's text inset
 constexpr int kBarsSpacing = 7;
 // The sticker: a tilted capsule whose corner stands this far in from the composer's trailing
 // edge and above its top.
@@ -293,7 +292,8 @@ QWidget* DictateVisual::buildComposer()
     m_overlay = new ui::KeyTextLabel(QString(), 13, QFont::Normal, palette::kInkMuted,
                                      ui::KeyTextLabel::Caps::appearance, m_field->viewport());
     m_overlay->setAttribute(Qt::WA_TransparentForMouseEvents);
-    m_overlay->move(0, kOverlayTop);
+    // Where the field's text starts: the top of its viewport.
+    m_overlay->move(0, 0);
     m_field->viewport()->installEventFilter(this);
     m_bars = new ListeningBars(m_field->viewport());
     m_send = new SendButton;
@@ -335,10 +335,10 @@ void DictateVisual::placeOverlay()
     const bool listening = m_model.listening();
     const int left = listening ? m_bars->width() + kBarsSpacing : 0;
     const int width = std::max(0, m_field->viewport()->width() - left);
-    m_overlay->setGeometry(left, kOverlayTop, width, m_overlay->heightForWidth(width));
+    m_overlay->setGeometry(left, 0, width, m_overlay->heightForWidth(width));
     // While listening the bars lead the text, centred on its first line.
     const int firstLine = m_overlay->heightForWidth(width) / std::max(1, m_overlay->lineCount(width));
-    m_bars->move(0, kOverlayTop + (firstLine - m_bars->height()) / 2);
+    m_bars->move(0, (firstLine - m_bars->height()) / 2);
 }
 
 void DictateVisual::placeSticker()
@@ -356,7 +356,7 @@ void DictateVisual::placeSticker()
     double centreY = corner.y() - kStickerRise + capsule.height() / 2;
     // Tilted, a corner dips below the upright bottom: the whole sticker stays above the text.
     const QRectF bounds = sticker->tilted().boundingRect();
-    const int textTop = m_field->viewport()->mapTo(this, QPoint(0, kOverlayTop)).y();
+    const int textTop = m_field->viewport()->mapTo(this, QPoint()).y();
     centreY = std::min(centreY, textTop - kStickerClearance - bounds.bottom());
     m_sticker->move(QPointF(centreX, centreY).toPoint() - m_sticker->rect().center());
     m_sticker->raise();

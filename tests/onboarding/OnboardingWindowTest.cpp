@@ -1336,6 +1336,22 @@ TEST_F(DictatePage, ThePlaceholderIsOneMutedLineAcrossTheField)
         << "drawn as dark as " << darkest;
 }
 
+// The field's text has no inset at its sides and 4 points above: typed text starts where the
+// placeholder stood.
+TEST_F(DictatePage, TypedTextStartsWhereThePlaceholderStood)
+{
+    DictateVisual* chat = onboarding().view()->dictate();
+    ASSERT_NE(chat, nullptr);
+    const QPoint placeholder =
+        chat->overlay()->parentWidget()->mapTo(chat, chat->overlay()->geometry().topLeft());
+    const QWidget* viewport = field()->viewport();
+    const QRect caret = field()->cursorRect(QTextCursor(field()->document()))
+                            .translated(viewport->mapTo(chat, QPoint()));
+    EXPECT_EQ(caret.left(), placeholder.x());
+    EXPECT_EQ(caret.top(), placeholder.y());
+    EXPECT_EQ(caret.top(), field()->mapTo(chat, QPoint()).y() + 4) << "4 points below the top";
+}
+
 // While another running application also takes fn, the talk key, the dictate page says which
 // one; it says nothing when none does (the controller names none while the talk key is not fn).
 TEST_F(DictatePage, TheNoteNamesTheApplicationThatAlsoTakesTheFnKey)
