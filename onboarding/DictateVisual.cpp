@@ -288,14 +288,23 @@ QWidget* DictateVisual::buildComposer()
     m_field->onEdited = [this](const QString& text) { m_model.setDictText(text); };
     m_field->onSend = [this] { m_model.sendPractice(); };
     row->addWidget(m_field, 1);
+    // Over the empty field's first line: the placeholder, or, while listening, the bars and the
+    // listening text; one fades into the other.
+    m_overlays = new QWidget(m_field->viewport());
+    m_overlays->setAttribute(Qt::WA_TransparentForMouseEvents);
     // Key names in the placeholder are drawn as caps; the colour is the secondary ink.
-    m_overlay = new ui::KeyTextLabel(QString(), 13, QFont::Normal, palette::kInkMuted,
-                                     ui::KeyTextLabel::Caps::appearance, m_field->viewport());
-    m_overlay->setAttribute(Qt::WA_TransparentForMouseEvents);
-    // Where the field's text starts: the top of its viewport.
-    m_overlay->move(0, 0);
+    m_placeholder = new ui::KeyTextLabel(QString(), 13, QFont::Normal, palette::kInkMuted,
+                                         ui::KeyTextLabel::Caps::appearance, m_overlays);
+    m_listeningLine = new QWidget(m_overlays);
+    m_bars = new ListeningBars(m_listeningLine);
+    m_listeningText = new ui::KeyTextLabel(L("onb.dict.listening"), 13, QFont::Normal,
+                                           palette::kAccent, ui::KeyTextLabel::Caps::appearance,
+                                           m_listeningLine);
+    m_placeholderReveal =
+        new ui::Reveal(*m_placeholder, {.in = kListeningEase}, ui::Reveal::State::shown);
+    m_listeningReveal =
+        new ui::Reveal(*m_listeningLine, {.in = kListeningEase}, ui::Reveal::State::hidden);
     m_field->viewport()->installEventFilter(this);
-    m_bars = new ListeningBars(m_field->viewport());
     m_send = new SendButton;
     QObject::connect(m_send, &QAbstractButton::clicked, m_send, [this] { m_model.sendPractice(); });
     row->addWidget(m_send, 0, Qt::AlignBottom);
@@ -318,12 +327,13 @@ void DictateVisual::refresh()
     fitBubbles();
     m_hintReveal->set(state(!practised && sent.isEmpty()));
     static_cast<ComposerFrame*>(m_composer)->setListening(m_model.listening());
-    m_overlay->setVisible(text.isEmpty());
+    // Typing hides the label at once; only listening fades it.
+    m_overlays->setVisible(text.isEmpty());
     const bool listening = m_model.listening();
     const QString talkKey = m_talkKeyText ? m_talkKeyText() : QString();
-    m_overlay->setText(listening ? L("onb.dict.listening") : L("onb.dict.placeholder", {talkKey}));
-    m_overlay->setInk(listening ? palette::kAccent : palette::kInkMuted);
-    m_bars->setVisible(listening && text.isEmpty());
+    m_placeholder->setText(L("onb.dict.placeholder", {talkKey}));
+    m_placeholderReveal->set(state(!listening));
+    m_listeningReveal->set(state(listening));
     placeOverlay();
     m_send->setEnabled(!text.isEmpty());
     m_stickerReveal->set(state(practised && !text.isEmpty()));
@@ -332,13 +342,20 @@ void DictateVisual::refresh()
 
 void DictateVisual::placeOverlay()
 {
-    const bool listening = m_model.listening();
-    const int left = listening ? m_bars->width() + kBarsSpacing : 0;
-    const int width = std::max(0, m_field->viewport()->width() - left);
-    m_overlay->setGeometry(left, 0, width, m_overlay->heightForWidth(width));
-    // While listening the bars lead the text, centred on its first line.
-    const int firstLine = m_overlay->heightForWidth(width) / std::max(1, m_overlay->lineCount(width));
-    m_bars->move(0, (firstLine - m_bars->height()) / 2);
+    const QRect area(QPoint(), m_field->viewport()->size());
+    m_overlays->setGeometry(area);
+    m_listeningLine->setGeometry(area);
+    m_placeholder->setGeometry(0, 0, area.width(), m_placeholder->heightForWidth(area.width()));
+    // The bars lead the listening text, centred on its first line.
+    const int lead = m_bars->width() + kBarsSpacing;
+    const int width = std::max(0, area.width() - lead);
+    const int height = m_listeningText->heightForWidth(width);
+    m_listeningText->setGeometry(
+        QStyle::visualRect(layoutDirection(), area, QRect(lead, 0, width, height)));
+    const int firstLine = height / std::max(1, m_listeningText->lineCount(width));
+    m_bars->setGeometry(QStyle::visualRect(
+        layoutDirection(), area,
+        QRect(QPoint(0, (firstLine - m_bars->height()) / 2), m_bars->size())));
 }
 
 void DictateVisual::placeSticker()
@@ -367,7 +384,8 @@ bool DictateVisual::eventFilter(QObject* watched, QEvent* event)
     // The sticker follows the composer wherever the layout puts it.
     if (watched == m_composer && (event->type() == QEvent::Move || event->type() == QEvent::Resize))
         placeSticker();
-    if (m_bars && watched == m_field->viewport() && event->type() == QEvent::Resize)
+    if (m_overlays && watched == m_field->viewport() &&
+        (event->type() == QEvent::Resize || event->type() == QEvent::LayoutDirectionChange))
         placeOverlay();
     return QWidget::eventFilter(watched, event);
 }

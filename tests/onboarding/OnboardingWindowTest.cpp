@@ -1342,8 +1342,7 @@ TEST_F(DictatePage, TypedTextStartsWhereThePlaceholderStood)
 {
     DictateVisual* chat = onboarding().view()->dictate();
     ASSERT_NE(chat, nullptr);
-    const QPoint placeholder =
-        chat->overlay()->parentWidget()->mapTo(chat, chat->overlay()->geometry().topLeft());
+    const QPoint placeholder = chat->placeholder()->mapTo(chat, QPoint());
     const QWidget* viewport = field()->viewport();
     const QRect caret = field()->cursorRect(QTextCursor(field()->document()))
                             .translated(viewport->mapTo(chat, QPoint()));
@@ -1376,6 +1375,7 @@ TEST_F(DictatePage, TheNoteNamesTheApplicationThatAlsoTakesTheFnKey)
 
 TEST_F(DictatePage, WhileAPracticeRecordingListensTheBarsLeadTheListeningTextInTheEmptyField)
 {
+    reduceMotion();
     const QList<ListeningBars*> bars = widgetsIn<ListeningBars>(onboarding().window());
     ASSERT_EQ(bars.size(), 1);
     EXPECT_FALSE(bars.first()->isVisible()) << "nothing is recorded yet";
@@ -1416,6 +1416,61 @@ TEST_F(DictatePage, TheComposersBorderEasesIntoTheAccentWhileListening)
     EXPECT_TRUE(near(border(), ui::blend(line, accent, 0.25), 6)) << "on its way back";
     clock.step(std::chrono::milliseconds(100));
     EXPECT_TRUE(near(border(), line, 3));
+}
+
+// As listening starts the placeholder fades out and the listening line in, over 0.15 s; and
+// back as it ends.
+TEST_F(DictatePage, ThePlaceholderAndTheListeningLineCrossFade)
+{
+    quillon::testing::VirtualAnimationClock clock;
+    DictateVisual* chat = onboarding().view()->dictate();
+    ASSERT_NE(chat, nullptr);
+    EXPECT_DOUBLE_EQ(chat->placeholderReveal()->amount(), 1);
+    EXPECT_FALSE(chat->listeningText()->isVisible());
+    OnboardingModel& model = onboarding().model();
+    model.recordingStarted();
+    QApplication::processEvents();
+    clock.play({{0, 0}, {75, 0.75}, {150, 1}, {200, 1}}, [&](const auto& frame) {
+        SCOPED_TRACE(frame.atMs);
+        EXPECT_NEAR(chat->listeningReveal()->amount(), frame.amount, 0.02);
+        EXPECT_NEAR(chat->placeholderReveal()->amount(), 1 - frame.amount, 0.02);
+        EXPECT_TRUE(chat->listeningText()->isVisible());
+    });
+    EXPECT_FALSE(chat->placeholder()->isVisible()) << "gone once faded";
+    model.talkKeyReleased();
+    QApplication::processEvents();
+    clock.step(std::chrono::milliseconds(75));
+    EXPECT_NEAR(chat->placeholderReveal()->amount(), 0.75, 0.02);
+    EXPECT_NEAR(chat->listeningReveal()->amount(), 0.25, 0.02);
+}
+
+// The bars lead the listening text: left of it in English, right of it in Hebrew.
+TEST_F(DictatePage, TheListeningBarsLeadTheTextInEitherDirection)
+{
+    reduceMotion();
+    DictateVisual* chat = onboarding().view()->dictate();
+    ASSERT_NE(chat, nullptr);
+    onboarding().model().recordingStarted();
+    settleAndSweep();
+    const QList<ListeningBars*> bars = widgetsIn<ListeningBars>(chat);
+    ASSERT_EQ(bars.size(), 1);
+    for (const Qt::LayoutDirection direction : {Qt::LeftToRight, Qt::RightToLeft}) {
+        SCOPED_TRACE(direction);
+        onboarding().window()->setLayoutDirection(direction);
+        settleAndSweep();
+        const QWidget* viewport = field()->viewport();
+        const QRect box(viewport->mapTo(chat, QPoint()), viewport->size());
+        const QRect bar(bars.first()->mapTo(chat, QPoint()), bars.first()->size());
+        const QRect text(chat->listeningText()->mapTo(chat, QPoint()),
+                         chat->listeningText()->size());
+        if (direction == Qt::LeftToRight) {
+            EXPECT_EQ(bar.left(), box.left());
+            EXPECT_EQ(text.left(), bar.right() + 1 + 7);
+        } else {
+            EXPECT_EQ(bar.right(), box.right());
+            EXPECT_EQ(text.right(), bar.left() - 1 - 7);
+        }
+    }
 }
 
 TEST_F(DictatePage, WithoutAccessibilityTheTaskGivesWayToTheNotice)
