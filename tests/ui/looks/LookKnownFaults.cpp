@@ -34,9 +34,9 @@ const char* const kMixedRuns =
     "English): its runs take the places its paragraph's direction gives them, so the two forms "
     "differ by a space's width; a real Hebrew sentence is one run";
 const char* const kAgentLine =
-    "the demo's action line is the session writer's English, without the right-to-left mark of "
-    "the mirrored texts: it takes its own direction, and a wrapping label keeps a space's width "
-    "free at its trailing edge";
+    "the demo's action line mixes the mirrored English texts with the session writer's own marks "
+    "(the quote sign, the times, the path), which a right-to-left paragraph orders and wraps "
+    "otherwise than their mirror image";
 const char* const kBubble =
     "a wrapping label keeps a space's width free at its trailing edge right to left (Qt breaks a "
     "line as if its trailing space took no room): a bubble fitted to its text is that much wider "
