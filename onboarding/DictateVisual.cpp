@@ -13,6 +13,7 @@
 #include "ui/looks/Fonts.h"
 #include "ui/looks/Icons.h"
 #include "ui/looks/KeyTextLabel.h"
+#include "ui/looks/LineLimit.h"
 #include "ui/looks/Mirroring.h"
 #include "ui/looks/Motion.h"
 
@@ -74,10 +75,15 @@ QLabel* makeBubble(const QString& text, Side side)
 {
     const bool own = side == Side::own;
     InkLabel* bubble = makeText(text, 13, QFont::Normal, own ? palette::kPaper : palette::kInk);
+    // What the user sent shows as it was typed, whatever markup it holds.
+    bubble->setTextFormat(Qt::PlainText);
     bubble->setFill(own ? palette::kInk : palette::kPanel, kBubbleRadius);
     bubble->setContentsMargins(kBubblePadding);
-    bubble->setMaximumHeight(bubble->fontMetrics().lineSpacing() * kBubbleLines +
-                             kBubblePadding.top() + kBubblePadding.bottom());
+    // As tall as three lines as the label lays them out, with its padding: the font's line
+    // spacing alone would cut the last line's descenders.
+    bubble->setText(QStringList(kBubbleLines, QStringLiteral("M")).join(u'\n'));
+    bubble->setMaximumHeight(bubble->heightForWidth(QWIDGETSIZE_MAX / 2));
+    bubble->setText(text);
     return bubble;
 }
 
@@ -322,8 +328,11 @@ void DictateVisual::refresh()
         return shown ? ui::Reveal::State::shown : ui::Reveal::State::hidden;
     };
     m_sentReveal->set(state(!sent.isEmpty()));
-    if (!sent.isEmpty())
-        m_sentBubble->setText(sent.last());
+    if (!sent.isEmpty()) {
+        m_sentText = sent.last();
+        // Read whole, however it is shortened on screen.
+        m_sentBubble->setAccessibleName(m_sentText);
+    }
     fitBubbles();
     m_hintReveal->set(state(!practised && sent.isEmpty()));
     static_cast<ComposerFrame*>(m_composer)->setListening(m_model.listening());
@@ -406,6 +415,11 @@ void DictateVisual::resizeEvent(QResizeEvent* event)
 void DictateVisual::fitBubbles()
 {
     const int available = width() - 2 * kMessagesInset - kFarEdge;
+    // A longer message ends its last line with an ellipsis.
+    const QMargins sentPadding = m_sentBubble->contentsMargins();
+    m_sentBubble->setText(ui::keptToLines(m_sentText, m_sentBubble->font(),
+                                          available - sentPadding.left() - sentPadding.right(),
+                                          kBubbleLines, QTextOption::WordWrap));
     for (QLabel* bubble : {m_askBubble, m_sentBubble}) {
         const QMargins padding = bubble->contentsMargins();
         // Measured as the label lays its text out, so that the line does not break.

@@ -43,6 +43,8 @@ public:
     ui::Reveal* placeholderReveal() const { return m_placeholderReveal; }
     ui::Reveal* listeningReveal() const { return m_listeningReveal; }
     QLabel* sticker() const { return m_sticker; }
+    // The last message sent, in at most three lines.
+    QLabel* sentBubble() const { return m_sentBubble; }
     // How the sticker, the last sent message and the hint come and go.
     ui::Reveal* stickerReveal() const { return m_stickerReveal; }
     ui::Reveal* sentReveal() const { return m_sentReveal; }
@@ -70,6 +72,7 @@ private:
 
     QLabel* m_askBubble = nullptr;
     QLabel* m_sentBubble = nullptr;
+    QString m_sentText; // the last message sent, whole
     QWidget* m_hint = nullptr;
     QWidget* m_overlays = nullptr; // over the empty field, holding the two lines below
     ui::KeyTextLabel* m_placeholder = nullptr;

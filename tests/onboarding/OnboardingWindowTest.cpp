@@ -1804,6 +1804,51 @@ TEST_F(DictatePage, TheHintsLeadingBarIsACapsule)
     }
 }
 
+// The message sent shows as it was typed, markup and all; a long one shows in three lines, the
+// last ending with an ellipsis, and is kept whole.
+TEST_F(DictatePage, TheSentBubbleShowsTheTextAsTypedInAtMostThreeLines)
+{
+    reduceMotion();
+    DictateVisual* chat = onboarding().view()->dictate();
+    ASSERT_NE(chat, nullptr);
+    OnboardingModel& model = onboarding().model();
+    const QString markup = QStringLiteral("<b>bold</b>");
+    model.setDictText(markup);
+    model.sendPractice();
+    settleAndSweep();
+    QLabel* bubble = chat->sentBubble();
+    EXPECT_EQ(bubble->text(), markup);
+    // The words' ink spans the whole typed text, tags included, on its one line.
+    const QImage drawn = bubble->grab().toImage();
+    const QColor ink = palette::kPaper.in(*bubble);
+    int first = drawn.width();
+    int last = -1;
+    for (int y = drawn.height() / 4; y < drawn.height() * 3 / 4; ++y)
+        for (int x = 12; x < drawn.width() - 12; ++x)
+            if (near(drawn.pixelColor(x, y), ink, 60)) {
+                first = std::min(first, x);
+                last = std::max(last, x);
+            }
+    const int typed = bubble->fontMetrics().horizontalAdvance(markup);
+    EXPECT_GE(last - first + 1, typed * 9 / 10) << "the tags show as typed, not as styles";
+
+    QStringList words;
+    for (int i = 0; i < 60; ++i)
+        words << QStringLiteral("word%1").arg(i);
+    const QString story = words.join(u' ');
+    model.setDictText(story);
+    model.sendPractice();
+    settleAndSweep();
+    ASSERT_EQ(model.dictSent().last(), story) << "kept whole";
+    EXPECT_EQ(bubble->accessibleName(), story) << "and read whole";
+    EXPECT_TRUE(bubble->text().endsWith(u'…')) << bubble->text().toStdString();
+    const QMargins padding = bubble->contentsMargins();
+    const int lines = (bubble->heightForWidth(bubble->width()) - padding.top() - padding.bottom()) /
+                      bubble->fontMetrics().lineSpacing();
+    EXPECT_EQ(lines, 3);
+    EXPECT_LE(bubble->heightForWidth(bubble->width()), bubble->height()) << "no line cut";
+}
+
 TEST_F(DictatePage, TheTalkKeyRowFollowsTheTaskAndTheAccessibilityNotice)
 {
     for (const bool ax : {true, false}) {
