@@ -1,5 +1,7 @@
 #include "onboarding/ChatPieces.h"
 
+#include "core/Text.h"
+
 #include "onboarding/OnboardingPalette.h"
 #include "services/L.h"
 #include "ui/looks/Fonts.h"
@@ -12,8 +14,10 @@ namespace quillon::onboarding {
 
 ChatAvatar::ChatAvatar(const QString& name, QWidget* parent)
     : QWidget(parent)
-    , m_initial(name.left(1))
 {
+    const std::vector<QStringView> characters = text::graphemes(name);
+    if (!characters.empty())
+        m_initial = characters.front().toString();
     setFixedSize(kSide + kDotOffset, kSide + kDotOffset);
     setAttribute(Qt::WA_TransparentForMouseEvents);
 }
@@ -51,7 +55,7 @@ void ChatAvatar::paintEvent(QPaintEvent*)
     painter.setPen(Qt::NoPen);
     painter.setBrush(palette::kCard.in(*this));
     painter.drawEllipse(online);
-    painter.setBrush(palette::kGreen.in(*this));
+    painter.setBrush(palette::kGranted.in(*this));
     painter.drawEllipse(online.adjusted(kDotBorder, kDotBorder, -kDotBorder, -kDotBorder));
 }
 

@@ -22,6 +22,8 @@ public:
     // The disc, in the widget.
     QRectF disc() const;
     QRectF dot() const;
+    // The name's first character as a reader sees it: its first grapheme, whatever the script.
+    const QString& initial() const { return m_initial; }
 
 protected:
     void paintEvent(QPaintEvent* event) override;

@@ -11,8 +11,11 @@
 #include "services/L.h"
 #include "ui/looks/CardShape.h"
 #include "ui/looks/Fonts.h"
+#include "ui/looks/Icons.h"
 #include "ui/looks/KeyTextLabel.h"
+#include "ui/looks/LineLimit.h"
 #include "ui/looks/Mirroring.h"
+#include "ui/looks/Motion.h"
 
 #include <QEvent>
 #include <QHBoxLayout>
@@ -33,10 +36,12 @@ constexpr double kCardRadius = 14;
 constexpr int kHeaderHeight = 46;
 constexpr int kComposerHeight = 64;
 constexpr double kComposerRadius = 12;
+// While listening the composer's border is the accent at this width; it changes over 0.15 s.
+constexpr double kListeningBorder = 1.5;
+constexpr std::chrono::milliseconds kListeningEase{150};
 constexpr int kFarEdge = 40;
 constexpr int kMessagesInset = 14;
 constexpr int kBubbleLines = 3;
-constexpr int kOverlayTop = 4; // the field's text inset
 constexpr int kBarsSpacing = 7;
 // The sticker: a tilted capsule whose corner stands this far in from the composer's trailing
 // edge and above its top.
@@ -44,6 +49,9 @@ constexpr double kStickerTilt = -4;
 constexpr int kStickerHeight = 24;
 constexpr int kStickerPadding = 10;
 constexpr int kStickerInset = 10;
+constexpr double kStickerCheck = 10;
+constexpr double kStickerCheckSpacing = 5;
+constexpr double kStickerCheckWeight = 2;
 constexpr int kStickerRise = 13;
 // Room left for the capsule's smoothed edge above the field's text.
 constexpr int kStickerClearance = 1;
@@ -62,14 +70,19 @@ QLabel* makeBubble(const QString& text, Side side)
 {
     const bool own = side == Side::own;
     InkLabel* bubble = makeText(text, 13, QFont::Normal, own ? palette::kPaper : palette::kInk);
+    // What the user sent shows as it was typed, whatever markup it holds.
+    bubble->setTextFormat(Qt::PlainText);
     bubble->setFill(own ? palette::kInk : palette::kPanel, kBubbleRadius);
     bubble->setContentsMargins(kBubblePadding);
-    bubble->setMaximumHeight(bubble->fontMetrics().lineSpacing() * kBubbleLines +
-                             kBubblePadding.top() + kBubblePadding.bottom());
+    // As tall as three lines as the label lays them out, with its padding: the font's line
+    // spacing alone would cut the last line's descenders.
+    bubble->setText(QStringList(kBubbleLines, QStringLiteral("M")).join(u'\n'));
+    bubble->setMaximumHeight(bubble->heightForWidth(QWIDGETSIZE_MAX / 2));
+    bubble->setText(text);
     return bubble;
 }
 
-// A line of the palette entry across its whole rectangle, or down its leading edge only.
+// A line of the palette entry across its whole rectangle, or a capsule down its leading edge.
 class Rule : public QWidget
 {
 public:
@@ -84,11 +97,18 @@ public:
 protected:
     void paintEvent(QPaintEvent*) override
     {
-        QRect line = rect();
-        if (m_covers == Covers::leadingEdge)
-            line = QStyle::visualRect(layoutDirection(), rect(),
-                                      QRect(0, 0, kHintBar, height()));
-        QPainter(this).fillRect(line, m_colour.in(*window()));
+        QPainter painter(this);
+        if (m_covers == Covers::whole) {
+            painter.fillRect(rect(), m_colour.in(*window()));
+            return;
+        }
+        // A capsule down the leading edge.
+        const QRect bar =
+            QStyle::visualRect(layoutDirection(), rect(), QRect(0, 0, kHintBar, height()));
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(m_colour.in(*window()));
+        painter.drawRoundedRect(QRectF(bar), kHintBar / 2.0, kHintBar / 2.0);
     }
 
 private:
@@ -109,36 +129,33 @@ QWidget* alignedBubble(QLabel* bubble, Side side)
     return row;
 }
 
-// The composer's rounded frame: the accent border while listening.
+// The composer's rounded frame: the border turns the accent, and a little wider, while listening.
 class ComposerFrame : public QWidget
 {
 public:
-    void setListening(bool listening)
+    ComposerFrame()
+        : m_listening(*this, kListeningEase)
     {
-        if (listening == m_listening)
-            return;
-        m_listening = listening;
-        update();
     }
+
+    void setListening(bool listening) { m_listening.set(listening); }
 
 protected:
     void paintEvent(QPaintEvent*) override
     {
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        const double width = m_listening ? 1.5 : 1;
-        const QRectF frame = QRectF(rect()).adjusted(width / 2, width / 2, -width / 2, -width / 2);
-        painter.setPen(QPen((m_listening ? palette::kAccent : palette::kLine).in(*this), width));
-        painter.setBrush(palette::kPaper.in(*this));
-        painter.drawRoundedRect(frame, kComposerRadius, kComposerRadius);
+        const double listening = m_listening.value();
+        const double width = 1 + (kListeningBorder - 1) * listening;
+        const QColor border =
+            ui::blend(palette::kLine.in(*this), palette::kAccent.in(*this), listening);
+        ui::paintCard(*this, kComposerRadius, palette::kPaper.in(*this), border, width);
     }
 
 private:
-    bool m_listening = false;
+    ui::Fade m_listening;
 };
 
-// The practice's success sticker: white text on a success-green capsule, tilted, its widget as
-// large as the tilted capsule's bounds. A label, so it reads as its text.
+// The practice's success sticker: a white check and text on a success-green capsule, tilted, its
+// widget as large as the tilted capsule's bounds. A label, so it reads as its text.
 class Sticker : public QLabel
 {
 public:
@@ -155,7 +172,8 @@ public:
     // The capsule where it stands upright, centred on the origin.
     QRectF capsule() const
     {
-        const double width = fontMetrics().horizontalAdvance(text()) + 2 * kStickerPadding;
+        const double width = kStickerCheck + kStickerCheckSpacing +
+                             fontMetrics().horizontalAdvance(text()) + 2 * kStickerPadding;
         return {-width / 2, -kStickerHeight / 2.0, width, double(kStickerHeight)};
     }
     // The capsule tilted about its centre, centred on the origin.
@@ -173,8 +191,16 @@ protected:
         painter.setPen(Qt::NoPen);
         painter.setBrush(palette::kGranted.in(*this));
         painter.drawRoundedRect(plate, plate.height() / 2, plate.height() / 2);
+        // The check leads the text, in the reading order of the language.
+        const QRectF inside = plate.adjusted(kStickerPadding, 0, -kStickerPadding, 0);
+        const QRectF check = ui::visualRect(
+            *this, inside, QRectF(inside.left(), -kStickerCheck / 2, kStickerCheck, kStickerCheck));
+        ui::drawIcon(painter, ui::Icon::check, check, Qt::white, {.weight = kStickerCheckWeight},
+                     ui::appearanceOf(*this));
+        const QRectF words = ui::visualRect(
+            *this, inside, inside.adjusted(kStickerCheck + kStickerCheckSpacing, 0, 0, 0));
         painter.setPen(Qt::white);
-        painter.drawText(plate, Qt::AlignCenter, text());
+        painter.drawText(words, Qt::AlignCenter, text());
     }
 };
 
@@ -226,7 +252,7 @@ DictateVisual::DictateVisual(OnboardingModel& model, std::function<QString()> ta
     stack->addLayout(messages, 1);
     stack->addWidget(buildComposer());
     // Over the composer and the messages both: it stands partly above the composer's top.
-    m_sticker = new Sticker(QStringLiteral("✓ ") + L("onb.dict.sticker"), this);
+    m_sticker = new Sticker(L("onb.dict.sticker"), this);
     m_stickerReveal = new ui::Reveal(*m_sticker,
                                      {.scale = kStickerGrowth,
                                       .spring = OnboardingModel::kPracticeLanding,
@@ -265,13 +291,23 @@ QWidget* DictateVisual::buildComposer()
     m_field->onEdited = [this](const QString& text) { m_model.setDictText(text); };
     m_field->onSend = [this] { m_model.sendPractice(); };
     row->addWidget(m_field, 1);
+    // Over the empty field's first line: the placeholder, or, while listening, the bars and the
+    // listening text; one fades into the other.
+    m_overlays = new QWidget(m_field->viewport());
+    m_overlays->setAttribute(Qt::WA_TransparentForMouseEvents);
     // Key names in the placeholder are drawn as caps; the colour is the secondary ink.
-    m_overlay = new ui::KeyTextLabel(QString(), 13, QFont::Normal, palette::kInkMuted,
-                                     ui::KeyTextLabel::Caps::appearance, m_field->viewport());
-    m_overlay->setAttribute(Qt::WA_TransparentForMouseEvents);
-    m_overlay->move(0, kOverlayTop);
+    m_placeholder = new ui::KeyTextLabel(QString(), 13, QFont::Normal, palette::kInkMuted,
+                                         ui::KeyTextLabel::Caps::appearance, m_overlays);
+    m_listeningLine = new QWidget(m_overlays);
+    m_bars = new ListeningBars(m_listeningLine);
+    m_listeningText = new ui::KeyTextLabel(L("onb.dict.listening"), 13, QFont::Normal,
+                                           palette::kAccent, ui::KeyTextLabel::Caps::appearance,
+                                           m_listeningLine);
+    m_placeholderReveal =
+        new ui::Reveal(*m_placeholder, {.in = kListeningEase}, ui::Reveal::State::shown);
+    m_listeningReveal =
+        new ui::Reveal(*m_listeningLine, {.in = kListeningEase}, ui::Reveal::State::hidden);
     m_field->viewport()->installEventFilter(this);
-    m_bars = new ListeningBars(m_field->viewport());
     m_send = new SendButton;
     QObject::connect(m_send, &QAbstractButton::clicked, m_send, [this] { m_model.sendPractice(); });
     row->addWidget(m_send, 0, Qt::AlignBottom);
@@ -289,17 +325,21 @@ void DictateVisual::refresh()
         return shown ? ui::Reveal::State::shown : ui::Reveal::State::hidden;
     };
     m_sentReveal->set(state(!sent.isEmpty()));
-    if (!sent.isEmpty())
-        m_sentBubble->setText(sent.last());
+    if (!sent.isEmpty()) {
+        m_sentText = sent.last();
+        // Read whole, however it is shortened on screen.
+        m_sentBubble->setAccessibleName(m_sentText);
+    }
     fitBubbles();
     m_hintReveal->set(state(!practised && sent.isEmpty()));
     static_cast<ComposerFrame*>(m_composer)->setListening(m_model.listening());
-    m_overlay->setVisible(text.isEmpty());
+    // Typing hides the label at once; only listening fades it.
+    m_overlays->setVisible(text.isEmpty());
     const bool listening = m_model.listening();
     const QString talkKey = m_talkKeyText ? m_talkKeyText() : QString();
-    m_overlay->setText(listening ? L("onb.dict.listening") : L("onb.dict.placeholder", {talkKey}));
-    m_overlay->setInk(listening ? palette::kAccent : palette::kInkMuted);
-    m_bars->setVisible(listening && text.isEmpty());
+    m_placeholder->setText(L("onb.dict.placeholder", {talkKey}));
+    m_placeholderReveal->set(state(!listening));
+    m_listeningReveal->set(state(listening));
     placeOverlay();
     m_send->setEnabled(!text.isEmpty());
     m_stickerReveal->set(state(practised && !text.isEmpty()));
@@ -308,13 +348,20 @@ void DictateVisual::refresh()
 
 void DictateVisual::placeOverlay()
 {
-    const bool listening = m_model.listening();
-    const int left = listening ? m_bars->width() + kBarsSpacing : 0;
-    const int width = std::max(0, m_field->viewport()->width() - left);
-    m_overlay->setGeometry(left, kOverlayTop, width, m_overlay->heightForWidth(width));
-    // While listening the bars lead the text, centred on its first line.
-    const int firstLine = m_overlay->heightForWidth(width) / std::max(1, m_overlay->lineCount(width));
-    m_bars->move(0, kOverlayTop + (firstLine - m_bars->height()) / 2);
+    const QRect area(QPoint(), m_field->viewport()->size());
+    m_overlays->setGeometry(area);
+    m_listeningLine->setGeometry(area);
+    m_placeholder->setGeometry(0, 0, area.width(), m_placeholder->heightForWidth(area.width()));
+    // The bars lead the listening text, centred on its first line.
+    const int lead = m_bars->width() + kBarsSpacing;
+    const int width = std::max(0, area.width() - lead);
+    const int height = m_listeningText->heightForWidth(width);
+    m_listeningText->setGeometry(
+        QStyle::visualRect(layoutDirection(), area, QRect(lead, 0, width, height)));
+    const int firstLine = height / std::max(1, m_listeningText->lineCount(width));
+    m_bars->setGeometry(QStyle::visualRect(
+        layoutDirection(), area,
+        QRect(QPoint(0, (firstLine - m_bars->height()) / 2), m_bars->size())));
 }
 
 void DictateVisual::placeSticker()
@@ -332,7 +379,7 @@ void DictateVisual::placeSticker()
     double centreY = corner.y() - kStickerRise + capsule.height() / 2;
     // Tilted, a corner dips below the upright bottom: the whole sticker stays above the text.
     const QRectF bounds = sticker->tilted().boundingRect();
-    const int textTop = m_field->viewport()->mapTo(this, QPoint(0, kOverlayTop)).y();
+    const int textTop = m_field->viewport()->mapTo(this, QPoint()).y();
     centreY = std::min(centreY, textTop - kStickerClearance - bounds.bottom());
     m_sticker->move(QPointF(centreX, centreY).toPoint() - m_sticker->rect().center());
     m_sticker->raise();
@@ -343,7 +390,8 @@ bool DictateVisual::eventFilter(QObject* watched, QEvent* event)
     // The sticker follows the composer wherever the layout puts it.
     if (watched == m_composer && (event->type() == QEvent::Move || event->type() == QEvent::Resize))
         placeSticker();
-    if (m_bars && watched == m_field->viewport() && event->type() == QEvent::Resize)
+    if (m_overlays && watched == m_field->viewport() &&
+        (event->type() == QEvent::Resize || event->type() == QEvent::LayoutDirectionChange))
         placeOverlay();
     return QWidget::eventFilter(watched, event);
 }
@@ -364,6 +412,11 @@ void DictateVisual::resizeEvent(QResizeEvent* event)
 void DictateVisual::fitBubbles()
 {
     const int available = width() - 2 * kMessagesInset - kFarEdge;
+    // A longer message ends its last line with an ellipsis.
+    const QMargins sentPadding = m_sentBubble->contentsMargins();
+    m_sentBubble->setText(ui::keptToLines(m_sentText, m_sentBubble->font(),
+                                          available - sentPadding.left() - sentPadding.right(),
+                                          kBubbleLines, QTextOption::WordWrap));
     for (QLabel* bubble : {m_askBubble, m_sentBubble}) {
         const QMargins padding = bubble->contentsMargins();
         // Measured as the label lays its text out, so that the line does not break.

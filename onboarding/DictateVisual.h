@@ -36,9 +36,15 @@ public:
     // Shows the model's state; the view calls it on every change of the model.
     void refresh();
     PracticeField* field() const { return m_field; }
-    // The placeholder, or the listening text, over the empty field.
-    ui::KeyTextLabel* overlay() const { return m_overlay; }
+    // Over the empty field: the placeholder, and, while listening, the listening text after the
+    // bars; each fades in and out in 0.15 s.
+    ui::KeyTextLabel* placeholder() const { return m_placeholder; }
+    ui::KeyTextLabel* listeningText() const { return m_listeningText; }
+    ui::Reveal* placeholderReveal() const { return m_placeholderReveal; }
+    ui::Reveal* listeningReveal() const { return m_listeningReveal; }
     QLabel* sticker() const { return m_sticker; }
+    // The last message sent, in at most three lines.
+    QLabel* sentBubble() const { return m_sentBubble; }
     // How the sticker, the last sent message and the hint come and go.
     ui::Reveal* stickerReveal() const { return m_stickerReveal; }
     ui::Reveal* sentReveal() const { return m_sentReveal; }
@@ -55,7 +61,7 @@ private:
     QWidget* buildComposer();
     // Over the composer's top trailing corner, clear of the field's first line.
     void placeSticker();
-    // The overlay on the field's first line, as wide as the field leaves it after the bars.
+    // The labels on the field's first line, the listening text as wide as the bars leave it.
     void placeOverlay();
 
     OnboardingModel& m_model;
@@ -66,9 +72,15 @@ private:
 
     QLabel* m_askBubble = nullptr;
     QLabel* m_sentBubble = nullptr;
+    QString m_sentText; // the last message sent, whole
     QWidget* m_hint = nullptr;
-    ListeningBars* m_bars = nullptr; // before the listening text
-    ui::KeyTextLabel* m_overlay = nullptr; // the placeholder or the listening text
+    QWidget* m_overlays = nullptr; // over the empty field, holding the two lines below
+    ui::KeyTextLabel* m_placeholder = nullptr;
+    QWidget* m_listeningLine = nullptr; // the bars, then the listening text
+    ListeningBars* m_bars = nullptr;
+    ui::KeyTextLabel* m_listeningText = nullptr;
+    ui::Reveal* m_placeholderReveal = nullptr; // owned by the placeholder
+    ui::Reveal* m_listeningReveal = nullptr;   // owned by the listening line
     QLabel* m_sticker = nullptr;
     QAbstractButton* m_send = nullptr;
     QWidget* m_composer = nullptr;

@@ -8,14 +8,18 @@
 #include "pointing/PointingTracker.h"
 #include "services/L.h"
 #include "ui/looks/Fonts.h"
+#include "ui/looks/Icons.h"
 #include "ui/looks/PaintTimeRole.h"
 #include "ui/looks/Reveal.h"
+#include "ui/looks/TintPanel.h"
 #include "ui/settings/PointerTryArea.h"
 
 #include <QLabel>
 #include <QHBoxLayout>
 #include <QPaintEvent>
+#include <QPainter>
 #include <QPlainTextEdit>
+#include <QTextDocument>
 #include <QPushButton>
 #include <QSlider>
 #include <QStyle>
@@ -36,11 +40,22 @@ constexpr double kChipShrinkStep = 0.25;
 constexpr int kShortestSelection = 2;
 // A new task's content fades in at the pace of the tip beside it.
 constexpr std::chrono::milliseconds kTaskFade{250};
+constexpr std::chrono::milliseconds kJustDoneFade{200};
 constexpr int kSensitivityAbove = 10;
 constexpr int kSensitivitySpacing = 8;
 constexpr int kCaptionAbove = 4;
 constexpr double kSensitivityEndSize = 11.5;
 constexpr double kCaptionSize = 11;
+constexpr double kPointerSize = 22;
+// The pressed hint: a tinted box of the accent that fades in and out in a fifth of a second.
+constexpr ui::Reveal::Motion kHintMotion{.in = std::chrono::milliseconds(200),
+                                         .room = ui::Reveal::HiddenRoom::freed};
+constexpr double kHintFill = 0.08;
+constexpr double kHintBorder = 0.3;
+constexpr double kHintRadius = 10;
+constexpr double kBadgeSide = 24;
+constexpr double kBadgeCheck = 11;
+constexpr double kBadgeCheckWeight = 1.8;
 const QString kSensitivityKey = QStringLiteral("pointerSensitivity2");
 
 // A small slider whose filled groove is the page's ink, looked up when it paints.
@@ -145,6 +160,32 @@ private:
     std::vector<TaskChip*> m_chips;
 };
 
+ui::Reveal::State shownIf(bool shown)
+{
+    return shown ? ui::Reveal::State::shown : ui::Reveal::State::hidden;
+}
+
+// All three tasks done: a check in a green disc.
+class DoneBadge : public QWidget
+{
+public:
+    DoneBadge() { setFixedSize(int(kBadgeSide), int(kBadgeSide)); }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(palette::kGranted.in(*this));
+        painter.drawEllipse(QRectF(rect()));
+        const QRectF check(QRectF(rect()).center() - QPointF(kBadgeCheck / 2, kBadgeCheck / 2),
+                           QSizeF(kBadgeCheck, kBadgeCheck));
+        ui::drawIcon(painter, ui::Icon::check, check, Qt::white, {.weight = kBadgeCheckWeight},
+                     ui::appearanceOf(*this));
+    }
+};
+
 QPlainTextEdit* makeSampleText(const QString& text)
 {
     auto* sample = new QPlainTextEdit(text);
@@ -157,6 +198,9 @@ QPlainTextEdit* makeSampleText(const QString& text)
     sample->viewport()->setAutoFillBackground(false);
     ui::keepRole(*sample, QPalette::Text, palette::kInk);
     sample->setAccessibleName(text);
+    QTextOption centred = sample->document()->defaultTextOption();
+    centred.setAlignment(Qt::AlignHCenter);
+    sample->document()->setDefaultTextOption(centred);
     QFont font = ui::resized(sample->font(), 13.5);
     font.setWeight(QFont::Medium);
     sample->setFont(font);
@@ -252,12 +296,16 @@ void LearnPointVisual::showSensitivity(double sensitivity)
 void LearnPointVisual::refresh()
 {
     const LearnTask task = m_model.learnTask();
+    // A chip changes at the pace of what changed it: a new task, or the current one just done.
+    const std::chrono::milliseconds pace = m_shownTask != task ? kTaskFade : kJustDoneFade;
     for (std::size_t i = 0; i < m_chips.size(); ++i)
-        m_chips[i]->setState(chipState(i));
+        m_chips[i]->setState(chipState(i), pace);
     fitChips();
     m_area->setDots(task == LearnTask::point);
-    if (m_shownTask != task || m_shownHint != m_model.learnPressedHint())
+    if (m_shownTask != task)
         rebuildContent();
+    else if (m_shownHint != m_model.learnPressedHint())
+        showPressedHint();
 }
 
 TaskChip::State LearnPointVisual::chipState(std::size_t chip) const
@@ -313,21 +361,31 @@ void LearnPointVisual::rebuildContent()
         QLabel* label = makeText(L(key), 13.5, QFont::Medium, palette::kInk);
         label->setAlignment(Qt::AlignCenter);
         stack->addWidget(label);
+        return label;
     };
-    if (m_shownHint) {
-        QLabel* hint =
-            makeText(L("main.ptr.tryPressed"), 13.5, QFont::DemiBold, palette::kAccent);
-        hint->setAlignment(Qt::AlignCenter);
-        stack->addWidget(hint);
+    // What the pressed hint stands in for while it shows: the point and click tasks'
+    // instructions, the done badge.
+    const auto givesWayToHint = [&](QWidget* piece) {
+        m_givingWay = new ui::Reveal(*piece, kHintMotion, shownIf(!m_shownHint));
+    };
+    m_pointer = nullptr;
+    m_givingWay = nullptr;
+    if (task == LearnTask::point) {
+        m_pointer = new ui::IconView(ui::Icon::pointer, kPointerSize, pointerColour());
+        stack->addWidget(m_pointer, 0, Qt::AlignCenter);
     }
+    QWidget* hint = buildPressedHint();
+    stack->addWidget(hint);
+    m_hintReveal = new ui::Reveal(*hint, kHintMotion, shownIf(m_shownHint));
     m_sample = nullptr;
     switch (task) {
     case LearnTask::point:
-        if (!m_shownHint)
-            instruction("onb.learn.doPoint");
+        givesWayToHint(instruction("onb.learn.doPoint"));
         break;
     case LearnTask::click: {
-        instruction("onb.learn.doClick");
+        // Over the instruction and the sample button, the hint would not fit the area in the
+        // longer languages: it takes the instruction's place, as on the point task.
+        givesWayToHint(instruction("onb.learn.doClick"));
         auto* button =
             new OnboardingButton(L("onb.learn.sampleButton"), OnboardingButton::Look::ink);
         QObject::connect(button, &QAbstractButton::clicked, button,
@@ -337,6 +395,11 @@ void LearnPointVisual::rebuildContent()
     }
     case LearnTask::select:
     case LearnTask::done:
+        if (task == LearnTask::done) {
+            auto* badge = new DoneBadge;
+            stack->addWidget(badge, 0, Qt::AlignCenter);
+            givesWayToHint(badge);
+        }
         m_sample = makeSampleText(
             L(task == LearnTask::select ? "onb.learn.doSelect" : "onb.learn.allDone"));
         QObject::connect(m_sample, &QPlainTextEdit::selectionChanged, m_sample,
@@ -349,6 +412,36 @@ void LearnPointVisual::rebuildContent()
     m_contentReveal = ui::Reveal::enter(
         *content, {.in = kTaskFade},
         newTask ? ui::Reveal::Entry::comingIn : ui::Reveal::Entry::atOnce);
+}
+
+QWidget* LearnPointVisual::buildPressedHint()
+{
+    QLabel* text = makeText(L("main.ptr.tryPressed"), 13.5, QFont::DemiBold, palette::kAccent);
+    text->setAlignment(Qt::AlignCenter);
+    auto* box = new ui::TintPanel({.fill = palette::kAccent,
+                                   .opacity = kHintFill,
+                                   .radius = kHintRadius,
+                                   .border = palette::kAccent,
+                                   .borderOpacity = kHintBorder});
+    auto* inset = new QVBoxLayout(box);
+    inset->setContentsMargins(12, 8, 12, 8);
+    inset->addWidget(text);
+    return box;
+}
+
+ui::DynamicColor LearnPointVisual::pointerColour() const
+{
+    return m_shownHint ? palette::kAccent : ui::palette::kInkTertiary;
+}
+
+void LearnPointVisual::showPressedHint()
+{
+    m_shownHint = m_model.learnPressedHint();
+    m_hintReveal->set(shownIf(m_shownHint));
+    if (m_givingWay)
+        m_givingWay->set(shownIf(!m_shownHint));
+    if (m_pointer)
+        m_pointer->setColour(pointerColour());
 }
 
 void LearnPointVisual::handleSelection(const QString& selected)

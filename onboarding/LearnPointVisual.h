@@ -1,11 +1,13 @@
 #pragma once
 // The pointing step's practice column: the three task chips, the practice area with the current
-// task's content over it (the instruction, the sample button, the sample text to select), and
-// the handlers that report to the model what the user did there. It follows the model in place,
-// so the area keeps its pointer, trail and note through every change. Main thread only.
+// task's content over it (the pointer or the done badge, the instruction, the sample button, the
+// sample text to select, the hint that the button need not be held), and the handlers that report
+// to the model what the user did there. It follows the model in place, so the area keeps its
+// pointer, trail and note through every change. Main thread only.
 
 #include "onboarding/OnboardingModel.h"
 #include "onboarding/TaskChip.h"
+#include "ui/looks/Palette.h"
 
 #include <QWidget>
 
@@ -16,6 +18,7 @@ class QPlainTextEdit;
 class QSlider;
 
 namespace quillon::ui {
+class IconView;
 class PointerTryArea;
 class Reveal;
 }
@@ -55,6 +58,11 @@ private:
     // The chips' common size: the largest down to their floor that keeps them on one row.
     void fitChips();
     void rebuildContent();
+    QWidget* buildPressedHint();
+    // The pressed hint and what it stands in for cross-fade; the pointer takes the accent.
+    void showPressedHint();
+    // The point task's pointer: the accent while the pressed hint shows.
+    ui::DynamicColor pointerColour() const;
     void handleSelection(const QString& selected);
     void showNote(const LearnSeen& seen);
     QWidget* buildSensitivityRow();
@@ -67,6 +75,9 @@ private:
     QLabel* m_caption = nullptr;
     QPlainTextEdit* m_sample = nullptr;
     ui::Reveal* m_contentReveal = nullptr;
+    ui::Reveal* m_hintReveal = nullptr; // owned by the pressed hint
+    ui::Reveal* m_givingWay = nullptr;  // owned by what the hint stands in for, if anything
+    ui::IconView* m_pointer = nullptr;  // on the point task only
     std::optional<LearnTask> m_shownTask;
     bool m_shownHint = false;
     double m_lastSelectAt = -std::numeric_limits<double>::infinity();

@@ -246,6 +246,12 @@ void InkLabel::setInk(ui::DynamicColor ink)
     update();
 }
 
+void InkLabel::setInkOpacity(double opacity)
+{
+    m_inkOpacity = opacity;
+    update();
+}
+
 void InkLabel::setFill(ui::DynamicColor fill, double radius)
 {
     m_fill = fill;
@@ -269,7 +275,9 @@ void InkLabel::paintEvent(QPaintEvent* event)
         painter.drawRoundedRect(QRectF(rect()), m_fillRadius, m_fillRadius);
     }
     // The role the label paints its text with: Text over a field's viewport, WindowText elsewhere.
-    keepRole(*this, foregroundRole(), m_ink.in(*window()));
+    QColor ink = m_ink.in(*window());
+    ink.setAlphaF(float(m_inkOpacity));
+    keepRole(*this, foregroundRole(), ink);
     if (m_linkInk)
         showLinksIn(m_linkInk->in(*window()));
     QLabel::paintEvent(event);

@@ -116,6 +116,8 @@ class InkLabel : public QLabel
 public:
     InkLabel(const QString& text, ui::DynamicColor ink, QWidget* parent = nullptr);
     void setInk(ui::DynamicColor ink);
+    // The ink at a share of its strength, over whatever lies behind.
+    void setInkOpacity(double opacity);
     // A rounded rectangle of the entry behind the text, looked up like the ink.
     void setFill(ui::DynamicColor fill, double radius);
     // The colour of the links of a rich text, looked up like the ink.
@@ -134,6 +136,7 @@ private:
     void showLinksIn(const QColor& ink);
 
     ui::DynamicColor m_ink;
+    double m_inkOpacity = 1;
     int m_reserved = 0;
     std::optional<ui::DynamicColor> m_fill;
     double m_fillRadius = 0;

@@ -15,6 +15,7 @@
 #include <QAbstractButton>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QPainter>
 
 #include <QVBoxLayout>
 #include <cmath>
@@ -193,6 +194,8 @@ constexpr double kWaitingSpinnerSide = 16;
 constexpr int kCalloutIndent = 30;
 // The accent behind the no-hold callout.
 constexpr double kCalloutTint = 0.07;
+constexpr double kCalloutLine = 0.28;
+constexpr double kCalloutTextOpacity = 0.75;
 
 QString deliveredText(TryResult result)
 {
@@ -212,10 +215,60 @@ QWidget* noHoldCallout()
     layout->setSpacing(2);
     layout->addWidget(
         makeText(L("onb.noHold.title"), 14, QFont::DemiBold, palette::kAccent));
-    layout->addWidget(makeText(L("onb.noHold.sub"), 12.5, QFont::Normal, palette::kInk));
+    InkLabel* sub = makeText(L("onb.noHold.sub"), 12.5, QFont::Normal, palette::kInk);
+    sub->setInkOpacity(kCalloutTextOpacity);
+    layout->addWidget(sub);
     row->addLayout(layout, 1);
-    return boxed(texts, {.fill = palette::kAccent, .opacity = kCalloutTint, .radius = 12},
+    return boxed(texts,
+                 {.fill = palette::kAccent,
+                  .opacity = kCalloutTint,
+                  .radius = 12,
+                  .border = palette::kAccent,
+                  .borderOpacity = kCalloutLine},
                  QMargins(10, 9, 10, 9));
+}
+
+// The symbol of a task's tip, in the ink at 0.7, centred in its frame.
+class TipSymbol : public QWidget
+{
+public:
+    static constexpr QSize kFrame{56, 40};
+    static constexpr double kSize = 20;
+    static constexpr double kOpacity = 0.7;
+
+    explicit TipSymbol(ui::Symbol symbol)
+        : m_symbol(symbol)
+    {
+        setFixedSize(kFrame);
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter painter(this);
+        QColor ink = palette::kInk.in(*this);
+        ink.setAlphaF(float(kOpacity));
+        const QRectF square(QRectF(rect()).center() - QPointF(kSize / 2, kSize / 2),
+                            QSizeF(kSize, kSize));
+        ui::drawSymbol(painter, m_symbol, square, ink);
+    }
+
+private:
+    ui::Symbol m_symbol;
+};
+
+// The tip of the click and select tasks: the task's symbol, then what to do.
+QWidget* tipCard(ui::Symbol symbol, const QString& text)
+{
+    constexpr int kSymbolSpacing = 12;
+    auto* card = new ui::TintPanel({.fill = palette::kPanel, .radius = 12, .border = palette::kLine});
+    card->setAccessibleName(text);
+    auto* row = new QHBoxLayout(card);
+    row->setContentsMargins(10, 9, 10, 9);
+    row->setSpacing(kSymbolSpacing);
+    row->addWidget(new TipSymbol(symbol), 0, Qt::AlignVCenter);
+    row->addWidget(makeText(text, 14, QFont::DemiBold, palette::kInk), 1, Qt::AlignVCenter);
+    return card;
 }
 
 } // namespace
@@ -287,13 +340,11 @@ QWidget* addPointPage(QVBoxLayout& column, LearnTask task)
         tip = noHoldCallout();
         break;
     case LearnTask::click:
-    case LearnTask::select: {
-        QLabel* text =
-            makeText(L(task == LearnTask::click ? "onb.learn.tipClick" : "onb.learn.tipSelect"), 14,
-                     QFont::DemiBold, palette::kInk);
-        tip = boxed(text, {.fill = palette::kPanel, .radius = 12}, QMargins(10, 9, 10, 9));
+        tip = tipCard(ui::Symbol::cursorArrowRays, L("onb.learn.tipClick"));
         break;
-    }
+    case LearnTask::select:
+        tip = tipCard(ui::Symbol::characterCursorIBeam, L("onb.learn.tipSelect"));
+        break;
     }
     column.addWidget(tip);
     return tip;

@@ -24,6 +24,10 @@ PracticeField::PracticeField(QWidget* parent)
     colours.setColor(QPalette::Base, Qt::transparent);
     setPalette(colours);
     setFont(ui::resized(font(), 13));
+    // The text flush with the field's sides and 4 points below its top: the document's margin is
+    // the same on every side, so the room above and below is the viewport's.
+    document()->setDocumentMargin(0);
+    setViewportMargins(0, kTextInset, 0, kTextInset);
     connect(this, &QPlainTextEdit::textChanged, this, [this] {
         if (!m_settingText && onEdited)
             onEdited(toPlainText());

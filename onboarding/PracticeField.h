@@ -12,6 +12,9 @@ namespace quillon::onboarding {
 class PracticeField : public QPlainTextEdit
 {
 public:
+    // The room above and below the text; none at its sides.
+    static constexpr int kTextInset = 4;
+
     explicit PracticeField(QWidget* parent = nullptr);
 
     std::function<void()> onSend;

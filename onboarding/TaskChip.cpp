@@ -1,12 +1,14 @@
 #include "onboarding/TaskChip.h"
 
 #include "onboarding/OnboardingPalette.h"
+#include "platform/Appearance.h"
 #include "ui/looks/Fonts.h"
 #include "ui/looks/Icons.h"
 
 #include <QFontMetricsF>
 #include <QPainter>
 #include <QPainterPath>
+#include <QVariantAnimation>
 
 #include <cmath>
 
@@ -15,16 +17,32 @@ namespace quillon::onboarding {
 TaskChip::TaskChip(const QString& text, QWidget* parent)
     : QWidget(parent)
     , m_text(text)
+    , m_animation(new QVariantAnimation(this))
 {
     setAccessibleName(text);
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    m_animation->setStartValue(0.0);
+    m_animation->setEndValue(1.0);
+    m_animation->setEasingCurve(QEasingCurve::OutQuad);
+    connect(m_animation, &QVariantAnimation::valueChanged, this, [this](const QVariant& value) {
+        m_change = value.toDouble();
+        update();
+    });
 }
 
-void TaskChip::setState(State state)
+void TaskChip::setState(State state, std::chrono::milliseconds pace)
 {
     if (state == m_state)
         return;
+    m_before = m_state;
     m_state = state;
+    m_animation->stop();
+    m_change = 1;
+    if (pace.count() > 0 && isVisible() && !platform::appearance().reduceMotion()) {
+        m_change = 0;
+        m_animation->setDuration(int(pace.count()));
+        m_animation->start();
+    }
     updateGeometry();
     update();
 }
@@ -36,15 +54,14 @@ void TaskChip::setTextSize(double size)
     update();
 }
 
-QFont TaskChip::labelFont() const
+QFont TaskChip::labelFont(State state) const
 {
-    return ui::systemFont(m_textSize,
-                          m_state == State::upcoming ? QFont::Normal : QFont::DemiBold);
+    return ui::systemFont(m_textSize, state == State::upcoming ? QFont::Normal : QFont::DemiBold);
 }
 
 QSize TaskChip::sizeHint() const
 {
-    const double text = QFontMetricsF(labelFont()).horizontalAdvance(m_text);
+    const double text = QFontMetricsF(labelFont(m_state)).horizontalAdvance(m_text);
     return {int(std::ceil(2 * kPadding + kIndicator + kSpacing + text)), kHeight};
 }
 
@@ -52,9 +69,15 @@ void TaskChip::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    if (m_state == State::upcoming)
-        painter.setOpacity(kUpcomingOpacity);
-    const bool current = m_state == State::current;
+    if (m_change < 1)
+        paintLook(painter, m_before, 1 - m_change);
+    paintLook(painter, m_state, m_change);
+}
+
+void TaskChip::paintLook(QPainter& painter, State state, double opacity)
+{
+    painter.setOpacity(opacity * (state == State::upcoming ? kUpcomingOpacity : 1));
+    const bool current = state == State::current;
     const QRectF capsule = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
     const double radius = capsule.height() / 2;
     painter.setPen(current ? Qt::NoPen : QPen(palette::kLine.in(*this), 1));
@@ -66,9 +89,9 @@ void TaskChip::paintEvent(QPaintEvent*)
     const double indicatorX = mirrored ? width() - kPadding - kIndicator : kPadding;
     const QRectF indicator(indicatorX, (height() - kIndicator) / 2.0, kIndicator, kIndicator);
     const double half = kRingWidth / 2;
-    if (m_state == State::done) {
+    if (state == State::done) {
         painter.setPen(Qt::NoPen);
-        painter.setBrush(palette::kGreen.in(*this));
+        painter.setBrush(palette::kGranted.in(*this));
         painter.drawEllipse(indicator);
         const QRectF check(indicator.center() - QPointF(kCheckSize / 2, kCheckSize / 2),
                            QSizeF(kCheckSize, kCheckSize));
@@ -85,11 +108,11 @@ void TaskChip::paintEvent(QPaintEvent*)
 
     // The name of a task to come stays at full strength: faded with its chip, it would no longer
     // read as text (about 2:1 against the page).
-    painter.setOpacity(1);
-    const QColor ink = current                   ? palette::kPaper.in(*this)
-                       : m_state == State::done ? palette::kInk.in(*this)
-                                                : palette::kInkMuted.in(*this);
-    painter.setFont(labelFont());
+    painter.setOpacity(opacity);
+    const QColor ink = current                 ? palette::kPaper.in(*this)
+                       : state == State::done ? palette::kInk.in(*this)
+                                              : palette::kInkMuted.in(*this);
+    painter.setFont(labelFont(state));
     painter.setPen(ink);
     const double textX = mirrored ? kPadding : kPadding + kIndicator + kSpacing;
     const QRectF label(textX, 0, width() - 2 * kPadding - kIndicator - kSpacing, height());

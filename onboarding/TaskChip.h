@@ -1,9 +1,15 @@
 #pragma once
 // A chip of the pointing step's tasks: a capsule with a small ring and the task's name. The
 // current task's capsule is inked; a done task's ring is a green disc with a white check; the
-// capsule and ring of the tasks still to come are drawn faint, their names in the muted ink.
+// capsule and ring of the tasks still to come are drawn faint, their names in the muted ink. A
+// change of state cross-fades the two looks along an ease-out.
 
 #include <QWidget>
+
+#include <chrono>
+
+class QPainter;
+class QVariantAnimation;
 
 namespace quillon::onboarding {
 
@@ -25,7 +31,8 @@ public:
     static constexpr double kTextSize = 11.5;
 
     explicit TaskChip(const QString& text, QWidget* parent = nullptr);
-    void setState(State state);
+    // A chip not on screen, or where the desktop asks for reduced motion, changes at once.
+    void setState(State state, std::chrono::milliseconds pace = {});
     State state() const { return m_state; }
     // The label's size, for chips made smaller to keep to one row.
     void setTextSize(double size);
@@ -36,10 +43,14 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
-    QFont labelFont() const;
+    QFont labelFont(State state) const;
+    void paintLook(QPainter& painter, State state, double opacity);
 
     QString m_text;
     State m_state = State::upcoming;
+    State m_before = State::upcoming;
+    double m_change = 1; // how far the look has come from m_before: 1 once it is there
+    QVariantAnimation* m_animation;
     double m_textSize = kTextSize;
 };
 

@@ -107,7 +107,7 @@ TEST_F(PracticeDictation, ATapSpeechAndASecondTapMarkTheTapAndNotTheHold)
     ASSERT_TRUE(outcome) << quillonErrors().toStdString();
     expectWordsInTheField(*outcome);
     // The sticker shows once a practice is done; the hold's task is still open.
-    EXPECT_TRUE(shows(QStringLiteral("✓ ") + L("onb.dict.sticker")));
+    EXPECT_TRUE(shows(L("onb.dict.sticker")));
     EXPECT_FALSE(element(L("onb.dict.holdDone"))) << "the hold task is open";
 }
 

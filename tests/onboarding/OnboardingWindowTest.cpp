@@ -34,6 +34,9 @@
 #include "ui/looks/KeyTextLabel.h"
 #include "ui/looks/Reveal.h"
 #include "ui/looks/Symbols.h"
+#include "ui/looks/Motion.h"
+#include "ui/looks/TintPanel.h"
+#include "ui/looks/Icons.h"
 #include "ui/components/Spinner.h"
 #include "ui/resultcard/ResultCard.h"
 #include "ui/settings/PointerTryArea.h"
@@ -52,6 +55,8 @@
 #include <QTemporaryDir>
 #include <QStyle>
 #include <QTest>
+#include <QTextBlock>
+#include <QTextLayout>
 
 #include <gtest/gtest.h>
 
@@ -74,6 +79,14 @@ template<typename T> QList<T*> widgetsIn(QWidget* window)
             found.append(typed);
     }
     return found;
+}
+
+// Each channel within `by` of the wanted colour.
+bool near(const QColor& seen, const QColor& wanted, int by)
+{
+    return std::abs(seen.red() - wanted.red()) <= by &&
+           std::abs(seen.green() - wanted.green()) <= by &&
+           std::abs(seen.blue() - wanted.blue()) <= by;
 }
 
 // The text a label of the page shows: a plain label's, or a sentence drawn with key caps.
@@ -1328,6 +1341,21 @@ TEST_F(DictatePage, ThePlaceholderIsOneMutedLineAcrossTheField)
         << "drawn as dark as " << darkest;
 }
 
+// The field's text has no inset at its sides and 4 points above: typed text starts where the
+// placeholder stood.
+TEST_F(DictatePage, TypedTextStartsWhereThePlaceholderStood)
+{
+    DictateVisual* chat = onboarding().view()->dictate();
+    ASSERT_NE(chat, nullptr);
+    const QPoint placeholder = chat->placeholder()->mapTo(chat, QPoint());
+    const QWidget* viewport = field()->viewport();
+    const QRect caret = field()->cursorRect(QTextCursor(field()->document()))
+                            .translated(viewport->mapTo(chat, QPoint()));
+    EXPECT_EQ(caret.left(), placeholder.x());
+    EXPECT_EQ(caret.top(), placeholder.y());
+    EXPECT_EQ(caret.top(), field()->mapTo(chat, QPoint()).y() + 4) << "4 points below the top";
+}
+
 // While another running application also takes fn, the talk key, the dictate page says which
 // one; it says nothing when none does (the controller names none while the talk key is not fn).
 TEST_F(DictatePage, TheNoteNamesTheApplicationThatAlsoTakesTheFnKey)
@@ -1352,6 +1380,7 @@ TEST_F(DictatePage, TheNoteNamesTheApplicationThatAlsoTakesTheFnKey)
 
 TEST_F(DictatePage, WhileAPracticeRecordingListensTheBarsLeadTheListeningTextInTheEmptyField)
 {
+    reduceMotion();
     const QList<ListeningBars*> bars = widgetsIn<ListeningBars>(onboarding().window());
     ASSERT_EQ(bars.size(), 1);
     EXPECT_FALSE(bars.first()->isVisible()) << "nothing is recorded yet";
@@ -1362,6 +1391,91 @@ TEST_F(DictatePage, WhileAPracticeRecordingListensTheBarsLeadTheListeningTextInT
     model.talkKeyReleased();
     settleAndSweep();
     EXPECT_FALSE(bars.first()->isVisible()) << "the key's release ends the listening";
+}
+
+// The composer's border turns from the line to the accent over 0.15 s as a practice recording
+// starts listening, and back as it ends.
+TEST_F(DictatePage, TheComposersBorderEasesIntoTheAccentWhileListening)
+{
+    quillon::testing::VirtualAnimationClock clock;
+    QWidget* composer = field()->parentWidget();
+    ASSERT_NE(composer, nullptr);
+    const QColor line = palette::kLine.in(*composer);
+    const QColor accent = palette::kAccent.in(*composer);
+    const auto border = [&] {
+        return composer->grab().toImage().pixelColor(0, composer->height() / 2);
+    };
+    EXPECT_TRUE(near(border(), line, 3)) << border().name().toStdString();
+    OnboardingModel& model = onboarding().model();
+    model.recordingStarted();
+    QApplication::processEvents();
+    // Ease-out: three quarters of the way half-way through.
+    clock.play({{0, 0}, {75, 0.75}, {150, 1}, {200, 1}}, [&](const auto& frame) {
+        SCOPED_TRACE(frame.atMs);
+        EXPECT_TRUE(near(border(), ui::blend(line, accent, frame.amount), 6))
+            << border().name().toStdString();
+    });
+    model.talkKeyReleased();
+    QApplication::processEvents();
+    clock.step(std::chrono::milliseconds(75));
+    EXPECT_TRUE(near(border(), ui::blend(line, accent, 0.25), 6)) << "on its way back";
+    clock.step(std::chrono::milliseconds(100));
+    EXPECT_TRUE(near(border(), line, 3));
+}
+
+// As listening starts the placeholder fades out and the listening line in, over 0.15 s; and
+// back as it ends.
+TEST_F(DictatePage, ThePlaceholderAndTheListeningLineCrossFade)
+{
+    quillon::testing::VirtualAnimationClock clock;
+    DictateVisual* chat = onboarding().view()->dictate();
+    ASSERT_NE(chat, nullptr);
+    EXPECT_DOUBLE_EQ(chat->placeholderReveal()->amount(), 1);
+    EXPECT_FALSE(chat->listeningText()->isVisible());
+    OnboardingModel& model = onboarding().model();
+    model.recordingStarted();
+    QApplication::processEvents();
+    clock.play({{0, 0}, {75, 0.75}, {150, 1}, {200, 1}}, [&](const auto& frame) {
+        SCOPED_TRACE(frame.atMs);
+        EXPECT_NEAR(chat->listeningReveal()->amount(), frame.amount, 0.02);
+        EXPECT_NEAR(chat->placeholderReveal()->amount(), 1 - frame.amount, 0.02);
+        EXPECT_TRUE(chat->listeningText()->isVisible());
+    });
+    EXPECT_FALSE(chat->placeholder()->isVisible()) << "gone once faded";
+    model.talkKeyReleased();
+    QApplication::processEvents();
+    clock.step(std::chrono::milliseconds(75));
+    EXPECT_NEAR(chat->placeholderReveal()->amount(), 0.75, 0.02);
+    EXPECT_NEAR(chat->listeningReveal()->amount(), 0.25, 0.02);
+}
+
+// The bars lead the listening text: left of it in English, right of it in Hebrew.
+TEST_F(DictatePage, TheListeningBarsLeadTheTextInEitherDirection)
+{
+    reduceMotion();
+    DictateVisual* chat = onboarding().view()->dictate();
+    ASSERT_NE(chat, nullptr);
+    onboarding().model().recordingStarted();
+    settleAndSweep();
+    const QList<ListeningBars*> bars = widgetsIn<ListeningBars>(chat);
+    ASSERT_EQ(bars.size(), 1);
+    for (const Qt::LayoutDirection direction : {Qt::LeftToRight, Qt::RightToLeft}) {
+        SCOPED_TRACE(direction);
+        onboarding().window()->setLayoutDirection(direction);
+        settleAndSweep();
+        const QWidget* viewport = field()->viewport();
+        const QRect box(viewport->mapTo(chat, QPoint()), viewport->size());
+        const QRect bar(bars.first()->mapTo(chat, QPoint()), bars.first()->size());
+        const QRect text(chat->listeningText()->mapTo(chat, QPoint()),
+                         chat->listeningText()->size());
+        if (direction == Qt::LeftToRight) {
+            EXPECT_EQ(bar.left(), box.left());
+            EXPECT_EQ(text.left(), bar.right() + 1 + 7);
+        } else {
+            EXPECT_EQ(bar.right(), box.right());
+            EXPECT_EQ(text.right(), bar.left() - 1 - 7);
+        }
+    }
 }
 
 TEST_F(DictatePage, WithoutAccessibilityTheTaskGivesWayToTheNotice)
@@ -1623,6 +1737,34 @@ TEST_F(DictatePage, TheStickerGrowsInWithThePracticesWordsAndLeavesThemReadable)
         chat->grab().save(QString::fromUtf8(folder) + "/6-dictate-sticker.png");
 }
 
+// The sticker's check is drawn as the check symbol before its text, not as a character of it.
+TEST_F(DictatePage, TheStickersCheckIsASymbolLeadingItsText)
+{
+    reduceMotion();
+    DictateVisual* chat = onboarding().view()->dictate();
+    ASSERT_NE(chat, nullptr);
+    EXPECT_EQ(chat->sticker()->text(), L("onb.dict.sticker"));
+    OnboardingModel& model = onboarding().model();
+    model.recordingStarted();
+    model.talkKeyReleased();
+    onboarding().dictationFinished(true, session("Move the meeting to Friday"));
+    QApplication::processEvents();
+    ASSERT_TRUE(chat->sticker()->isVisible());
+    for (const Qt::LayoutDirection direction : {Qt::LeftToRight, Qt::RightToLeft}) {
+        SCOPED_TRACE(direction);
+        chat->sticker()->setLayoutDirection(direction);
+        const QImage drawn = chat->sticker()->grab().toImage().convertToFormat(QImage::Format_ARGB32);
+        // The tilted capsule's middle band: 10 points of padding, then the 10-point check.
+        const int middle = drawn.height() / 2;
+        const int checkFrom = direction == Qt::LeftToRight ? 12 : drawn.width() - 22;
+        int white = 0;
+        for (int y = middle - 5; y <= middle + 5; ++y)
+            for (int x = checkFrom; x < checkFrom + 10; ++x)
+                white += near(drawn.pixelColor(x, y), Qt::white, 40) ? 1 : 0;
+        EXPECT_GT(white, 8) << "the check at the leading end";
+    }
+}
+
 TEST_F(DictatePage, ASentMessageGrowsFromItsTrailingCornerAndTheHintFadesAway)
 {
     quillon::testing::VirtualAnimationClock clock;
@@ -1645,6 +1787,74 @@ TEST_F(DictatePage, ASentMessageGrowsFromItsTrailingCornerAndTheHintFadesAway)
     const QWidget* hint = qobject_cast<QWidget*>(chat->hintReveal()->parent());
     ASSERT_NE(hint, nullptr);
     EXPECT_FALSE(hint->isVisible()) << "gone once faded";
+}
+
+// The hint of what to say carries a 3-point capsule of the accent down its leading edge: round at
+// its ends, at the right in Hebrew.
+TEST_F(DictatePage, TheHintsLeadingBarIsACapsule)
+{
+    reduceMotion();
+    DictateVisual* chat = onboarding().view()->dictate();
+    ASSERT_NE(chat, nullptr);
+    auto* hint = qobject_cast<QWidget*>(chat->hintReveal()->parent());
+    ASSERT_NE(hint, nullptr);
+    const QColor accent = palette::kAccent.in(*hint);
+    for (const Qt::LayoutDirection direction : {Qt::LeftToRight, Qt::RightToLeft}) {
+        SCOPED_TRACE(direction);
+        hint->setLayoutDirection(direction);
+        const QImage drawn = hint->grab().toImage().convertToFormat(QImage::Format_ARGB32);
+        // The bar's outer column: full in the middle, its corners cut by the round ends.
+        const int x = direction == Qt::LeftToRight ? 0 : drawn.width() - 1;
+        EXPECT_TRUE(near(drawn.pixelColor(x, drawn.height() / 2), accent, 3)) << "the bar";
+        EXPECT_FALSE(near(drawn.pixelColor(x, 0), accent, 20)) << "its rounded top end";
+        EXPECT_FALSE(near(drawn.pixelColor(x, drawn.height() - 1), accent, 20))
+            << "its rounded bottom end";
+    }
+}
+
+// The message sent shows as it was typed, markup and all; a long one shows in three lines, the
+// last ending with an ellipsis, and is kept whole.
+TEST_F(DictatePage, TheSentBubbleShowsTheTextAsTypedInAtMostThreeLines)
+{
+    reduceMotion();
+    DictateVisual* chat = onboarding().view()->dictate();
+    ASSERT_NE(chat, nullptr);
+    OnboardingModel& model = onboarding().model();
+    const QString markup = QStringLiteral("<b>bold</b>");
+    model.setDictText(markup);
+    model.sendPractice();
+    settleAndSweep();
+    QLabel* bubble = chat->sentBubble();
+    EXPECT_EQ(bubble->text(), markup);
+    // The words' ink spans the whole typed text, tags included, on its one line.
+    const QImage drawn = bubble->grab().toImage();
+    const QColor ink = palette::kPaper.in(*bubble);
+    int first = drawn.width();
+    int last = -1;
+    for (int y = drawn.height() / 4; y < drawn.height() * 3 / 4; ++y)
+        for (int x = 12; x < drawn.width() - 12; ++x)
+            if (near(drawn.pixelColor(x, y), ink, 60)) {
+                first = std::min(first, x);
+                last = std::max(last, x);
+            }
+    const int typed = bubble->fontMetrics().horizontalAdvance(markup);
+    EXPECT_GE(last - first + 1, typed * 9 / 10) << "the tags show as typed, not as styles";
+
+    QStringList words;
+    for (int i = 0; i < 60; ++i)
+        words << QStringLiteral("word%1").arg(i);
+    const QString story = words.join(u' ');
+    model.setDictText(story);
+    model.sendPractice();
+    settleAndSweep();
+    ASSERT_EQ(model.dictSent().last(), story) << "kept whole";
+    EXPECT_EQ(bubble->accessibleName(), story) << "and read whole";
+    EXPECT_TRUE(bubble->text().endsWith(u'…')) << bubble->text().toStdString();
+    const QMargins padding = bubble->contentsMargins();
+    const int lines = (bubble->heightForWidth(bubble->width()) - padding.top() - padding.bottom()) /
+                      bubble->fontMetrics().lineSpacing();
+    EXPECT_EQ(lines, 3);
+    EXPECT_LE(bubble->heightForWidth(bubble->width()), bubble->height()) << "no line cut";
 }
 
 TEST_F(DictatePage, TheTalkKeyRowFollowsTheTaskAndTheAccessibilityNotice)
@@ -1683,7 +1893,31 @@ protected:
         scene.time.advance(OnboardingModel::kTaskDoneSeconds + 0.1);
         QApplication::processEvents();
     }
+
+    void completeTasksUntil(LearnTask task)
+    {
+        OnboardingModel& model = onboarding().model();
+        while (model.learnTask() != task) {
+            model.completeLearnTask(model.learnTask());
+            nextTask();
+        }
+        // The contents the tasks replaced gone, and the area laid out without them.
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QApplication::processEvents();
+    }
+
+    void pressAndWiggle()
+    {
+        onboarding().model().learnPressedDrag(OnboardingModel::Wiggled::yes,
+                                              OnboardingModel::SelectedSincePress::no);
+        QApplication::processEvents();
+    }
+
+    // The area as it shows, and a child's place in it.
+    QImage areaImage() { return area()->grab().toImage().convertToFormat(QImage::Format_RGB32); }
+    QRect placeInArea(const QWidget& child) { return {child.mapTo(area(), QPoint()), child.size()}; }
 };
+
 
 TEST_F(LearnPage, AWiggleCompletesPointAClickCompletesClickAndADoubleClickSelectsAWord)
 {
@@ -1889,6 +2123,258 @@ TEST_F(LearnPage, TheDemoShowsOncePointIsDoneFollowsWhatWasSeenAndKeepsItsSize)
     EXPECT_EQ(widgetsIn<DemoShot>(demo->content(DemoTab::doc)).size(), 1);
     EXPECT_EQ(widgetsIn<DemoShot>(demo->content(DemoTab::doc)).first()->kind(),
               LearnSeen::select(QStringLiteral("few words")));
+}
+
+// A chip's look cross-fades: the point chip turns done over a fifth of a second as the task is
+// just done, the click chip turns current over a quarter of a second as its task begins.
+TEST_F(LearnPage, AChipsLookCrossFadesAtThePaceOfWhatChangedIt)
+{
+    quillon::testing::VirtualAnimationClock clock;
+    LearnPointVisual* learn = onboarding().view()->learn();
+    ASSERT_NE(learn, nullptr);
+    const auto fillOf = [&](std::size_t chip) {
+        TaskChip* shown = learn->chips()[chip];
+        const QPoint spot = shown->mapTo(learn, QPoint(shown->width() - 8, 12));
+        return learn->grab().toImage().pixelColor(spot);
+    };
+    const QColor ink = palette::kInk.in(*learn);
+    const QColor card = palette::kCard.in(*learn);
+    // The two looks over what lies behind: the last one fading out under the next fading in.
+    const auto crossFade = [](const QColor& behind, const QColor& from, double fromOpacity,
+                              const QColor& to, double toOpacity, double amount) {
+        return ui::blend(ui::blend(behind, from, fromOpacity * (1 - amount)), to,
+                         toOpacity * amount);
+    };
+    ASSERT_TRUE(near(fillOf(0), ink, 3)) << "the point chip is current";
+    onboarding().model().learnPointed();
+    QApplication::processEvents();
+    clock.play({{0, 0}, {100, 0.75}, {200, 1}}, [&](const auto& frame) {
+        SCOPED_TRACE(frame.atMs);
+        // What lies behind the chip shows at its corner, outside the capsule.
+        const QColor behind = learn->grab().toImage().pixelColor(
+            learn->chips()[0]->mapTo(learn, QPoint(0, 0)));
+        const QColor seen = fillOf(0);
+        const QColor wanted = crossFade(behind, ink, 1, card, 1, frame.amount);
+        EXPECT_TRUE(near(seen, wanted, 8)) << seen.name().toStdString() << " "
+                                           << wanted.name().toStdString();
+    });
+    nextTask();
+    ASSERT_EQ(onboarding().model().learnTask(), LearnTask::click);
+    clock.play({{0, 0}, {125, 0.75}, {250, 1}}, [&](const auto& frame) {
+        SCOPED_TRACE(frame.atMs);
+        const QColor behind = learn->grab().toImage().pixelColor(
+            learn->chips()[1]->mapTo(learn, QPoint(0, 0)));
+        const QColor seen = fillOf(1);
+        const QColor wanted = crossFade(behind, card, TaskChip::kUpcomingOpacity, ink, 1,
+                                        frame.amount);
+        EXPECT_TRUE(near(seen, wanted, 8)) << seen.name().toStdString() << " "
+                                           << wanted.name().toStdString();
+    });
+}
+
+// The point task shows its pointer over the instruction, in the tertiary ink, and in the accent
+// once a press-and-drag raised the pressed hint.
+TEST_F(LearnPage, ThePointTasksPointerTakesTheAccentWhileThePressedHintShows)
+{
+    reduceMotion();
+    const QList<ui::IconView*> icons = widgetsIn<ui::IconView>(area());
+    ASSERT_EQ(icons.size(), 1) << "the pointer of the point task";
+    ui::IconView* pointer = icons.first();
+    EXPECT_EQ(pointer->size(), QSize(22, 22));
+    const QColor tertiary = ui::palette::kInkTertiary.in(*pointer);
+    const QColor accent = palette::kAccent.in(*pointer);
+    EXPECT_GT(pixelsNear(areaImage(), placeInArea(*pointer), tertiary, 48), 6);
+    EXPECT_EQ(pixelsNear(areaImage(), placeInArea(*pointer), accent, 120), 0);
+    onboarding().model().learnPressedDrag(OnboardingModel::Wiggled::no,
+                                          OnboardingModel::SelectedSincePress::no);
+    QApplication::processEvents();
+    ASSERT_TRUE(onboarding().model().learnPressedHint());
+    EXPECT_GT(pixelsNear(areaImage(), placeInArea(*pointer), accent, 48), 6);
+    EXPECT_EQ(pixelsNear(areaImage(), placeInArea(*pointer), tertiary, 120), 0);
+}
+
+// The pressed hint is a box of the accent at 0.08 with a line of it at 0.3 inside its edge; on
+// the point and click tasks it stands in for the instruction, and on the done task for the badge.
+TEST_F(LearnPage, ThePressedHintIsATintedBoxThatStandsInForTheInstructionOrTheBadge)
+{
+    reduceMotion();
+    for (const LearnTask task : {LearnTask::point, LearnTask::click, LearnTask::done}) {
+        SCOPED_TRACE(int(task));
+        completeTasksUntil(task);
+        const auto insteadOfHint = [&]() -> QWidget* {
+            for (QWidget* child : area()->findChildren<QWidget*>()) {
+                if (task == LearnTask::point && textOf(*child) == L("onb.learn.doPoint"))
+                    return child;
+                if (task == LearnTask::click && textOf(*child) == L("onb.learn.doClick"))
+                    return child;
+                if (task == LearnTask::done && child->size() == QSize(24, 24))
+                    return child;
+            }
+            return nullptr;
+        };
+        QWidget* instead = insteadOfHint();
+        ASSERT_NE(instead, nullptr);
+        EXPECT_TRUE(instead->isVisible());
+        pressAndWiggle();
+        ASSERT_TRUE(onboarding().model().learnPressedHint());
+        EXPECT_FALSE(instead->isVisible()) << "the hint stands in for it";
+        const QList<ui::TintPanel*> boxes = widgetsIn<ui::TintPanel>(area());
+        ASSERT_EQ(boxes.size(), 1);
+        const QRect box = placeInArea(*boxes.first());
+        EXPECT_TRUE(textOf(*boxes.first()->findChildren<QLabel*>().value(0)) ==
+                    L("main.ptr.tryPressed"));
+        const QImage shown = areaImage();
+        const QColor accent = palette::kAccent.in(*area());
+        // Off the area's dots, beside the box and inside it, left of the text.
+        const QColor outside = shown.pixelColor(box.left() - 4, box.center().y() + 1);
+        const QColor fill = shown.pixelColor(box.left() + 5, box.center().y() + 1);
+        const QColor edge = shown.pixelColor(box.left(), box.center().y() + 1);
+        EXPECT_TRUE(near(fill, ui::blend(outside, accent, 0.08), 3)) << fill.name().toStdString();
+        EXPECT_TRUE(near(edge, ui::blend(outside, accent, 0.3), 10)) << edge.name().toStdString();
+        onboarding().model().learnPointed();
+        QApplication::processEvents();
+        if (task != LearnTask::done)
+            nextTask();
+    }
+}
+
+TEST_F(LearnPage, ThePressedHintFadesInOverAFifthOfASecondAndOutAgain)
+{
+    quillon::testing::VirtualAnimationClock clock;
+    const auto hintReveal = [this]() -> ui::Reveal* {
+        const QList<ui::TintPanel*> boxes = widgetsIn<ui::TintPanel>(area());
+        if (boxes.size() != 1)
+            return nullptr;
+        for (QObject* child : boxes.first()->children())
+            if (auto* reveal = dynamic_cast<ui::Reveal*>(child))
+                return reveal;
+        return nullptr;
+    };
+    pressAndWiggle();
+    ui::Reveal* hint = hintReveal();
+    ASSERT_NE(hint, nullptr);
+    clock.play({{0, 0}, {100, 0.75}, {200, 1}, {250, 1}}, [&](const auto& frame) {
+        SCOPED_TRACE(frame.atMs);
+        EXPECT_NEAR(hint->amount(), frame.amount, 0.02);
+    });
+    onboarding().model().learnPointed();
+    QApplication::processEvents();
+    ASSERT_EQ(hintReveal(), hint) << "the hint leaves in place, not with a new content";
+    clock.step(std::chrono::milliseconds(100));
+    EXPECT_GT(hint->amount(), 0.05) << "going, not gone";
+    EXPECT_LT(hint->amount(), 0.95);
+    clock.step(std::chrono::milliseconds(150));
+    EXPECT_DOUBLE_EQ(hint->amount(), 0);
+}
+
+// The panel of the page that holds a text.
+ui::TintPanel* panelWith(QWidget& page, const QString& text)
+{
+    for (ui::TintPanel* panel : widgetsIn<ui::TintPanel>(&page))
+        for (QWidget* child : panel->findChildren<QWidget*>())
+            if (textOf(*child) == text)
+                return panel;
+    return nullptr;
+}
+
+// The click and select tips lead with their own symbol in the ink at 0.7, on the panel colour
+// with a line inside the card's edge.
+TEST_F(LearnPage, TheClickAndSelectTipsLeadWithTheirSymbolOnALinedCard)
+{
+    reduceMotion();
+    OnboardingView& view = *onboarding().view();
+    std::vector<QImage> symbols;
+    for (const auto& [task, key] :
+         {std::pair{LearnTask::click, "onb.learn.tipClick"}, {LearnTask::select, "onb.learn.tipSelect"}}) {
+        SCOPED_TRACE(key);
+        completeTasksUntil(task);
+        ui::TintPanel* card = panelWith(view, L(key));
+        ASSERT_NE(card, nullptr);
+        const QImage shown = view.grab().toImage().convertToFormat(QImage::Format_RGB32);
+        const QRect place(card->mapTo(&view, QPoint()), card->size());
+        const QColor panel = palette::kPanel.in(*card);
+        EXPECT_TRUE(near(shown.pixelColor(place.left() + place.width() / 2, place.top() + 3), panel, 2));
+        const QColor edge = shown.pixelColor(place.left(), place.center().y());
+        EXPECT_TRUE(near(edge, palette::kLine.in(*card), 4)) << edge.name().toStdString();
+        QWidget* frame = nullptr;
+        for (QWidget* child : card->findChildren<QWidget*>())
+            if (child->size() == QSize(56, 40))
+                frame = child;
+        ASSERT_NE(frame, nullptr) << "the symbol's frame";
+        EXPECT_EQ(frame->mapTo(card, QPoint()).x(), 10) << "leading, inside the padding";
+        const QRect framed(frame->mapTo(&view, QPoint()), frame->size());
+        const QColor symbolInk = ui::blend(panel, palette::kInk.in(*card), 0.7);
+        EXPECT_GT(pixelsNear(shown, framed, symbolInk, 72), 12) << "drawn in the ink at 0.7";
+        EXPECT_EQ(pixelsNear(shown, framed, palette::kInk.in(*card), 36), 0) << "not at full ink";
+        symbols.push_back(shown.copy(framed));
+    }
+    ASSERT_EQ(symbols.size(), 2u);
+    EXPECT_NE(symbols[0], symbols[1]) << "each task its own symbol";
+}
+
+// The no-hold callout: a line of the accent at 0.28 inside its edge, its second line in the ink
+// at 0.75.
+TEST_F(LearnPage, TheNoHoldCalloutHasItsAccentLineAndItsTextAtThreeQuarters)
+{
+    reduceMotion();
+    OnboardingView& view = *onboarding().view();
+    ui::TintPanel* callout = panelWith(view, L("onb.noHold.title"));
+    ASSERT_NE(callout, nullptr);
+    const QImage shown = view.grab().toImage().convertToFormat(QImage::Format_RGB32);
+    const QRect place(callout->mapTo(&view, QPoint()), callout->size());
+    const QColor accent = palette::kAccent.in(*callout);
+    const QColor outside = shown.pixelColor(place.left() - 3, place.center().y());
+    const QColor fill = ui::blend(outside, accent, 0.07);
+    EXPECT_TRUE(near(shown.pixelColor(place.center().x(), place.top() + 4), fill, 3));
+    const QColor edge = shown.pixelColor(place.left(), place.center().y());
+    EXPECT_TRUE(near(edge, ui::blend(outside, accent, 0.28), 8)) << edge.name().toStdString();
+    QWidget* sub = nullptr;
+    for (QWidget* child : callout->findChildren<QWidget*>())
+        if (textOf(*child) == L("onb.noHold.sub"))
+            sub = child;
+    ASSERT_NE(sub, nullptr);
+    const QRect text(sub->mapTo(&view, QPoint()), sub->size());
+    const QColor ink = palette::kInk.in(*callout);
+    const QColor threeQuarters = ui::blend(fill, ink, 0.75);
+    EXPECT_GT(pixelsNear(shown, text, threeQuarters, 42), 10);
+    EXPECT_EQ(pixelsNear(shown, text, ink, 30), 0) << "not at full ink";
+}
+
+// All three done: a 24-point green disc with a white check over the sample text.
+TEST_F(LearnPage, TheDoneTaskShowsItsBadge)
+{
+    reduceMotion();
+    completeTasksUntil(LearnTask::done);
+    QWidget* badge = nullptr;
+    for (QWidget* child : area()->findChildren<QWidget*>())
+        if (child->size() == QSize(24, 24) && child->isVisible())
+            badge = child;
+    ASSERT_NE(badge, nullptr);
+
+    const QRect place = placeInArea(*badge);
+    const QImage shown = areaImage();
+    const QColor green = palette::kGranted.in(*badge);
+    EXPECT_TRUE(near(shown.pixelColor(place.left() + 3, place.center().y()), green, 4));
+    EXPECT_GT(pixelsNear(shown, place.adjusted(6, 6, -6, -6), Qt::white, 90), 4) << "its check";
+    EXPECT_LT(place.bottom(), placeInArea(*onboarding().view()->learn()->sampleText()).top());
+}
+
+// The sample texts of the select and done tasks centre their lines.
+TEST_F(LearnPage, TheSampleTextsLinesAreCentred)
+{
+    reduceMotion();
+    for (const LearnTask task : {LearnTask::select, LearnTask::done}) {
+        SCOPED_TRACE(int(task));
+        completeTasksUntil(task);
+        QPlainTextEdit* sample = onboarding().view()->learn()->sampleText();
+        ASSERT_NE(sample, nullptr);
+        const QTextLayout* layout = sample->document()->firstBlock().layout();
+        ASSERT_GT(layout->lineCount(), 0);
+        const QRectF line = layout->lineAt(0).naturalTextRect();
+        const double width = sample->viewport()->width();
+        EXPECT_GT(line.left(), 8) << "not from the leading edge";
+        EXPECT_NEAR(line.left(), width - line.right(), 2);
+    }
 }
 
 TEST(LearnNote, ASelectionOfTenCharactersShowsWholeAndOneOfElevenIsShortened)

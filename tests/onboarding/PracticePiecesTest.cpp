@@ -54,7 +54,7 @@ TEST(ChatPieces, TheAvatarsOnlineDotAndTheSendButtonsDisc)
         else
             EXPECT_EQ(dot.left(), disc.left() - 1);
         const QImage drawn = avatar.grab().toImage();
-        EXPECT_TRUE(near(drawn.pixelColor(dot.center().toPoint()), palette::kGreen.in(avatar)));
+        EXPECT_TRUE(near(drawn.pixelColor(dot.center().toPoint()), palette::kGranted.in(avatar)));
         EXPECT_TRUE(near(drawn.pixelColor(int(dot.left()) + 4, int(dot.top())),
                          palette::kCard.in(avatar), 40))
             << "ringed in the card's colour";
@@ -70,6 +70,22 @@ TEST(ChatPieces, TheAvatarsOnlineDotAndTheSendButtonsDisc)
     }
 }
 
+// The avatar shows the chat name's first character as a reader sees it, in every script: a
+// consonant with its vowel sign, a letter beyond the basic plane.
+TEST(ChatPieces, TheAvatarsInitialIsTheNamesFirstCharacterInEveryScript)
+{
+    const struct
+    {
+        const char* name;
+        const char* initial;
+    } cases[] = {{"Maya", "M"},           {"माया", "मा"}, {"小雅", "小"},
+                 {"מאיה", "מ"},           {"𝒜lice", "𝒜"}, {"", ""}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(ChatAvatar(QString::fromUtf8(c.name)).initial(), QString::fromUtf8(c.initial));
+    }
+}
+
 // A task chip in each state: the ring drawn as a ring, a done task's green disc with its white
 // check, the current task's inked capsule, and the tasks to come at 0.55.
 TEST(TaskChip, EachStateHasItsRingCapsuleAndOpacity)
@@ -77,7 +93,7 @@ TEST(TaskChip, EachStateHasItsRingCapsuleAndOpacity)
     TaskChip chip(QStringLiteral("Point"));
     const QColor ink = palette::kInk.in(chip);
     const QColor card = palette::kCard.in(chip);
-    const QColor green = palette::kGreen.in(chip);
+    const QColor green = palette::kGranted.in(chip);
     const struct
     {
         TaskChip::State state;

@@ -402,6 +402,12 @@ IconView::IconView(Icon icon, double size, DynamicColor colour, IconLook look, Q
     setAttribute(Qt::WA_TranslucentBackground);
 }
 
+void IconView::setColour(DynamicColor colour)
+{
+    m_colour = colour;
+    update();
+}
+
 void IconView::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);

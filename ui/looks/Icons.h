@@ -102,6 +102,7 @@ public:
     // The colour is looked up when the icon paints, in the appearance it is drawn in.
     IconView(Icon icon, double size, DynamicColor colour, IconLook look = {},
              QWidget* parent = nullptr);
+    void setColour(DynamicColor colour);
 
 protected:
     void paintEvent(QPaintEvent* event) override;

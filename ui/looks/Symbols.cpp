@@ -2,6 +2,7 @@
 
 #include "ui/looks/SvgPath.h"
 
+#include <QLineF>
 #include <QPainter>
 
 #include <cmath>
@@ -36,6 +37,18 @@ QPainterPath raisedHand()
     return hand.simplified();
 }
 
+// The arrow pointer from its tip, and the short rays around the tip where it clicks.
+const char kClickArrow[] =
+    "M 8.4 8.4 L 8.4 17.4 L 10.6 15.2 L 12.2 18.6 L 13.9 17.8 L 12.3 14.4 L 15.4 14.4 Z";
+constexpr QLineF kClickRays[] = {{8.4, 5.6, 8.4, 2.6},
+                                 {6.4, 6.4, 4.3, 4.3},
+                                 {5.6, 8.4, 2.6, 8.4},
+                                 {10.6, 6.2, 12.7, 4.1},
+                                 {6.2, 10.6, 4.1, 12.7}};
+// A capital A and, beside it, the text pointer with its serifs.
+const char kLetterA[] = "M 2.8 16 L 7.4 4 L 12 16 M 4.5 11.8 L 10.3 11.8";
+const char kIBeam[] = "M 15.8 3.6 L 15.8 16.4 M 13.9 3.6 L 17.7 3.6 M 13.9 16.4 L 17.7 16.4";
+
 } // namespace
 
 Glyph glyph(Symbol symbol)
@@ -63,6 +76,17 @@ Glyph glyph(Symbol symbol)
         g.solid.addPolygon(QPolygonF({QPointF(11.6, 2.2), QPointF(4.4, 11.4), QPointF(9.4, 11.4),
                                       QPointF(8.4, 17.8), QPointF(15.6, 8.6), QPointF(10.6, 8.6),
                                       QPointF(11.6, 2.2)}));
+        break;
+    case Symbol::cursorArrowRays:
+        g.stroke.addPath(parseSvgPath(QString::fromLatin1(kClickArrow)));
+        for (const QLineF& ray : kClickRays) {
+            g.stroke.moveTo(ray.p1());
+            g.stroke.lineTo(ray.p2());
+        }
+        break;
+    case Symbol::characterCursorIBeam:
+        g.stroke.addPath(parseSvgPath(QString::fromLatin1(kLetterA)));
+        g.stroke.addPath(parseSvgPath(QString::fromLatin1(kIBeam)));
         break;
     case Symbol::sliders:
         for (const QPointF knob : {QPointF(7, 5.6), QPointF(13, 10), QPointF(9, 14.4)}) {

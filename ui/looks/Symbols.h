@@ -7,7 +7,16 @@
 
 namespace quillon::ui {
 
-enum class Symbol { waveform, raisedHand, raisedHandFilled, lockShield, sliders, boltFilled };
+enum class Symbol {
+    waveform,
+    raisedHand,
+    raisedHandFilled,
+    lockShield,
+    sliders,
+    boltFilled,
+    cursorArrowRays,
+    characterCursorIBeam
+};
 
 Glyph glyph(Symbol symbol);
 void drawSymbol(QPainter& painter, Symbol symbol, const QRectF& rect, const QColor& colour);

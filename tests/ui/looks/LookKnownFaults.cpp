@@ -33,6 +33,10 @@ const char* const kMixedRuns =
     "an English sentence around a Hebrew unit (the speed card's saved line in the mirrored "
     "English): its runs take the places its paragraph's direction gives them, so the two forms "
     "differ by a space's width; a real Hebrew sentence is one run";
+const char* const kAgentLine =
+    "the demo's action line mixes the mirrored English texts with the session writer's own marks "
+    "(the quote sign, the times, the path), which a right-to-left paragraph orders and wraps "
+    "otherwise than their mirror image";
 const char* const kBubble =
     "a wrapping label keeps a space's width free at its trailing edge right to left (Qt breaks a "
     "line as if its trailing space took no room): a bubble fitted to its text is that much wider "
@@ -59,6 +63,8 @@ constexpr KnownFault kKnownFaults[] = {
     {"onboarding-*", "", "(ink #4f74e3 on", "the onboarding blue is 4.3:1"},
     {"onboarding-*", "", "(ink #ee4136 on #f9ecea)",
      "the onboarding accent is 3.35:1 on its callout's tint"},
+    {"onboarding-learn*", "", "(ink #ee4136 on #faebe9)",
+     "the onboarding accent is 3.3:1 on the pressed hint's 8 % tint"},
     {"onboarding-*", "", "(ink #ee4136 on #f9e3df)",
      "the onboarding accent is 3.1:1 on the numbered steps' badge, its 12 % tint"},
     {"onboarding-*", "", "(ink #567fe9 on #ffffff)", kAvatarLetter},
@@ -98,6 +104,7 @@ constexpr KnownFault kKnownFaults[] = {
     {"onboarding-learn", "he-en", "a mark of quillon::onboarding::InkLabel",
      "the pointing practice's chips are painted from the left"},
     {"onboarding-dictate", "he-en", "onboarding::InkLabel is not mirrored", kBubble},
+    {"onboarding-learn*", "he-en", "\"> ", kAgentLine},
     {"onboarding-dictate", "he-en", "lines of text, not", kBubble},
     {"onboarding-dictate", "he-en", "a mark of quillon::ui::KeyTextLabel is not", kCaret},
 };

@@ -37,11 +37,12 @@ const QString kOnboardingPrefix = QStringLiteral("onboarding-");
 class OnboardingPage : public QWidget
 {
 public:
-    explicit OnboardingPage(onboarding::Step step)
+    explicit OnboardingPage(onboarding::Step step,
+                            const diagnostics::OnboardingPreviewRequest& request = {})
         : m_model({.defaultSpokenLanguages = [] { return QStringList{QStringLiteral("en")}; }})
     {
         onboarding::LivePicture::previewTime() = kFrozenTime;
-        diagnostics::prepareStep(m_model, step, {});
+        diagnostics::prepareStep(m_model, step, request);
         setFixedSize(onboarding::OnboardingView::kSize);
         auto* layout = new QVBoxLayout(this);
         layout->setContentsMargins(0, 0, 0, 0);
@@ -61,6 +62,22 @@ private:
     onboarding::OnboardingModel m_model;
     onboarding::OnboardingView* m_view = nullptr;
 };
+
+// The pointing practice on its later tasks: the click task with the hint that the button need not
+// be held, and all three done.
+struct PracticeState
+{
+    const char* name;
+    diagnostics::OnboardingPreviewRequest request;
+};
+const std::vector<PracticeState>& practiceStates()
+{
+    static const std::vector<PracticeState> states = {
+        {"learnClick", {.learnTask = QStringLiteral("click"), .learnPressed = true}},
+        {"learnDone", {.learnTask = QStringLiteral("done")}},
+    };
+    return states;
+}
 
 // The sidebar as a preview shows it, with the test build's keys tag.
 class SidebarWithKeysTag : public QWidget
@@ -141,6 +158,8 @@ QStringList lookSurfaces()
         names.append(name);
     for (const diagnostics::PreviewStep& step : diagnostics::previewSteps())
         names.append(kOnboardingPrefix + QString::fromLatin1(step.name));
+    for (const PracticeState& state : practiceStates())
+        names.append(kOnboardingPrefix + QString::fromLatin1(state.name));
     return names;
 }
 
@@ -161,6 +180,9 @@ std::unique_ptr<QWidget> makeSurface(const QString& name, ui::MainNav& nav)
     for (const diagnostics::PreviewStep& step : diagnostics::previewSteps())
         if (name == kOnboardingPrefix + QString::fromLatin1(step.name))
             return std::make_unique<OnboardingPage>(step.step);
+    for (const PracticeState& state : practiceStates())
+        if (name == kOnboardingPrefix + QString::fromLatin1(state.name))
+            return std::make_unique<OnboardingPage>(onboarding::Step::learn, state.request);
     return nullptr;
 }
 

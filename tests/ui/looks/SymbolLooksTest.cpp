@@ -65,8 +65,10 @@ int differing(const QImage& one, const QImage& other)
     return count;
 }
 
-constexpr Symbol kSymbols[] = {Symbol::waveform,   Symbol::raisedHand, Symbol::raisedHandFilled,
-                               Symbol::lockShield, Symbol::sliders,    Symbol::boltFilled};
+constexpr Symbol kSymbols[] = {Symbol::waveform,        Symbol::raisedHand,
+                               Symbol::raisedHandFilled, Symbol::lockShield,
+                               Symbol::sliders,         Symbol::boltFilled,
+                               Symbol::cursorArrowRays, Symbol::characterCursorIBeam};
 
 TEST(SymbolLooks, EachSymbolIsItsOwnDrawingUnlikeEveryIcon)
 {
