@@ -314,6 +314,8 @@ TEST(Probe, OutcomesSetTheServiceState)
 TEST(Probe, TheProgramBecomingActiveProbesAServiceMarkedDown)
 {
     test::AccountScene scene;
+    platform::sim::SimSessionEvents events;
+    platform::ScopedSessionEvents scopedEvents{events};
     scene.transport.reply(kMe, 404, "{}");
     Account& account = scene.account();
     account.startObservers();
