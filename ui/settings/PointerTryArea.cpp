@@ -9,6 +9,7 @@
 #include "services/L.h"
 #include "ui/looks/Fonts.h"
 #include "ui/looks/Icons.h"
+#include "ui/looks/Mirroring.h"
 #include "ui/looks/Motion.h"
 #include "ui/looks/Palette.h"
 
@@ -261,9 +262,13 @@ void PointerTryArea::paintEvent(QPaintEvent*)
     if (m_dots) {
         painter.setPen(Qt::NoPen);
         painter.setBrush(palette::kLine.in(*this));
+        // The grid starts at the leading edge, so right to left it is the mirror image.
+        const QRectF area(rect());
+        const QSizeF dot(kDotDiameter, kDotDiameter);
         for (int x = kDotOffset; x < width(); x += kDotSpacing)
             for (int y = kDotOffset; y < height(); y += kDotSpacing)
-                painter.drawEllipse(QPointF(x, y), kDotDiameter / 2, kDotDiameter / 2);
+                painter.drawEllipse(visualRect(
+                    *this, area, QRectF(QPointF(x - kDotDiameter / 2, y - kDotDiameter / 2), dot)));
     }
     if (!m_hovering && m_mode == Mode::settings)
         paintIdleHint(painter);
