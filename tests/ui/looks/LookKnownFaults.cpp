@@ -96,7 +96,8 @@ constexpr KnownFault kKnownFaults[] = {
     {"cards", "he-en", "of quillon::ui::ShareCardView",
      "a share card is an image of one fixed layout; its corner text is placed by hand"},
     {"cards", "he-en", "a mark of quillon::ui::SharePreview",
-     "the share preview places its controls' marks by hand from the left"},
+     "a share card's trail and its end dot are drawn the same in every language; where the dot "
+     "is cut by the card's edge, its box's middle lies over the preview"},
     {"onboarding-*", "he-en", "a mark of quillon::onboarding::WelcomeVisual", kLaserTrail},
     {"onboarding-languages", "he-en", "of quillon::onboarding::GlobeVisual",
      "the greetings circle the globe by their angle, the same in either direction"},
