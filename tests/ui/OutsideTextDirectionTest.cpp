@@ -1,11 +1,14 @@
-// Texts from elsewhere (a device's name, a recording's speech) inside the windows' Hebrew
-// sentences: each still reads in the order of its own letters.
+// Texts from elsewhere (a device's name, a recording's speech, a file's name) inside the windows'
+// Hebrew sentences: each still reads in the order of its own letters.
 #include "services/L.h"
 #include "tests/ui/InkCompare.h"
+#include "ui/dictionary/VocabImportSheet.h"
 #include "ui/feedback/FeedbackView.h"
 #include "ui/settings/MicrophonePicker.h"
 
+#include <QFile>
 #include <QLabel>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -48,6 +51,8 @@ TEST(OutsideTextDirection, ATermFromElsewhereKeepsItsOwnOrderInAHebrewSentence)
     LocalisationHooks tables;
     tables.folders = QStringList{QStringLiteral(QUILLON_SOURCE_RESOURCES "/i18n")};
     tables.preferredLanguages = QStringList{QStringLiteral("he")};
+    QTemporaryDir files;
+    ASSERT_TRUE(files.isValid());
     const Place places[] = {
         {"the microphone menu's default device",
          [](const QString& term) { return microphoneChoices({}, term, QString()).front().title; }},
@@ -55,6 +60,17 @@ TEST(OutsideTextDirection, ATermFromElsewhereKeepsItsOwnOrderInAHebrewSentence)
          [](const QString& term) {
              return FeedbackView::attachDetail(
                  support::NewestSession{QString(), std::chrono::system_clock::now(), term});
+         }},
+        {"the import sheet's file being read",
+         [&](const QString& term) {
+             const QString path = files.filePath(term);
+             QFile file(path);
+             EXPECT_TRUE(file.open(QIODevice::WriteOnly) && file.write("Kafka\n") > 0);
+             file.close();
+             VocabImportSheet sheet([](int) {}, std::nullopt, VocabImport::Env{files.path(), false},
+                                    vocab_import::Collaborators{});
+             sheet.importFile(path);
+             return sheet.message() ? sheet.message()->title : QString();
          }},
     };
     const char* const terms[] = {"C++", "Node.js!", "(beta) v2", "USB Audio (2)"};
