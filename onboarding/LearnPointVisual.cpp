@@ -7,6 +7,7 @@
 #include "pointing/PointerColor.h"
 #include "pointing/PointingTracker.h"
 #include "services/L.h"
+#include "services/SentenceValues.h"
 #include "ui/looks/Fonts.h"
 #include "ui/looks/Icons.h"
 #include "ui/looks/PaintTimeRole.h"
@@ -468,9 +469,10 @@ QString LearnPointVisual::selectionNote(const LearnSeen& seen)
         shortened = shortened.left(kNoteLength) + u'…';
     shortened.replace(u'\n', u' ');
     if (seen.kind == LearnSeen::Kind::select)
-        return L("main.ptr.trySelected", {shortened});
+        return L("main.ptr.trySelected", {shortened}, Values::isolated);
     return L("main.ptr.tryClickSelected",
-             {L(seen.count >= 3 ? "act.tripleClick" : "act.doubleClick"), shortened});
+             {L(seen.count >= 3 ? "act.tripleClick" : "act.doubleClick"), shortened},
+             Values::isolated);
 }
 
 void LearnPointVisual::showNote(const LearnSeen& seen)

@@ -6,6 +6,7 @@
 #include "onboarding/WiggleDemo.h"
 #include "services/FeatureSwitches.h"
 #include "services/L.h"
+#include "services/SentenceValues.h"
 #include "ui/components/Spinner.h"
 #include "ui/looks/AccessibleHeading.h"
 #include "ui/looks/KeyTextLabel.h"
@@ -53,7 +54,7 @@ void addMicrophonePage(QVBoxLayout& column, const OnboardingModel& model,
         addGranted(column);
         addMutedText(column, L("onb.mic.meter"), 13, 14);
         if (state.micName && !state.micName->isEmpty())
-            addMutedText(column, L("onb.mic.device", {*state.micName}), 12, 4);
+            addMutedText(column, L("onb.mic.device", {*state.micName}, Values::isolated), 12, 4);
         if (state.micIsBluetooth) {
             addNote(column, L("onb.mic.bluetooth"));
             onClick(addLink(column, L("onb.mic.soundSettings")), actions.openSoundSettings);
@@ -84,7 +85,8 @@ void addAccessibilityPage(QVBoxLayout& column, const OnboardingModel& model,
         addMutedText(column, L("onb.ax.hint"), 12, 12);
     }
     if (!needRestart.isEmpty())
-        addNote(column, L("onb.ax.restart", {needRestart.join(QStringLiteral(", "))}));
+        addNote(column,
+                L("onb.ax.restart", {isolatedEach(needRestart).join(QStringLiteral(", "))}));
     if (server == DisplayServer::wayland)
         addNote(column, L("onb.ax.wayland"));
 }
@@ -144,7 +146,7 @@ DictateTask addDictatePage(QVBoxLayout& column, const OnboardingModel& model,
     }
     // Another application that takes fn would keep the talk key from the practice.
     if (facts.fnTaker)
-        addNote(column, L("onb.fn.conflict", {*facts.fnTaker}));
+        addNote(column, L("onb.fn.conflict", {*facts.fnTaker}, Values::isolated));
     column.addWidget(new TalkKeyRow);
     return shown;
 }

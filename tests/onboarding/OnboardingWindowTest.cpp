@@ -23,21 +23,22 @@
 #include "platform/sim/SimAudioOutputs.h"
 #include "platform/sim/SimMicrophone.h"
 #include "services/L.h"
+#include "services/SentenceValues.h"
 #include "tests/account/AccountTestSupport.h"
 #include "tests/recording/AudioSignals.h"
 #include "tests/support/VirtualAnimationClock.h"
 #include "tests/ui/OwnChild.h"
 #include "tests/ui/ReducedMotion.h"
 #include "ui/components/ShortcutField.h"
+#include "ui/components/Spinner.h"
 #include "ui/looks/CheckCircle.h"
 #include "ui/looks/Fonts.h"
+#include "ui/looks/Icons.h"
 #include "ui/looks/KeyTextLabel.h"
+#include "ui/looks/Motion.h"
 #include "ui/looks/Reveal.h"
 #include "ui/looks/Symbols.h"
-#include "ui/looks/Motion.h"
 #include "ui/looks/TintPanel.h"
-#include "ui/looks/Icons.h"
-#include "ui/components/Spinner.h"
 #include "ui/resultcard/ResultCard.h"
 #include "ui/settings/PointerTryArea.h"
 #include "ui/settings/Prefs.h"
@@ -1365,7 +1366,7 @@ TEST_F(DictatePage, TheNoteNamesTheApplicationThatAlsoTakesTheFnKey)
     onboarding().neighbours.fnTaker = [&taker] { return taker; };
     onboarding().show();
     settleAndSweep();
-    const QString note = L("onb.fn.conflict", {QStringLiteral("Karabiner")});
+    const QString note = L("onb.fn.conflict", {QStringLiteral("Karabiner")}, Values::isolated);
     EXPECT_FALSE(shownTexts(*onboarding().window()).contains(note));
     taker = QStringLiteral("Karabiner");
     onboarding().model().announceChange();
@@ -2381,11 +2382,12 @@ TEST(LearnNote, ASelectionOfTenCharactersShowsWholeAndOneOfElevenIsShortened)
 {
     LocalisationHooks localisation;
     EXPECT_EQ(LearnPointVisual::selectionNote(LearnSeen::select("0123456789")),
-              L("main.ptr.trySelected", {"0123456789"}));
+              L("main.ptr.trySelected", {"0123456789"}, Values::isolated));
     EXPECT_EQ(LearnPointVisual::selectionNote(LearnSeen::select("0123456789A")),
-              L("main.ptr.trySelected", {"0123456789…"}));
-    EXPECT_EQ(LearnPointVisual::selectionNote(LearnSeen::clickSelect(3, "two\nlines")),
-              L("main.ptr.tryClickSelected", {L("act.tripleClick"), "two lines"}));
+              L("main.ptr.trySelected", {"0123456789…"}, Values::isolated));
+    EXPECT_EQ(
+        LearnPointVisual::selectionNote(LearnSeen::clickSelect(3, "two\nlines")),
+        L("main.ptr.tryClickSelected", {L("act.tripleClick"), "two lines"}, Values::isolated));
 }
 
 

@@ -12,6 +12,7 @@
 #include "platform/sim/SimInputEvents.h"
 #include "platform/sim/SimWorkspace.h"
 #include "services/L.h"
+#include "services/SentenceValues.h"
 #include "tests/services/ServicesTestSupport.h"
 #include "tests/support/EventLoopWaits.h"
 #include "tests/support/ScopedEnvironment.h"
@@ -307,11 +308,11 @@ TEST_F(HomePieces, TheHealthCardOffersToQuitWhatTakesTheTalkKey)
     fnTaken.fnTaker = QStringLiteral("Keymaster");
     {
         HealthCard card(fnTaken, {}, [] {});
-        const auto buttons = rowButtons(card, L("fn.taken", {"Keymaster"}));
+        const auto buttons = rowButtons(card, L("fn.taken", {"Keymaster"}, Values::isolated));
         ASSERT_TRUE(buttons) << "no Fn-taken row";
-        EXPECT_EQ(*buttons, QStringList{L("fn.quitApp", {"Keymaster"})});
+        EXPECT_EQ(*buttons, QStringList{L("fn.quitApp", {"Keymaster"}, Values::isolated)});
         for (QAbstractButton* button : card.findChildren<QAbstractButton*>())
-            if (button->text() == L("fn.quitApp", {"Keymaster"}))
+            if (button->text() == L("fn.quitApp", {"Keymaster"}, Values::isolated))
                 button->click();
         EXPECT_EQ(workspace.terminateRequests(), (std::vector<qint64>{71}));
     }
@@ -322,13 +323,13 @@ TEST_F(HomePieces, TheHealthCardOffersToQuitWhatTakesTheTalkKey)
     conflict.fnTaker = QStringLiteral("Keymaster");
     {
         HealthCard card(conflict, {}, [] {});
-        EXPECT_FALSE(rowButtons(card, L("fn.taken", {"Keymaster"})))
+        EXPECT_FALSE(rowButtons(card, L("fn.taken", {"Keymaster"}, Values::isolated)))
             << "a conflict of the talk key says it instead";
         const auto buttons = rowButtons(card, conflictMessage(shortcutConflicts(
                                                   conflict, input::shortcuts())));
         ASSERT_TRUE(buttons) << "no conflict row";
         ASSERT_FALSE(buttons->isEmpty());
-        EXPECT_EQ(buttons->front(), L("fn.quitApp", {"Wispr Flow"}));
+        EXPECT_EQ(buttons->front(), L("fn.quitApp", {"Wispr Flow"}, Values::isolated));
     }
     input::shortcuts().setCurrent(input::ShortcutKind::talk, talkBefore);
 }

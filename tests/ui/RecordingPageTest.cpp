@@ -11,6 +11,7 @@
 #include "platform/sim/SimMicrophone.h"
 #include "platform/sim/SimWorkspace.h"
 #include "services/L.h"
+#include "services/SentenceValues.h"
 #include "tests/services/ServicesTestSupport.h"
 #include "tests/support/EventLoopWaits.h"
 #include "tests/ui/ShortcutDesk.h"
@@ -106,7 +107,7 @@ TEST(RecordingNoticeRules, EachKeyShowsTheWarningsThatStandForIt)
              i.report.fnTaker = "Talker";
              i.fnTaker = taker;
          }),
-         {L("fn.taken", {"Talker"})},
+         {L("fn.taken", {"Talker"}, Values::isolated)},
          {},
          {},
          {},
@@ -193,7 +194,7 @@ TEST(RecordingNoticeRules, EachKeyShowsTheWarningsThatStandForIt)
 TEST(MicrophoneChoices, TheDefaultFirstThenEachDeviceAndAMissingChoiceKept)
 {
     using Device = input::MicDevices::Device;
-    const QString fallback = L("menu.micDefault", {"Built-in"});
+    const QString fallback = L("menu.micDefault", {"Built-in"}, Values::isolated);
     const struct
     {
         const char* name;

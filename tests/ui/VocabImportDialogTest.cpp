@@ -5,9 +5,11 @@
 #include "ui/dictionary/VocabImportDialog.h"
 
 #include "services/L.h"
+#include "services/SentenceValues.h"
 #include "tests/support/EventLoopWaits.h"
-#include "tests/vocabulary/import/FixtureHome.h"
+#include "tests/ui/InkCompare.h"
 #include "tests/ui/OwnChild.h"
+#include "tests/vocabulary/import/FixtureHome.h"
 #include "ui/components/Buttons.h"
 #include "ui/components/TextFields.h"
 #include "ui/dictionary/VocabImportRows.h"
@@ -162,7 +164,7 @@ TEST_F(VocabImportDialogTest, AFileChosenInTheFileDialogIsImportedWithinTheRoom)
         });
         QTest::mouseClick(buttonTitled<ChoiceRow>(*dialog, L("imp.file")), Qt::LeftButton);
         ASSERT_TRUE(waitForStep(*dialog, Step::preview));
-        EXPECT_EQ(dialog->model().previewTitle(), L("imp.from", {"terms.json"}));
+        EXPECT_EQ(dialog->model().previewTitle(), L("imp.from", {"terms.json"}, Values::isolated));
         EXPECT_EQ(shownCandidates(*dialog), (QStringList{"Kafka", "Zed", "Grafana"}));
         QTest::mouseClick(
             buttonTitled<InkButton>(*dialog, L("imp.importN", {int(c.imported.size())})),
@@ -398,55 +400,6 @@ TEST(ChoiceRowDirection, ItsTextsArrowAndSeparatorMirrorRightToLeft)
     }
 }
 
-// The part of the image that is not white, and where it lies.
-struct Ink
-{
-    QImage image;
-    QRect place;
-};
-
-Ink inkIn(const QImage& image)
-{
-    QRect place;
-    for (int y = 0; y < image.height(); ++y)
-        for (int x = 0; x < image.width(); ++x)
-            if (image.pixelColor(x, y) != QColor(Qt::white))
-                place |= QRect(x, y, 1, 1);
-    return {image.copy(place), place};
-}
-
-// The widget drawn on white, with its children.
-QImage drawnOnWhite(QWidget& widget)
-{
-    QImage image(widget.size(), QImage::Format_ARGB32_Premultiplied);
-    image.fill(Qt::white);
-    widget.render(&image, QPoint(), QRegion(), QWidget::DrawChildren);
-    return image;
-}
-
-// How much the ink of `other` differs from that of `drawn`, as a share of the latter's, at the
-// best of the placements a pixel apart (the smoothing of a glyph placed at another fraction of a
-// pixel): near 0 for the same letters in the same order.
-double inkApart(const QImage& drawn, const QImage& other)
-{
-    const auto inkAt = [](const QImage& image, int x, int y) {
-        return image.rect().contains(x, y) ? 255 - image.pixelColor(x, y).lightness() : 0;
-    };
-    double best = std::numeric_limits<double>::max();
-    for (int shift = -1; shift <= 1; ++shift) {
-        double ink = 0;
-        double apart = 0;
-        for (int y = 0; y < drawn.height(); ++y)
-            for (int x = 0; x < drawn.width(); ++x) {
-                ink += inkAt(drawn, x, y);
-                apart += std::abs(inkAt(drawn, x, y) - inkAt(other, x + shift, y));
-            }
-        best = std::min(best, apart / ink);
-    }
-    return best;
-}
-
-constexpr double kSameLetters = 0.4;
 const char* const kTermsOfMixedSigns[] = {"C++", "Node.js!", "(beta) v2"};
 
 // A term is another application's text: in a right-to-left interface it stands at the right but

@@ -6,6 +6,7 @@
 #include "core/VirtualTime.h"
 #include "platform/sim/SimForeignApplications.h"
 #include "services/L.h"
+#include "services/SentenceValues.h"
 #include "tests/vocabulary/import/FixtureHome.h"
 #include "vocabulary/import/MemoryVocabularyTarget.h"
 
@@ -233,14 +234,14 @@ TEST_F(VocabImportSheetTest, OpeningARowFollowsItsState)
     sheet->setState(RowState{Kind::failed, {}, "broken"}, App::aquaVoice);
     sheet->open(rowOf(*sheet, "aquaVoice"), UserTap::yes);
     ASSERT_EQ(sheet->step(), Step::message);
-    EXPECT_EQ(*sheet->message(), (Message{L("imp.failed.title", {"Aqua Voice"}),
+    EXPECT_EQ(*sheet->message(), (Message{L("imp.failed.title", {"Aqua Voice"}, Values::isolated),
                                           L("imp.failed.text"), "broken", true, std::nullopt}));
 
     sheet->backToSources();
     sheet->setState(RowState{Kind::notFound}, App::aquaVoice);
     sheet->open(rowOf(*sheet, "aquaVoice"), UserTap::yes);
-    EXPECT_EQ(sheet->message()->title, L("imp.notFound.title", {"Aqua Voice"}));
-    EXPECT_EQ(sheet->message()->text, L("imp.notFound.text", {"Aqua Voice"}));
+    EXPECT_EQ(sheet->message()->title, L("imp.notFound.title", {"Aqua Voice"}, Values::isolated));
+    EXPECT_EQ(sheet->message()->text, L("imp.notFound.text", {"Aqua Voice"}, Values::isolated));
 
     sheet->backToSources();
     sheet->open(rowOf(*sheet, "typeless"), UserTap::yes);
@@ -251,7 +252,7 @@ TEST_F(VocabImportSheetTest, OpeningARowFollowsItsState)
     sheet->backToSources();
     sheet->open(rowOf(*sheet, kTextReplacementsRow), UserTap::yes);
     EXPECT_EQ(sheet->step(), Step::preview);
-    EXPECT_EQ(sheet->previewTitle(), L("imp.from", {L("imp.textReplacements")}));
+    EXPECT_EQ(sheet->previewTitle(), L("imp.from", {L("imp.textReplacements")}, Values::isolated));
     EXPECT_EQ(termsOf(sheet->prepared()), QStringList{"On my way"});
     sheet->goBack();
     EXPECT_EQ(sheet->step(), Step::sources);
@@ -277,7 +278,7 @@ TEST_F(VocabImportSheetTest, TheAccessRescanReadsWithAccessAndReopensTheRowOnce)
     sheet->setState(RowState{Kind::noAccess}, App::superwhisper);
     sheet->open(row, UserTap::no);
     ASSERT_EQ(sheet->step(), Step::message);
-    EXPECT_EQ(sheet->message()->text, L("imp.noAccess.text", {"Superwhisper"}));
+    EXPECT_EQ(sheet->message()->text, L("imp.noAccess.text", {"Superwhisper"}, Values::isolated));
     EXPECT_EQ(sheet->rows().at(row).state.kind, Kind::noAccess);
 }
 
@@ -303,7 +304,7 @@ TEST_F(VocabImportSheetTest, EveryStartLeadsToItsStep)
          OpenApp{App::aquaVoice},
          {},
          Step::preview,
-         L("imp.from", {"Aqua Voice"}),
+         L("imp.from", {"Aqua Voice"}, Values::isolated),
          {"Kafka", "Zed"},
          Step::sources,
          {}},
@@ -319,7 +320,7 @@ TEST_F(VocabImportSheetTest, EveryStartLeadsToItsStep)
          ImportFile{file},
          {},
          Step::preview,
-         L("imp.from", {"words.txt"}),
+         L("imp.from", {"words.txt"}, Values::isolated),
          {"Terraform", "Grafana"},
          Step::sources,
          {}},
@@ -335,7 +336,7 @@ TEST_F(VocabImportSheetTest, EveryStartLeadsToItsStep)
          Guide{App::aquaVoice, "Figma\n12 words\nDictionary"},
          {},
          Step::preview,
-         L("imp.from", {"Aqua Voice"}),
+         L("imp.from", {"Aqua Voice"}, Values::isolated),
          {"Figma"},
          Step::guided,
          {}},
@@ -351,7 +352,7 @@ TEST_F(VocabImportSheetTest, EveryStartLeadsToItsStep)
          GuideRead{App::willowVoice, true},
          {Words{{"Kafka", "Zed"}, false, false}},
          Step::preview,
-         L("imp.from", {"Willow Voice"}),
+         L("imp.from", {"Willow Voice"}, Values::isolated),
          {"Kafka", "Zed"},
          Step::guided,
          {"Kafka", "Zed"}},
@@ -359,7 +360,7 @@ TEST_F(VocabImportSheetTest, EveryStartLeadsToItsStep)
          GuideRead{App::willowVoice, true},
          {WindowWordReader::Failure::notRunning},
          Step::preview,
-         L("imp.from", {"Willow Voice"}),
+         L("imp.from", {"Willow Voice"}, Values::isolated),
          {},
          Step::guided,
          {}},
@@ -367,7 +368,7 @@ TEST_F(VocabImportSheetTest, EveryStartLeadsToItsStep)
          OpenTextReplacements{},
          {},
          Step::preview,
-         L("imp.from", {L("imp.textReplacements")}),
+         L("imp.from", {L("imp.textReplacements")}, Values::isolated),
          {"On my way"},
          Step::sources,
          {}},
@@ -397,7 +398,7 @@ TEST_F(VocabImportSheetTest, AnOpenStartOpensItsRowWhateverStepShows)
     EXPECT_EQ(sheet->step(), Step::paste);
     m_time.runPending();
     EXPECT_EQ(sheet->step(), Step::preview);
-    EXPECT_EQ(sheet->previewTitle(), L("imp.from", {"Aqua Voice"}));
+    EXPECT_EQ(sheet->previewTitle(), L("imp.from", {"Aqua Voice"}, Values::isolated));
 }
 
 TEST_F(VocabImportSheetTest, TheStartArgumentGrammar)
@@ -544,7 +545,9 @@ TEST_F(VocabImportSheetTest, WindowReadsAccumulateWordsAndNoteEachRead)
         QStringList words;
     };
     const Read reads[] = {
-        {WindowWordReader::Failure::notRunning, L("imp.read.notRunning", {"Typeless"}), {}},
+        {WindowWordReader::Failure::notRunning,
+         L("imp.read.notRunning", {"Typeless"}, Values::isolated),
+         {}},
         {Words{{"Kafka", composed}, false, false}, L("imp.read.new", {2}), {"Kafka", composed}},
         // Canonically equivalent is the same word; case is not.
         {Words{{decomposed, "kafka"}, false, true},
@@ -552,7 +555,7 @@ TEST_F(VocabImportSheetTest, WindowReadsAccumulateWordsAndNoteEachRead)
          {"Kafka", composed, "kafka"}},
         {Words{{"Kafka"}, false, false}, L("imp.read.new", {0}), {"Kafka", composed, "kafka"}},
         {WindowWordReader::Failure::notOnPage,
-         L("imp.read.notOnPage", {"Typeless"}),
+         L("imp.read.notOnPage", {"Typeless"}, Values::isolated),
          {"Kafka", composed, "kafka"}},
         {WindowWordReader::Failure::noWindow, L("imp.read.failed"), {"Kafka", composed, "kafka"}},
         {WindowWordReader::Failure::unreadable, L("imp.read.failed"), {"Kafka", composed, "kafka"}},
@@ -699,7 +702,7 @@ TEST_F(VocabImportSheetTest, FileOutcomesLeadToThePreviewOrAMessage)
         auto sheet = makeSheet();
         sheet->importFile(path);
         ASSERT_EQ(sheet->step(), Step::message);
-        EXPECT_EQ(sheet->message()->title, L("imp.from", {c.file}));
+        EXPECT_EQ(sheet->message()->title, L("imp.from", {c.file}, Values::isolated));
         EXPECT_EQ(sheet->message()->text, L("imp.status.reading"));
         EXPECT_FALSE(sheet->message()->offerPaste);
         EXPECT_TRUE(sheet->message()->reading);

@@ -1,6 +1,7 @@
 #include "ui/dictionary/VocabImportPages.h"
 
 #include "services/L.h"
+#include "services/SentenceValues.h"
 #include "ui/components/AppIcon.h"
 #include "ui/components/Buttons.h"
 #include "ui/components/PageLayout.h"
@@ -551,27 +552,29 @@ public:
         , m_app(sheet.guidedApp().value_or(App::willowVoice))
     {
         const QString name = VocabImport::name(m_app);
-        setHeader(L("imp.from", {name}), L("imp.guide.sub", {name}));
+        setHeader(L("imp.from", {name}, Values::isolated),
+                  L("imp.guide.sub", {name}, Values::isolated));
         const bool installed = sheet.guidedInstalled();
         auto* column = new QVBoxLayout;
         column->setContentsMargins(kPagePadding, kPagePadding, kPagePadding, kPagePadding);
         column->setSpacing(12);
         QWidget* open = nullptr;
         if (installed) {
-            auto* button =
-                new SoftButton(L("imp.guide.openButton", {name}), SoftButton::Role::normal, this);
+            auto* button = new SoftButton(L("imp.guide.openButton", {name}, Values::isolated),
+                                          SoftButton::Role::normal, this);
             connect(button, &QAbstractButton::clicked, this, [this] { m_sheet.openApp(m_app); });
             open = button;
         }
-        column->addLayout(
-            step(1, installed ? L("imp.guide.open", {name}) : L("imp.guide.openElsewhere", {name}),
-                 open));
+        column->addLayout(step(1,
+                               installed ? L("imp.guide.open", {name}, Values::isolated)
+                                         : L("imp.guide.openElsewhere", {name}, Values::isolated),
+                               open));
         if (VocabImport::hasReadablePage(m_app)) {
             m_read = new InkButton(L("imp.read.button"), InkButton::Size::small, this);
             m_read->setDisabledOpacity(kReadDisabledOpacity);
             m_read->setAccessibleName(L("imp.read.button"));
             connect(m_read, &QAbstractButton::clicked, this, [this] { m_sheet.readWindow(m_app); });
-            column->addLayout(step(2, L("imp.read.step", {name}), m_read));
+            column->addLayout(step(2, L("imp.read.step", {name}, Values::isolated), m_read));
             column->addLayout(step(3, L("imp.read.tabs"), nullptr));
             auto* summary = new QVBoxLayout;
             setDirectedMargins(*summary, *this, {.leading = 30});

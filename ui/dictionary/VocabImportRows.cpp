@@ -1,7 +1,7 @@
 #include "ui/dictionary/VocabImportRows.h"
 
-#include "core/Text.h"
 #include "services/L.h"
+#include "services/SentenceValues.h"
 #include "ui/looks/Fonts.h"
 #include "ui/looks/Icons.h"
 #include "ui/looks/Mirroring.h"
@@ -217,7 +217,7 @@ CandidateRow::CandidateRow(const QString& term, const std::optional<QString>& or
         m_original->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
         keepRole(*m_original, QPalette::WindowText, palette::kInkSecondary);
         // The replaced term is another application's text, like the term above it.
-        const QString line = L("imp.replaces", {text::isolated(*original)});
+        const QString line = L("imp.replaces", {*original}, Values::isolated);
         m_original->setProperty("fullText", line);
         m_original->setText(line);
         texts->addWidget(m_original);

@@ -3,6 +3,7 @@
 #include "core/Executor.h"
 #include "platform/ForeignApplications.h"
 #include "services/L.h"
+#include "services/SentenceValues.h"
 #include "ui/settings/Prefs.h"
 #include "vocabulary/import/VocabImportApps.h"
 #include "vocabulary/import/VocabImportCountLines.h"
@@ -232,7 +233,8 @@ void VocabImportSheet::actOnInitial()
             int snippets = 0;
             const QList<VocabImport::Entry> entries = pastedEntries(true, &snippets);
             const QString name = VocabImport::name(guide->app);
-            showPreview(L("imp.from", {name}), entries, snippets, name, Step::guided);
+            showPreview(L("imp.from", {name}, Values::isolated), entries, snippets, name,
+                        Step::guided);
         }
     } else if (const auto* guideRead = std::get_if<GuideRead>(&*m_initial)) {
         const GuideRead start = *guideRead;
@@ -343,21 +345,22 @@ void VocabImportSheet::open(int rowIndex, UserTap tap)
     const SourceRow row = m_rows.at(rowIndex);
     switch (row.state.kind) {
     case Kind::ready:
-        showPreview(L("imp.from", {row.name}), row.state.scan.entries, row.state.scan.snippets,
+        showPreview(L("imp.from", {row.name}, Values::isolated), row.state.scan.entries,
+                    row.state.scan.snippets,
                     row.app ? std::optional(VocabImport::name(*row.app)) : std::nullopt,
                     Step::sources);
         return;
     case Kind::failed:
-        showMessage(Message{L("imp.failed.title", {row.name}), L("imp.failed.text"),
-                            row.state.failure, true, std::nullopt});
+        showMessage(Message{L("imp.failed.title", {row.name}, Values::isolated),
+                            L("imp.failed.text"), row.state.failure, true, std::nullopt});
         return;
     case Kind::loading:
         return;
     case Kind::noAccess:
         if (tap == UserTap::no) {
-            showMessage(Message{L("imp.failed.title", {row.name}),
-                                L("imp.noAccess.text", {row.name}), std::nullopt, true,
-                                std::nullopt});
+            showMessage(Message{L("imp.failed.title", {row.name}, Values::isolated),
+                                L("imp.noAccess.text", {row.name}, Values::isolated), std::nullopt,
+                                true, std::nullopt});
             return;
         }
         [[fallthrough]];
@@ -372,8 +375,9 @@ void VocabImportSheet::open(int rowIndex, UserTap tap)
             startGuide(*row.app);
         return;
     case Kind::notFound:
-        showMessage(Message{L("imp.notFound.title", {row.name}), L("imp.notFound.text", {row.name}),
-                            std::nullopt, true, std::nullopt});
+        showMessage(Message{L("imp.notFound.title", {row.name}, Values::isolated),
+                            L("imp.notFound.text", {row.name}, Values::isolated), std::nullopt,
+                            true, std::nullopt});
         return;
     }
 }
@@ -443,8 +447,8 @@ void VocabImportSheet::previewPasted()
 void VocabImportSheet::importFile(const QString& path)
 {
     const QUuid reading = QUuid::createUuid();
-    showMessage(Message{L("imp.from", {QFileInfo(path).fileName()}), L("imp.status.reading"),
-                        std::nullopt, false, reading});
+    showMessage(Message{L("imp.from", {QFileInfo(path).fileName()}, Values::isolated),
+                        L("imp.status.reading"), std::nullopt, false, reading});
     std::weak_ptr<int> alive = m_alive;
     pool().post([this, alive, path, reading] {
         FileOutcome outcome = fileOutcome(VocabImport::readFile(path));
@@ -462,8 +466,8 @@ void VocabImportSheet::applyFile(const FileOutcome& outcome, const QUuid& readin
         return;
     switch (outcome.kind) {
     case FileOutcome::Kind::scan:
-        showPreview(L("imp.from", {QFileInfo(path).fileName()}), outcome.scan.entries,
-                    outcome.scan.snippets, std::nullopt, Step::sources);
+        showPreview(L("imp.from", {QFileInfo(path).fileName()}, Values::isolated),
+                    outcome.scan.entries, outcome.scan.snippets, std::nullopt, Step::sources);
         return;
     case FileOutcome::Kind::failed:
         showMessage(Message{L("imp.fileFailed.title"), L("imp.fileFailed.text"), outcome.detail,
@@ -635,10 +639,10 @@ void VocabImportSheet::applyRead(const WindowWordReader::Outcome& outcome, App a
     if (const auto* failure = std::get_if<WindowWordReader::Failure>(&outcome)) {
         switch (*failure) {
         case WindowWordReader::Failure::notRunning:
-            m_readNote = L("imp.read.notRunning", {nameOf(app)});
+            m_readNote = L("imp.read.notRunning", {nameOf(app)}, Values::isolated);
             break;
         case WindowWordReader::Failure::notOnPage:
-            m_readNote = L("imp.read.notOnPage", {nameOf(app)});
+            m_readNote = L("imp.read.notOnPage", {nameOf(app)}, Values::isolated);
             break;
         case WindowWordReader::Failure::noWindow:
         case WindowWordReader::Failure::unreadable:
@@ -682,7 +686,7 @@ void VocabImportSheet::previewGuide(App app)
         entries.append(VocabImport::Entry{word, std::nullopt});
     entries.append(pasted);
     const QString name = nameOf(app);
-    showPreview(L("imp.from", {name}), entries, snippets, name, Step::guided);
+    showPreview(L("imp.from", {name}, Values::isolated), entries, snippets, name, Step::guided);
 }
 
 void VocabImportSheet::previewWindowWords(bool preview, App app)
@@ -693,7 +697,7 @@ void VocabImportSheet::previewWindowWords(bool preview, App app)
     for (const QString& word : std::as_const(m_windowWords))
         entries.append(VocabImport::Entry{word, std::nullopt});
     const QString name = nameOf(app);
-    showPreview(L("imp.from", {name}), entries, 0, name, Step::guided);
+    showPreview(L("imp.from", {name}, Values::isolated), entries, 0, name, Step::guided);
 }
 
 void VocabImportSheet::backToSources()

@@ -1,5 +1,6 @@
 #include "ui/feedback/FeedbackView.h"
 
+#include "core/Text.h"
 #include "services/L.h"
 #include "services/UILanguage.h"
 #include "ui/components/Buttons.h"
@@ -147,7 +148,8 @@ QString FeedbackView::attachDetail(const std::optional<support::NewestSession>& 
         return L(QStringLiteral("fb.noRecording"));
     QString when = dayTitle(latest->date) + QLatin1Char(' ') + formatTimeOfDay(latest->date);
     if (latest->preview)
-        when += QStringLiteral(" ") + kMiddleDot + QStringLiteral(" ") + *latest->preview;
+        when += QStringLiteral(" ") + kMiddleDot + QStringLiteral(" ") +
+                text::isolated(*latest->preview);
     return L(QStringLiteral("fb.attachWhich"), {when});
 }
 

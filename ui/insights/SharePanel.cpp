@@ -3,6 +3,7 @@
 #include "core/Clock.h"
 #include "core/Files.h"
 #include "services/L.h"
+#include "services/SentenceValues.h"
 #include "ui/components/Buttons.h"
 #include "ui/components/FileReveal.h"
 #include "ui/insights/ShareCard.h"
@@ -485,12 +486,13 @@ void SharePanel::more()
         return;
     const Result<QString> file = writeShareTempFile(card->png, currentClock().wallTime());
     if (!file) {
-        setNote(L(QStringLiteral("ins.share.moreFailed"), {file.error().message}));
+        setNote(
+            L(QStringLiteral("ins.share.moreFailed"), {file.error().message}, Values::isolated));
         return;
     }
     if (m_actions.reveal)
         m_actions.reveal(*file);
-    setNote(L(QStringLiteral("ins.share.moreSaved"), {*file}));
+    setNote(L(QStringLiteral("ins.share.moreSaved"), {*file}, Values::isolated));
 }
 
 void SharePanel::paintEvent(QPaintEvent*)

@@ -7,6 +7,7 @@
 #include "platform/Defaults.h"
 #include "platform/Workspace.h"
 #include "services/L.h"
+#include "services/SentenceValues.h"
 #include "ui/components/Buttons.h"
 #include "ui/looks/BrandDot.h"
 #include "ui/looks/CardShape.h"
@@ -208,12 +209,13 @@ HealthCard::HealthCard(const input::HealthReport& report, const HealthFixes& fix
     platform::Workspace& workspace = platform::workspace();
     // A polite request; whether it quits is the application's affair.
     auto quitButton = [&workspace](const platform::RunningApplication& app, const QString& name) {
-        return textButton(L(QStringLiteral("fn.quitApp"), {name}),
+        return textButton(L(QStringLiteral("fn.quitApp"), {name}, Values::isolated),
                           [&workspace, pid = app.pid] { workspace.requestTerminate(pid); });
     };
     if (const auto taker = fnTakenBy(report, shortcuts, workspace))
-        layout->addWidget(healthRow(L(QStringLiteral("fn.taken"), {*report.fnTaker}),
-                                    {quitButton(*taker, *report.fnTaker)}, this));
+        layout->addWidget(
+            healthRow(L(QStringLiteral("fn.taken"), {*report.fnTaker}, Values::isolated),
+                      {quitButton(*taker, *report.fnTaker)}, this));
     const std::vector<ShortcutConflict> conflicts = shortcutConflicts(report, shortcuts);
     const QString key = conflictKey(conflicts);
     auto settings = platform::settings();

@@ -4,6 +4,7 @@
 #include "platform/Workspace.h"
 #include "services/CloudGate.h"
 #include "services/L.h"
+#include "services/SentenceValues.h"
 #include "text/DirectPolish.h"
 #include "text/PolishChecks.h"
 #include "ui/components/AppIcon.h"
@@ -238,7 +239,7 @@ QWidget* StylePage::usedInLine()
             names.append(app.displayName);
         }
         row->addLayout(icons);
-        text = L(QStringLiteral("tone.usedIn"), {joinList(names)});
+        text = L(QStringLiteral("tone.usedIn"), {joinList(isolatedEach(names))});
     } else {
         // The default browser's icon joins the line once the desktop has named it.
         auto* browser = new QHBoxLayout;
@@ -250,7 +251,7 @@ QWidget* StylePage::usedInLine()
                     browser->addWidget(new AppIcon(*bundleId, kIconSize));
             });
         text = L(QStringLiteral("tone.usedIn.web"),
-                 {joinList(ToneCategory::workChatApps(m_category))});
+                 {joinList(isolatedEach(ToneCategory::workChatApps(m_category)))});
     }
     m_usedIn = new PaletteText(text, style);
     row->addWidget(m_usedIn);

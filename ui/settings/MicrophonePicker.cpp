@@ -3,6 +3,7 @@
 #include "core/BuiltOnUse.h"
 #include "platform/Defaults.h"
 #include "services/L.h"
+#include "services/SentenceValues.h"
 #include "ui/settings/Prefs.h"
 #include "ui/settings/SettingsHelpers.h"
 
@@ -27,8 +28,9 @@ QString storedMicrophone()
 std::vector<Choice> microphoneChoices(const std::vector<input::MicDevices::Device>& devices,
                                       const QString& defaultName, const QString& stored)
 {
-    std::vector<Choice> choices{{L(QStringLiteral("menu.micDefault"), {defaultName}), QString(),
-                                 /*dividerAfter=*/!devices.empty()}};
+    std::vector<Choice> choices{
+        {L(QStringLiteral("menu.micDefault"), {defaultName}, Values::isolated), QString(),
+         /*dividerAfter=*/!devices.empty()}};
     for (const input::MicDevices::Device& device : devices)
         choices.push_back({device.name, device.id});
     const bool listed =

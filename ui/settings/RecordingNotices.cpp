@@ -2,6 +2,7 @@
 
 #include "input/ShortcutTakers.h"
 #include "services/L.h"
+#include "services/SentenceValues.h"
 
 namespace quillon::ui {
 
@@ -24,7 +25,8 @@ std::optional<RecordingNotice> talkConflict(const RecordingNoticeInputs& inputs)
         return RecordingNotice{*report.talkConflict, canQuit ? inputs.talkTaker : std::nullopt};
     }
     if (inputs.talkKeyIsFn && report.fnTaker && inputs.fnTaker)
-        return RecordingNotice{L(QStringLiteral("fn.taken"), {*report.fnTaker}), inputs.fnTaker};
+        return RecordingNotice{L(QStringLiteral("fn.taken"), {*report.fnTaker}, Values::isolated),
+                               inputs.fnTaker};
     return std::nullopt;
 }
 

@@ -7,6 +7,7 @@
 #include "platform/Defaults.h"
 #include "recording/AudioDucker.h"
 #include "services/L.h"
+#include "services/SentenceValues.h"
 #include "ui/components/Buttons.h"
 #include "ui/components/PageLayout.h"
 #include "ui/components/ShortcutField.h"
@@ -49,7 +50,8 @@ void fillNotices(QVBoxLayout& box, const std::vector<RecordingNotice>& notices,
         std::optional<QString> button;
         std::function<void()> action;
         if (notice.quit) {
-            button = L(QStringLiteral("fn.quitApp"), {notice.quit->localizedName});
+            button =
+                L(QStringLiteral("fn.quitApp"), {notice.quit->localizedName}, Values::isolated);
             // A polite request; whether it quits is the application's affair.
             action = [&workspace, pid = notice.quit->pid] { workspace.requestTerminate(pid); };
         } else if (notice.fix == RecordingNotice::Fix::accessibility &&

@@ -19,6 +19,7 @@
 #include "platform/linux/QtLocalKeyEvents.h"
 #include "services/L.h"
 #include "services/Notifications.h"
+#include "services/SentenceValues.h"
 #include "tests/support/EventLoopWaits.h"
 #include "ui/components/AppIcon.h"
 #include "ui/components/Buttons.h"
@@ -484,7 +485,8 @@ TEST_F(SettingsPagesDesktop, TheWebLineShowsTheDefaultBrowsersIcon)
     settle();
     ASSERT_TRUE(page->usedIn());
     EXPECT_EQ(page->usedIn()->text(),
-              L("tone.usedIn.web", {joinList(ToneCategory::workChatApps(ToneCategory::work))}));
+              L("tone.usedIn.web",
+                {joinList(isolatedEach(ToneCategory::workChatApps(ToneCategory::work)))}));
     QWidget* line = page->usedIn()->parentWidget();
     const auto icon = [line]() -> AppIcon* {
         for (QWidget* child : line->findChildren<QWidget*>())

@@ -11,6 +11,7 @@
 
 #include "platform/DesktopConnection.h"
 #include "services/L.h"
+#include "services/SentenceValues.h"
 #include "tests/support/EventLoopWaits.h"
 #include "tests/support/ScopedEnvironment.h"
 #include "tests/support/UserEnvironment.h"
@@ -240,7 +241,8 @@ protected:
     // Clicks the guided page's Open button through the X server.
     bool clickOpen(VocabImportDialog& dialog)
     {
-        auto* button = shownButton<SoftButton>(dialog, L("imp.guide.openButton", {"Willow Voice"}));
+        auto* button = shownButton<SoftButton>(
+            dialog, L("imp.guide.openButton", {"Willow Voice"}, Values::isolated));
         return button && clickOn(*button);
     }
 };
@@ -391,7 +393,7 @@ TEST_F(VocabImportSheetDesktopTest, AFileChosenInTheFileDialogReachesThePreviewA
         return dialog->model().step() == Step::preview;
     })) << "the file dialog did not lead to the preview";
     EXPECT_TRUE(typed);
-    EXPECT_EQ(dialog->model().previewTitle(), L("imp.from", {"terms.txt"}));
+    EXPECT_EQ(dialog->model().previewTitle(), L("imp.from", {"terms.txt"}, Values::isolated));
     ASSERT_TRUE(click<CandidateRow>(*dialog, "Jaeger",
                                     [&] { return dialog->model().selected().size() == 2; }));
     ASSERT_TRUE(

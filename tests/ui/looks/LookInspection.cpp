@@ -217,7 +217,7 @@ std::vector<Finding> textFindings(const QWidget& window, const LookRender& rende
     for (std::size_t index = 0; index < render.texts.size(); ++index) {
         const PaintedText& text = render.texts[index];
         const QRectF shown = text.rect & text.clip;
-        if (text.text.trimmed().isEmpty() || shown.isEmpty())
+        if (text.isBlank() || shown.isEmpty())
             continue;
         const QRect where = text.rect.toAlignedRect();
         if (text.rect.left() < text.clip.left() - kCutTolerance ||

@@ -196,7 +196,7 @@ WindowGeometry geometryOf(const QWidget& window, const LookRender& render)
     // The runs of one line share its baseline and its clip, whatever their order.
     std::map<std::array<int, 5>, std::size_t> lineAt;
     for (const PaintedText& run : render.texts) {
-        if (run.text.trimmed().isEmpty() || (run.rect & run.clip).isEmpty())
+        if (run.isBlank() || (run.rect & run.clip).isEmpty())
             continue;
         const QRect clip = run.clip.toAlignedRect();
         const std::array<int, 5> key{qRound(run.baseline), clip.x(), clip.y(), clip.width(),

@@ -10,6 +10,7 @@
 #include <QRectF>
 #include <QString>
 
+#include <algorithm>
 #include <memory>
 #include <vector>
 
@@ -29,6 +30,15 @@ struct PaintedText
     double opacity = 1;
     double pixelSize = 0;
     bool bold = false;
+
+    // Whether the run leaves no ink: spaces and invisible marks only, such as the end of an
+    // isolated name that bidirectional reordering paints as a run of its own.
+    bool isBlank() const
+    {
+        return std::all_of(text.cbegin(), text.cend(), [](QChar c) {
+            return c.isSpace() || c.category() == QChar::Other_Format;
+        });
+    }
 };
 
 // A shape, line or image, by the box it was drawn in, its pen left out.
