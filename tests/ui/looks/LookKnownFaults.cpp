@@ -91,8 +91,6 @@ constexpr KnownFault kKnownFaults[] = {
      "the sidebar's backdrop is painted by the window behind it, in another order"},
     {"insights", "he-en", "PaletteText is not mirrored: at x 702 to 788 in its QWidget",
      kMixedRuns},
-    {"pointer", "he-en", "a mark of quillon::ui::PointerTryArea", kPicture},
-    {"onboarding-learn", "he-en", "a mark of quillon::ui::PointerTryArea", kPicture},
     {"onboarding-*", "he-en", "a mark of quillon::onboarding::WiggleDemo", kPointer},
     {"cards", "he-en", "of quillon::ui::ShareCardView",
      "a share card is an image of one fixed layout; its corner text is placed by hand"},
