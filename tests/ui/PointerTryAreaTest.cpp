@@ -171,13 +171,9 @@ TEST_F(TryAreaLook, TheIdleHintStandsUnderThePointerIcon)
     EXPECT_NEAR(iconTop + (hint->rect.bottom() - iconTop) / 2, 95, 3) << "the stack is centred";
 }
 
-TEST_F(TryAreaLook, TheBadgeDotCarriesAWhiteCheck)
+// The badge's dot: the laser-coloured pixels of the band at the top.
+QRect badgeDot(const QImage& image)
 {
-    PointerTryArea area(L("main.ptr.tryHint"), 190, PointerTryArea::Mode::settings);
-    area.resize(350, 190);
-    area.setNote(PointerTryModel::Note{QStringLiteral("Noted"), PointerTryArea::frameNow()});
-    const QImage image = area.grab().toImage();
-    // The dot: the laser-red pixels of the badge's band at the top.
     const QColor laser = PointerColor::current().color();
     QRect dot;
     for (int y = 12; y < 40; ++y)
@@ -188,6 +184,16 @@ TEST_F(TryAreaLook, TheBadgeDotCarriesAWhiteCheck)
                 30)
                 dot |= QRect(x, y, 1, 1);
         }
+    return dot;
+}
+
+TEST_F(TryAreaLook, TheBadgeDotCarriesAWhiteCheck)
+{
+    PointerTryArea area(L("main.ptr.tryHint"), 190, PointerTryArea::Mode::settings);
+    area.resize(350, 190);
+    area.setNote(PointerTryModel::Note{QStringLiteral("Noted"), PointerTryArea::frameNow()});
+    const QImage image = area.grab().toImage();
+    const QRect dot = badgeDot(image);
     ASSERT_FALSE(dot.isEmpty()) << "no badge";
     EXPECT_NEAR(dot.width(), 16, 2);
     // White inside the dot itself, not in the card's corners of its box.
@@ -199,6 +205,36 @@ TEST_F(TryAreaLook, TheBadgeDotCarriesAWhiteCheck)
             if (std::hypot(x + 0.5 - centre.x(), y + 0.5 - centre.y()) < inside)
                 white += qGray(image.pixel(x, y)) > 235 ? 1 : 0;
     EXPECT_GT(white, 6) << "no check mark on the dot";
+}
+
+TEST_F(TryAreaLook, TheBadgeStandsInTheTopTrailingCornerItsDotFirst)
+{
+    // Its capsule 12 from the corner, the text 10 inside the capsule's trailing end.
+    constexpr double kTextEnd = 12 + 10;
+    const struct
+    {
+        const char* name;
+        Qt::LayoutDirection direction;
+    } cases[] = {{"left to right", Qt::LeftToRight}, {"right to left", Qt::RightToLeft}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        PointerTryArea area(L("main.ptr.tryHint"), 190, PointerTryArea::Mode::settings);
+        area.setLayoutDirection(c.direction);
+        area.resize(350, 190);
+        area.setNote(PointerTryModel::Note{QStringLiteral("Noted"), PointerTryArea::frameNow()});
+        const auto texts = drawnTexts(area);
+        const test::PaintedText* text = drawn(texts, QStringLiteral("Noted"));
+        ASSERT_TRUE(text) << "no badge text";
+        const QRect dot = badgeDot(area.grab().toImage());
+        ASSERT_FALSE(dot.isEmpty()) << "no badge dot";
+        if (c.direction == Qt::LeftToRight) {
+            EXPECT_NEAR(text->rect.right(), 350 - kTextEnd, 2);
+            EXPECT_LT(dot.right(), text->rect.left()) << "the text before the dot";
+        } else {
+            EXPECT_NEAR(text->rect.left(), kTextEnd, 2);
+            EXPECT_GT(dot.left(), text->rect.right()) << "the text before the dot";
+        }
+    }
 }
 
 TEST_F(TryAreaLook, APressShowsThePressedHintAtTheBottomForTwoAndAHalfSeconds)

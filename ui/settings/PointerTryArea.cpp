@@ -21,6 +21,8 @@
 #include <QStyleHints>
 #include <QVBoxLayout>
 
+#include <cmath>
+
 namespace quillon::ui {
 
 namespace {
@@ -34,6 +36,7 @@ constexpr double kIdleIconSize = 24;
 constexpr double kIdleSpacing = 6;
 constexpr double kIdleTextSize = 13;
 constexpr int kIdlePadding = 24;
+constexpr int kIdleHintFlags = Qt::AlignHCenter | Qt::AlignTop | Qt::TextWordWrap;
 constexpr int kOverlayInset = 12; // the badge, the pressed hint and the counter from the edges
 constexpr int kBadgeTextWidth = 220;
 constexpr double kBadgeTextSize = 12.5;
@@ -73,6 +76,13 @@ PointerTryArea::PointerTryArea(const QString& hint, int height, Mode mode, QWidg
     setMouseTracking(true);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
+    // Only the settings form has the idle hint. Its icon is a view of its own: a symbol keeps
+    // its strokes in either direction.
+    if (mode == Mode::settings) {
+        m_idleIcon = new IconView(Icon::pointer, kIdleIconSize, palette::kInkTertiary, {}, this);
+        m_idleIcon->setAttribute(Qt::WA_TransparentForMouseEvents);
+        placeIdleHint();
+    }
 }
 
 PointerTryArea::~PointerTryArea()
@@ -156,6 +166,7 @@ void PointerTryArea::hideEvent(QHideEvent* event)
     removeHold();
     m_ticker.reset();
     m_hovering = false;
+    placeIdleHint();
     m_model.reset();
     QWidget::hideEvent(event);
 }
@@ -190,11 +201,13 @@ void PointerTryArea::pointerAt(QPoint global)
         m_model.hover(mapFromGlobal(global));
         if (!m_hovering) {
             m_hovering = true;
+            placeIdleHint();
             m_ticker = FrameTicker::make(screen(), [this] { frame(); });
         }
     } else if (m_hovering) {
         // The pointer left: the frames stop, the trail goes.
         m_hovering = false;
+        placeIdleHint();
         m_ticker.reset();
         m_model.reset();
         update();
@@ -259,19 +272,11 @@ void PointerTryArea::paintEvent(QPaintEvent*)
     shape.addRoundedRect(QRectF(rect()), kCornerRadius, kCornerRadius);
     painter.setClipPath(shape);
     painter.fillPath(shape, palette::kCanvas.in(*this));
-    if (m_dots) {
-        painter.setPen(Qt::NoPen);
-        painter.setBrush(palette::kLine.in(*this));
-        // The grid starts at the leading edge, so right to left it is the mirror image.
-        const QRectF area(rect());
-        const QSizeF dot(kDotDiameter, kDotDiameter);
-        for (int x = kDotOffset; x < width(); x += kDotSpacing)
-            for (int y = kDotOffset; y < height(); y += kDotSpacing)
-                painter.drawEllipse(visualRect(
-                    *this, area, QRectF(QPointF(x - kDotDiameter / 2, y - kDotDiameter / 2), dot)));
-    }
+    if (m_dots)
+        paintDots(painter);
     if (!m_hovering && m_mode == Mode::settings)
         paintIdleHint(painter);
+    // The rings and the trail are where the pointer is, in either direction.
     const double now = frameNow();
     const QColor laser = PointerColor::current().color();
     for (const PointerTryModel::Click& click : m_model.clicks()) {
@@ -303,23 +308,51 @@ void PointerTryArea::paintEvent(QPaintEvent*)
                             kCornerRadius);
 }
 
-// The pointer icon over the hint, the two centred together.
+// The grid starts at the top leading corner.
+void PointerTryArea::paintDots(QPainter& painter)
+{
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(palette::kLine.in(*this));
+    const QRectF area(rect());
+    constexpr double kRadius = kDotDiameter / 2;
+    for (int x = kDotOffset; x < width(); x += kDotSpacing)
+        for (int y = kDotOffset; y < height(); y += kDotSpacing)
+            painter.drawEllipse(visualRect(
+                *this, area, QRectF(x - kRadius, y - kRadius, kDotDiameter, kDotDiameter)));
+}
+
+void PointerTryArea::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    placeIdleHint();
+}
+
+// The hint's box under the pointer icon, the two centred together.
+QRectF PointerTryArea::idleHintText() const
+{
+    const QRectF room = QRectF(rect()).adjusted(kIdlePadding, 0, -kIdlePadding, 0);
+    const QRectF text =
+        QFontMetricsF(systemFont(kIdleTextSize)).boundingRect(room, kIdleHintFlags, m_hint);
+    const double top = (height() - (kIdleIconSize + kIdleSpacing + text.height())) / 2;
+    return {room.left(), top + kIdleIconSize + kIdleSpacing, room.width(), text.height()};
+}
+
+void PointerTryArea::placeIdleHint()
+{
+    if (!m_idleIcon)
+        return;
+    const QRectF text = idleHintText();
+    m_idleIcon->move(int(std::lround((width() - kIdleIconSize) / 2)),
+                     int(std::lround(text.top() - kIdleSpacing - kIdleIconSize)));
+    m_idleIcon->setVisible(!m_hovering);
+}
+
 void PointerTryArea::paintIdleHint(QPainter& painter)
 {
-    const QFont font = systemFont(kIdleTextSize);
-    const QRectF room = QRectF(rect()).adjusted(kIdlePadding, 0, -kIdlePadding, 0);
-    const QRectF text = QFontMetricsF(font).boundingRect(
-        room, Qt::AlignHCenter | Qt::AlignTop | Qt::TextWordWrap, m_hint);
-    const double stack = kIdleIconSize + kIdleSpacing + text.height();
-    const double top = (height() - stack) / 2;
-    drawIcon(painter, Icon::pointer,
-             QRectF((width() - kIdleIconSize) / 2, top, kIdleIconSize, kIdleIconSize),
-             palette::kInkTertiary.in(*this), {}, appearanceOf(*this));
-    painter.setFont(font);
+    painter.setFont(systemFont(kIdleTextSize));
     painter.setPen(palette::kInkSecondary.in(*this));
-    painter.drawText(QRectF(room.left(), top + kIdleIconSize + kIdleSpacing, room.width(),
-                            text.height()),
-                     Qt::AlignHCenter | Qt::AlignTop | Qt::TextWordWrap, m_hint);
+    paintInDirectionOf(painter, *this);
+    painter.drawText(idleHintText(), kIdleHintFlags, m_hint);
 }
 
 // Top trailing: a white check on a dot of the laser colour, then what was recognised.
@@ -341,11 +374,15 @@ void PointerTryArea::paintBadge(QPainter& painter, const QColor& laser)
         m_badgeText, Qt::ElideMiddle,
         std::min(kBadgeTextWidth, int(width() - 2 * kOverlayInset - chrome)));
     const double textWidth = painter.fontMetrics().horizontalAdvance(text);
+    // Measured from the leading edge, then placed where the direction shows it.
+    const QRectF area(rect());
     const QRectF capsule(width() - kOverlayInset - textWidth - chrome, kOverlayInset,
                          textWidth + chrome, kBadgeHeight);
-    paintCapsule(painter, capsule, *this);
-    const QRectF dot(capsule.left() + kBadgePadding, capsule.center().y() - kBadgeDot / 2,
-                     kBadgeDot, kBadgeDot);
+    paintCapsule(painter, visualRect(*this, area, capsule), *this);
+    const QRectF dot =
+        visualRect(*this, area,
+                   QRectF(capsule.left() + kBadgePadding, capsule.center().y() - kBadgeDot / 2,
+                          kBadgeDot, kBadgeDot));
     painter.setPen(Qt::NoPen);
     painter.setBrush(laser);
     painter.drawEllipse(dot);
@@ -354,9 +391,11 @@ void PointerTryArea::paintBadge(QPainter& painter, const QColor& laser)
     drawIcon(painter, Icon::check, check, Qt::white, {.weight = kBadgeCheckWeight},
              appearanceOf(*this));
     painter.setPen(palette::kInk.in(*this));
-    painter.drawText(QRectF(dot.right() + kBadgeSpacing, capsule.top(), textWidth,
-                            capsule.height()),
-                     Qt::AlignVCenter | Qt::AlignLeft, text);
+    paintInDirectionOf(painter, *this);
+    painter.drawText(visualRect(*this, area,
+                                QRectF(capsule.left() + kBadgePadding + kBadgeDot + kBadgeSpacing,
+                                       capsule.top(), textWidth, capsule.height())),
+                     Qt::AlignVCenter | visualAlignment(*this, Qt::AlignLeading), text);
     painter.restore();
 }
 
@@ -381,9 +420,10 @@ void PointerTryArea::paintPressedHint(QPainter& painter)
                          capsuleSize);
     paintCapsule(painter, capsule, *this);
     painter.setPen(palette::kInk.in(*this));
-    painter.drawText(capsule.adjusted(kPressedPaddingX, kPressedPaddingY, -kPressedPaddingX,
-                                      -kPressedPaddingY),
-                     Qt::AlignHCenter | Qt::AlignTop | Qt::TextWordWrap, text);
+    paintInDirectionOf(painter, *this);
+    painter.drawText(
+        capsule.adjusted(kPressedPaddingX, kPressedPaddingY, -kPressedPaddingX, -kPressedPaddingY),
+        Qt::AlignHCenter | Qt::AlignTop | Qt::TextWordWrap, text);
     painter.restore();
 }
 
@@ -397,11 +437,11 @@ void PointerTryArea::paintCounter(QPainter& painter, double now)
     painter.setPen(palette::kInkSecondary.in(*this));
     const QFontMetricsF metrics(font);
     const QString text = L(QStringLiteral("main.ptr.tryCount"), {m_model.count()});
-    painter.drawText(QPointF(layoutDirection() == Qt::RightToLeft
-                                 ? width() - kOverlayInset - metrics.horizontalAdvance(text)
-                                 : kOverlayInset,
-                             height() - kOverlayInset - metrics.descent()),
-                     text);
+    const QRectF box(kOverlayInset, height() - kOverlayInset - metrics.height(),
+                     metrics.horizontalAdvance(text), metrics.height());
+    paintInDirectionOf(painter, *this);
+    painter.drawText(visualRect(*this, QRectF(rect()), box),
+                     Qt::AlignBottom | visualAlignment(*this, Qt::AlignLeading), text);
 }
 
 } // namespace quillon::ui

@@ -25,6 +25,7 @@ class FrameTicker;
 namespace quillon::ui {
 
 class Fade;
+class IconView;
 
 class PointerTryArea : public QWidget
 {
@@ -52,6 +53,7 @@ protected:
     void paintEvent(QPaintEvent* event) override;
     void showEvent(QShowEvent* event) override;
     void hideEvent(QHideEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
     void pointerAt(QPoint global);
@@ -60,6 +62,9 @@ private:
     // Hold mode: the detector of the pointer key and the monitor of the desktop's keys.
     void installHold();
     void removeHold();
+    QRectF idleHintText() const;
+    void placeIdleHint();
+    void paintDots(QPainter& painter);
     void paintIdleHint(QPainter& painter);
     void paintBadge(QPainter& painter, const QColor& laser);
     void paintPressedHint(QPainter& painter);
@@ -71,6 +76,7 @@ private:
     std::optional<PointerTryModel::Note> m_note;
     PointerTryModel m_model;
     QPointer<QWidget> m_content;
+    IconView* m_idleIcon = nullptr; // over the idle hint, in the settings form
     std::unique_ptr<FrameTicker> m_ticker;
     std::optional<int> m_keyMonitor; // hold mode
     bool m_hovering = false;

@@ -18,8 +18,6 @@ const char* const kBrand = "the brand colour is below 4.5:1 against white either
 const char* const kAvatarLetter = "the chat demo's avatar letter, white on its blue";
 const char* const kSymbolStrokes =
     "an icon's own strokes: a symbol is drawn the same in either direction, only its place mirrors";
-const char* const kPicture =
-    "a drawing of a left-to-right desktop, its parts placed by hand: not mirrored yet";
 const char* const kPointer =
     "the pointer and its shake are drawn as the desktop draws its pointer, the same in either "
     "direction";
@@ -86,12 +84,13 @@ constexpr KnownFault kKnownFaults[] = {
     {"", "he-en", "a mark of quillon::ui::SettingsTab is not", kSymbolStrokes},
     {"", "he-en", "\"Kubernetes\" of QLineEdit",
      "typed text starts where its own direction puts it: an English word at the left"},
-    {"home", "he-en", "of quillon::ui::HeroScreen", kPicture},
+    {"home", "he-en", "of quillon::ui::HeroScreen",
+     "the home card's picture shows a desktop as it looks, laid out left to right in either "
+     "direction: only its place in the card mirrors"},
     {"home", "he-en", "a mark of quillon::ui::Sidebar is not",
      "the sidebar's backdrop is painted by the window behind it, in another order"},
     {"insights", "he-en", "PaletteText is not mirrored: at x 702 to 788 in its QWidget",
      kMixedRuns},
-    {"pointer", "he-en", "a mark of quillon::ui::PointerTryArea", kPicture},
     {"onboarding-*", "he-en", "a mark of quillon::onboarding::WiggleDemo", kPointer},
     {"cards", "he-en", "of quillon::ui::ShareCardView",
      "a share card is an image of one fixed layout; its corner text is placed by hand"},
