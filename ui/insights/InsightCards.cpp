@@ -42,14 +42,6 @@ QColor withOpacity(QColor colour, double opacity)
     return colour;
 }
 
-void fillCapsule(QPainter& painter, const QRectF& rect, const QColor& colour)
-{
-    QPainterPath path;
-    const double radius = std::min(rect.height(), rect.width()) / 2;
-    path.addRoundedRect(rect, radius, radius);
-    painter.fillPath(path, colour);
-}
-
 class RangeSegment : public QAbstractButton
 {
 public:
