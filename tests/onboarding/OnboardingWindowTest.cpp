@@ -492,11 +492,7 @@ TEST_F(OnboardingScene, ThePictureInvitesATryOnThePracticeStepsWhileTheyCanWork)
 // reduced motion the indicator stands still.
 TEST_F(OnboardingScene, TheTryPagesWaitingRowTurnsItsIndicator)
 {
-    for (const bool reduced : {false, true}) {
-        SCOPED_TRACE(reduced ? "reduced motion" : "motion");
-        std::optional<quillon::testing::ReducedMotion> reducing;
-        if (reduced)
-            reducing.emplace();
+    quillon::testing::forEachMotion([&](bool reduced) {
         quillon::testing::VirtualAnimationClock clock;
         scene.account().setSignedIn(true);
         scene.defaults->setInteger("onboardingStep", rawValue(Step::tryIt));
@@ -513,7 +509,7 @@ TEST_F(OnboardingScene, TheTryPagesWaitingRowTurnsItsIndicator)
         EXPECT_NEAR(moved, reduced ? 0 : 0.25, 0.02);
         onboarding().window()->close();
         settle();
-    }
+    });
 }
 
 TEST_F(OnboardingScene, TheSignInStepCanBeLeftWhenTheServiceIsDown)
@@ -732,11 +728,7 @@ TEST_F(OnboardingScene, SigningInCrossFadesTheSignInCard)
                 return card;
         return nullptr;
     };
-    for (const bool reduced : {false, true}) {
-        SCOPED_TRACE(reduced ? "reduced motion" : "motion");
-        std::optional<quillon::testing::ReducedMotion> reducing;
-        if (reduced)
-            reducing.emplace();
+    quillon::testing::forEachMotion([&](bool reduced) {
         quillon::testing::VirtualAnimationClock clock;
         scene.account().setSignedIn(false);
         scene.defaults->setInteger("onboardingStep", rawValue(Step::signIn));
@@ -761,7 +753,7 @@ TEST_F(OnboardingScene, SigningInCrossFadesTheSignInCard)
         }
         onboarding().window()->close();
         settle();
-    }
+    });
 }
 
 TEST(SignInStepStates, WhatTheStepShowsFollowsTheAccount)
