@@ -8,6 +8,7 @@
 #include "ui/insights/InsightRules.h"
 #include "ui/insights/ShareCardParts.h"
 #include "ui/looks/CardShape.h"
+#include "ui/looks/ColourOpacity.h"
 #include "ui/looks/Fonts.h"
 
 #include <QPainter>
@@ -30,12 +31,6 @@ constexpr double kLeastSpacer = 18;
 constexpr int kShownApps = 5;
 constexpr double kSavedNoteLineGap = 2;
 constexpr double kPointCaptionLineGap = 3;
-
-QColor withOpacity(QColor colour, double opacity)
-{
-    colour.setAlphaF(float(colour.alphaF() * opacity));
-    return colour;
-}
 
 QFont font(double size, QFont::Weight weight, double kerning = 0)
 {
