@@ -570,6 +570,16 @@ TEST_F(OnboardingScene, TheBuildingBlocksDrawAsThePagesLookIsMeant)
     const auto shot = [&] { return onboarding().window()->grab().toImage(); };
     const auto colour = [&](ui::DynamicColor entry) { return entry.in(*onboarding().window()); };
     const QColor capFace(0xFF4B2B); // an accent key cap's face
+    // The text is written in ink, with a green check before it.
+    const auto inkAfterACheck = [&](const QString& text) {
+        const QRect area = areaOf(text);
+        ASSERT_TRUE(area.isValid());
+        const QImage image = shot();
+        EXPECT_EQ(pixelsNear(image, area, colour(palette::kGranted)), 0) << "its words are ink";
+        EXPECT_GT(pixelsNear(image, area, colour(palette::kInk), 90), 10);
+        const QRect before(area.left() - 30, area.top(), 30, area.height());
+        EXPECT_GT(pixelsNear(image, before, colour(palette::kGranted)), 10) << "a green check";
+    };
 
     {
         SCOPED_TRACE("the dictate page's title");
@@ -586,26 +596,14 @@ TEST_F(OnboardingScene, TheBuildingBlocksDrawAsThePagesLookIsMeant)
             model.applyPermissions({.mic = true, .ax = true});
             model.showPreviewPractice({.holdDone = true});
         });
-        const QRect task = areaOf(L("onb.dict.holdDone"));
-        ASSERT_TRUE(task.isValid());
-        const QImage image = shot();
-        EXPECT_EQ(pixelsNear(image, task, colour(palette::kGranted)), 0) << "its words are ink";
-        EXPECT_GT(pixelsNear(image, task, colour(palette::kInk), 90), 10);
-        const QRect before(task.left() - 30, task.top(), 30, task.height());
-        EXPECT_GT(pixelsNear(image, before, colour(palette::kGranted)), 10) << "a green check";
+        ASSERT_NO_FATAL_FAILURE(inkAfterACheck(L("onb.dict.holdDone")));
     }
     {
         SCOPED_TRACE("granted");
         showStep(Step::microphone, [](OnboardingModel& model) {
             model.applyPermissions({.mic = true});
         });
-        const QRect granted = areaOf(L("onb.granted"));
-        ASSERT_TRUE(granted.isValid());
-        const QImage image = shot();
-        EXPECT_EQ(pixelsNear(image, granted, colour(palette::kGranted)), 0) << "the word is ink";
-        EXPECT_GT(pixelsNear(image, granted, colour(palette::kInk), 90), 10);
-        const QRect before(granted.left() - 30, granted.top(), 30, granted.height());
-        EXPECT_GT(pixelsNear(image, before, colour(palette::kGranted)), 10) << "a green check";
+        ASSERT_NO_FATAL_FAILURE(inkAfterACheck(L("onb.granted")));
     }
     {
         SCOPED_TRACE("the numbered steps");
