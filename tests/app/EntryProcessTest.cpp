@@ -90,28 +90,43 @@ TEST(EntryProcess, TheNormalStartSweepsStaleImportCopies)
     ASSERT_TRUE(process.waitForFinished(30000));
 }
 
+namespace {
+
+// The PNG that "--menu-preview" writes for a user whose stored settings are these; empty when it
+// writes none.
+QByteArray menuPreview(const QByteArray& settings)
+{
+    QTemporaryDir home;
+    QDir(home.path()).mkpath(".config/quillon");
+    QFile file(home.filePath(".config/quillon/quillon.mac.json"));
+    EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(settings);
+    file.close();
+    QProcess process;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert("HOME", home.path());
+    environment.remove("XDG_CONFIG_HOME");
+    environment.remove("QUILLON_PLATFORM");
+    environment.insert("QT_QPA_PLATFORM", "offscreen");
+    process.setProcessEnvironment(environment);
+    const QString image = home.filePath("menu.png");
+    // Diagnostic runs keep to settings in memory unless told to use the user's.
+    process.start(kProgram, {"--menu-preview", image, "--use-vocabulary"});
+    EXPECT_TRUE(process.waitForFinished(30000));
+    EXPECT_EQ(QString::fromUtf8(process.readAllStandardOutput()), "ok\n");
+    QFile written(image);
+    EXPECT_TRUE(written.open(QIODevice::ReadOnly));
+    return written.readAll();
+}
+
+} // namespace
+
 // The menu takes the appearance the settings choose: dark, a dark menu; light, a light one.
 TEST(EntryProcess, TheMenuPreviewFollowsTheChosenAppearance)
 {
     auto meanGrey = [](const char* appearance) {
-        QTemporaryDir home;
-        QDir(home.path()).mkpath(".config/quillon");
-        QFile file(home.filePath(".config/quillon/quillon.mac.json"));
-        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write(QByteArray(R"({"appearance": ")") + appearance + R"("})");
-        file.close();
-        QProcess process;
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.insert("HOME", home.path());
-        environment.remove("XDG_CONFIG_HOME");
-        environment.remove("QUILLON_PLATFORM");
-        environment.insert("QT_QPA_PLATFORM", "offscreen");
-        process.setProcessEnvironment(environment);
-        const QString image = home.filePath("menu.png");
-        process.start(kProgram, {"--menu-preview", image, "--use-vocabulary"});
-        EXPECT_TRUE(process.waitForFinished(30000));
-        EXPECT_EQ(QString::fromUtf8(process.readAllStandardOutput()), "ok\n");
-        const QImage shown(image);
+        const QImage shown = QImage::fromData(
+            menuPreview(QByteArray(R"({"appearance": ")") + appearance + R"("})"), "PNG");
         EXPECT_FALSE(shown.isNull());
         double sum = 0;
         for (int y = 0; y < shown.height(); ++y)
@@ -129,32 +144,9 @@ TEST(EntryProcess, TheMenuPreviewFollowsTheChosenAppearance)
 // the stored one, so two stored shortcuts give two different pictures.
 TEST(EntryProcess, TheMenuPreviewShowsTheStoredShortcut)
 {
-    auto preview = [](const QByteArray& settings) {
-        QTemporaryDir home;
-        QDir(home.path()).mkpath(".config/quillon");
-        QFile file(home.filePath(".config/quillon/quillon.mac.json"));
-        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write(settings);
-        file.close();
-        QProcess process;
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.insert("HOME", home.path());
-        environment.remove("XDG_CONFIG_HOME");
-        environment.remove("QUILLON_PLATFORM");
-        environment.insert("QT_QPA_PLATFORM", "offscreen");
-        process.setProcessEnvironment(environment);
-        const QString image = home.filePath("menu.png");
-        // Diagnostic runs keep to settings in memory unless told to use the user's.
-        process.start(kProgram, {"--menu-preview", image, "--use-vocabulary"});
-        EXPECT_TRUE(process.waitForFinished(30000));
-        EXPECT_EQ(QString::fromUtf8(process.readAllStandardOutput()), "ok\n");
-        QFile written(image);
-        EXPECT_TRUE(written.open(QIODevice::ReadOnly));
-        return written.readAll();
-    };
     // The default, Alt+Super+R, and Ctrl+Shift+R: {"modifiers":393216,"keyCode":15} as data.
-    const QByteArray standard = preview(R"({"fnHotkey": false})");
-    const QByteArray stored = preview(R"({"fnHotkey": false,
+    const QByteArray standard = menuPreview(R"({"fnHotkey": false})");
+    const QByteArray stored = menuPreview(R"({"fnHotkey": false,
                     "toggleShortcut": {"$data": "eyJtb2RpZmllcnMiOjM5MzIxNiwia2V5Q29kZSI6MTV9"}})");
     ASSERT_FALSE(standard.isEmpty());
     EXPECT_NE(standard, stored);

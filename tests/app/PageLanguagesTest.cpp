@@ -9,13 +9,9 @@
 #include "app/StatusMenu.h"
 #include "app/TrayStatusItem.h"
 #include "app/scene/StandIns.h"
-#include "core/BuiltOnUse.h"
-#include "core/ScopedInstance.h"
 #include "core/ScopedOverride.h"
 #include "core/VirtualTime.h"
 #include "history/History.h"
-#include "input/HealthMonitor.h"
-#include "input/MicDevices.h"
 #include "onboarding/ImproveDetails.h"
 #include "onboarding/OnboardingModel.h"
 #include "onboarding/OnboardingStep.h"
@@ -28,8 +24,8 @@
 #include "platform/Paths.h"
 #include "services/L.h"
 #include "services/UILanguage.h"
-#include "speech/LocalModel.h"
 #include "speech/SpokenLanguages.h"
+#include "tests/ui/MainWindowServices.h"
 #include "ui/components/PageLayout.h"
 #include "ui/dictionary/VocabImportDialog.h"
 #include "ui/feedback/FeedbackModel.h"
@@ -319,7 +315,7 @@ protected:
     {
         m_language.preferredLanguages = QStringList{kEnglish};
         m_ports.keys = m_keys;
-        m_prefs.start();
+        m_services.prefs.start();
         loadedHistory();
     }
     ~PageLanguages() override { setUILanguage(QStringLiteral("auto")); }
@@ -568,16 +564,10 @@ protected:
     std::unique_ptr<ScopedOverride<history::History>> m_historyInPlace;
     platform::ScopedSettings m_settings{std::make_shared<platform::MemoryDefaults>()};
     LocalisationHooks m_language;
-    account::Account::Scoped m_account;
     // The connection the workspace reads the desktop through, as the application's services put one
     // in place.
     platform::ScopedDesktopConnection m_desktop;
-    ScopedBuiltOnUse<input::HealthMonitor> m_healthMonitor;
-    ScopedBuiltOnUse<input::MicDevices> m_microphones;
-    // The model's download the transcription tab follows.
-    ScopedInstance<LocalModel> m_localModel;
-    ui::Prefs m_prefs;
-    ScopedOverride<ui::Prefs> m_prefsInPlace{m_prefs};
+    test::MainWindowServices m_services;
     StandInSet m_standIns;
     std::shared_ptr<StandInKeys> m_keys = std::make_shared<StandInKeys>(m_standIns.trace);
     ControllerPorts m_ports = m_standIns.ports();

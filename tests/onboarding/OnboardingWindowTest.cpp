@@ -26,6 +26,7 @@
 #include "services/SentenceValues.h"
 #include "tests/account/AccountTestSupport.h"
 #include "tests/recording/AudioSignals.h"
+#include "tests/support/ScreenPixels.h"
 #include "tests/support/VirtualAnimationClock.h"
 #include "tests/ui/OwnChild.h"
 #include "tests/ui/ReducedMotion.h"
@@ -80,14 +81,6 @@ template<typename T> QList<T*> widgetsIn(QWidget* window)
             found.append(typed);
     }
     return found;
-}
-
-// Each channel within `by` of the wanted colour.
-bool near(const QColor& seen, const QColor& wanted, int by)
-{
-    return std::abs(seen.red() - wanted.red()) <= by &&
-           std::abs(seen.green() - wanted.green()) <= by &&
-           std::abs(seen.blue() - wanted.blue()) <= by;
 }
 
 // The text a label of the page shows: a plain label's, or a sentence drawn with key caps.
@@ -493,11 +486,7 @@ TEST_F(OnboardingScene, ThePictureInvitesATryOnThePracticeStepsWhileTheyCanWork)
 // reduced motion the indicator stands still.
 TEST_F(OnboardingScene, TheTryPagesWaitingRowTurnsItsIndicator)
 {
-    for (const bool reduced : {false, true}) {
-        SCOPED_TRACE(reduced ? "reduced motion" : "motion");
-        std::optional<quillon::testing::ReducedMotion> reducing;
-        if (reduced)
-            reducing.emplace();
+    quillon::testing::forEachMotion([&](bool reduced) {
         quillon::testing::VirtualAnimationClock clock;
         scene.account().setSignedIn(true);
         scene.defaults->setInteger("onboardingStep", rawValue(Step::tryIt));
@@ -514,7 +503,7 @@ TEST_F(OnboardingScene, TheTryPagesWaitingRowTurnsItsIndicator)
         EXPECT_NEAR(moved, reduced ? 0 : 0.25, 0.02);
         onboarding().window()->close();
         settle();
-    }
+    });
 }
 
 TEST_F(OnboardingScene, TheSignInStepCanBeLeftWhenTheServiceIsDown)
@@ -582,6 +571,16 @@ TEST_F(OnboardingScene, TheBuildingBlocksDrawAsThePagesLookIsMeant)
     const auto shot = [&] { return onboarding().window()->grab().toImage(); };
     const auto colour = [&](ui::DynamicColor entry) { return entry.in(*onboarding().window()); };
     const QColor capFace(0xFF4B2B); // an accent key cap's face
+    // The text is written in ink, with a green check before it.
+    const auto inkAfterACheck = [&](const QString& text) {
+        const QRect area = areaOf(text);
+        ASSERT_TRUE(area.isValid());
+        const QImage image = shot();
+        EXPECT_EQ(pixelsNear(image, area, colour(palette::kGranted)), 0) << "its words are ink";
+        EXPECT_GT(pixelsNear(image, area, colour(palette::kInk), 90), 10);
+        const QRect before(area.left() - 30, area.top(), 30, area.height());
+        EXPECT_GT(pixelsNear(image, before, colour(palette::kGranted)), 10) << "a green check";
+    };
 
     {
         SCOPED_TRACE("the dictate page's title");
@@ -598,26 +597,14 @@ TEST_F(OnboardingScene, TheBuildingBlocksDrawAsThePagesLookIsMeant)
             model.applyPermissions({.mic = true, .ax = true});
             model.showPreviewPractice({.holdDone = true});
         });
-        const QRect task = areaOf(L("onb.dict.holdDone"));
-        ASSERT_TRUE(task.isValid());
-        const QImage image = shot();
-        EXPECT_EQ(pixelsNear(image, task, colour(palette::kGranted)), 0) << "its words are ink";
-        EXPECT_GT(pixelsNear(image, task, colour(palette::kInk), 90), 10);
-        const QRect before(task.left() - 30, task.top(), 30, task.height());
-        EXPECT_GT(pixelsNear(image, before, colour(palette::kGranted)), 10) << "a green check";
+        ASSERT_NO_FATAL_FAILURE(inkAfterACheck(L("onb.dict.holdDone")));
     }
     {
         SCOPED_TRACE("granted");
         showStep(Step::microphone, [](OnboardingModel& model) {
             model.applyPermissions({.mic = true});
         });
-        const QRect granted = areaOf(L("onb.granted"));
-        ASSERT_TRUE(granted.isValid());
-        const QImage image = shot();
-        EXPECT_EQ(pixelsNear(image, granted, colour(palette::kGranted)), 0) << "the word is ink";
-        EXPECT_GT(pixelsNear(image, granted, colour(palette::kInk), 90), 10);
-        const QRect before(granted.left() - 30, granted.top(), 30, granted.height());
-        EXPECT_GT(pixelsNear(image, before, colour(palette::kGranted)), 10) << "a green check";
+        ASSERT_NO_FATAL_FAILURE(inkAfterACheck(L("onb.granted")));
     }
     {
         SCOPED_TRACE("the numbered steps");
@@ -733,11 +720,7 @@ TEST_F(OnboardingScene, SigningInCrossFadesTheSignInCard)
                 return card;
         return nullptr;
     };
-    for (const bool reduced : {false, true}) {
-        SCOPED_TRACE(reduced ? "reduced motion" : "motion");
-        std::optional<quillon::testing::ReducedMotion> reducing;
-        if (reduced)
-            reducing.emplace();
+    quillon::testing::forEachMotion([&](bool reduced) {
         quillon::testing::VirtualAnimationClock clock;
         scene.account().setSignedIn(false);
         scene.defaults->setInteger("onboardingStep", rawValue(Step::signIn));
@@ -762,7 +745,7 @@ TEST_F(OnboardingScene, SigningInCrossFadesTheSignInCard)
         }
         onboarding().window()->close();
         settle();
-    }
+    });
 }
 
 TEST(SignInStepStates, WhatTheStepShowsFollowsTheAccount)
@@ -1406,22 +1389,24 @@ TEST_F(DictatePage, TheComposersBorderEasesIntoTheAccentWhileListening)
     const auto border = [&] {
         return composer->grab().toImage().pixelColor(0, composer->height() / 2);
     };
-    EXPECT_TRUE(near(border(), line, 3)) << border().name().toStdString();
+    EXPECT_TRUE(quillon::testing::nearColour(border(), line, 4)) << border().name().toStdString();
     OnboardingModel& model = onboarding().model();
     model.recordingStarted();
     QApplication::processEvents();
     // Ease-out: three quarters of the way half-way through.
     clock.play({{0, 0}, {75, 0.75}, {150, 1}, {200, 1}}, [&](const auto& frame) {
         SCOPED_TRACE(frame.atMs);
-        EXPECT_TRUE(near(border(), ui::blend(line, accent, frame.amount), 6))
+        EXPECT_TRUE(
+            quillon::testing::nearColour(border(), ui::blend(line, accent, frame.amount), 7))
             << border().name().toStdString();
     });
     model.talkKeyReleased();
     QApplication::processEvents();
     clock.step(std::chrono::milliseconds(75));
-    EXPECT_TRUE(near(border(), ui::blend(line, accent, 0.25), 6)) << "on its way back";
+    EXPECT_TRUE(quillon::testing::nearColour(border(), ui::blend(line, accent, 0.25), 7))
+        << "on its way back";
     clock.step(std::chrono::milliseconds(100));
-    EXPECT_TRUE(near(border(), line, 3));
+    EXPECT_TRUE(quillon::testing::nearColour(border(), line, 4));
 }
 
 // As listening starts the placeholder fades out and the listening line in, over 0.15 s; and
@@ -1761,7 +1746,8 @@ TEST_F(DictatePage, TheStickersCheckIsASymbolLeadingItsText)
         int white = 0;
         for (int y = middle - 5; y <= middle + 5; ++y)
             for (int x = checkFrom; x < checkFrom + 10; ++x)
-                white += near(drawn.pixelColor(x, y), Qt::white, 40) ? 1 : 0;
+                white +=
+                    quillon::testing::nearColour(drawn.pixelColor(x, y), Qt::white, 41) ? 1 : 0;
         EXPECT_GT(white, 8) << "the check at the leading end";
     }
 }
@@ -1806,9 +1792,13 @@ TEST_F(DictatePage, TheHintsLeadingBarIsACapsule)
         const QImage drawn = hint->grab().toImage().convertToFormat(QImage::Format_ARGB32);
         // The bar's outer column: full in the middle, its corners cut by the round ends.
         const int x = direction == Qt::LeftToRight ? 0 : drawn.width() - 1;
-        EXPECT_TRUE(near(drawn.pixelColor(x, drawn.height() / 2), accent, 3)) << "the bar";
-        EXPECT_FALSE(near(drawn.pixelColor(x, 0), accent, 20)) << "its rounded top end";
-        EXPECT_FALSE(near(drawn.pixelColor(x, drawn.height() - 1), accent, 20))
+        EXPECT_TRUE(
+            quillon::testing::nearColour(drawn.pixelColor(x, drawn.height() / 2), accent, 4))
+            << "the bar";
+        EXPECT_FALSE(quillon::testing::nearColour(drawn.pixelColor(x, 0), accent, 21))
+            << "its rounded top end";
+        EXPECT_FALSE(
+            quillon::testing::nearColour(drawn.pixelColor(x, drawn.height() - 1), accent, 21))
             << "its rounded bottom end";
     }
 }
@@ -1834,7 +1824,7 @@ TEST_F(DictatePage, TheSentBubbleShowsTheTextAsTypedInAtMostThreeLines)
     int last = -1;
     for (int y = drawn.height() / 4; y < drawn.height() * 3 / 4; ++y)
         for (int x = 12; x < drawn.width() - 12; ++x)
-            if (near(drawn.pixelColor(x, y), ink, 60)) {
+            if (quillon::testing::nearColour(drawn.pixelColor(x, y), ink, 61)) {
                 first = std::min(first, x);
                 last = std::max(last, x);
             }
@@ -2146,7 +2136,7 @@ TEST_F(LearnPage, AChipsLookCrossFadesAtThePaceOfWhatChangedIt)
         return ui::blend(ui::blend(behind, from, fromOpacity * (1 - amount)), to,
                          toOpacity * amount);
     };
-    ASSERT_TRUE(near(fillOf(0), ink, 3)) << "the point chip is current";
+    ASSERT_TRUE(quillon::testing::nearColour(fillOf(0), ink, 4)) << "the point chip is current";
     onboarding().model().learnPointed();
     QApplication::processEvents();
     clock.play({{0, 0}, {100, 0.75}, {200, 1}}, [&](const auto& frame) {
@@ -2156,8 +2146,8 @@ TEST_F(LearnPage, AChipsLookCrossFadesAtThePaceOfWhatChangedIt)
             learn->chips()[0]->mapTo(learn, QPoint(0, 0)));
         const QColor seen = fillOf(0);
         const QColor wanted = crossFade(behind, ink, 1, card, 1, frame.amount);
-        EXPECT_TRUE(near(seen, wanted, 8)) << seen.name().toStdString() << " "
-                                           << wanted.name().toStdString();
+        EXPECT_TRUE(quillon::testing::nearColour(seen, wanted, 9))
+            << seen.name().toStdString() << " " << wanted.name().toStdString();
     });
     nextTask();
     ASSERT_EQ(onboarding().model().learnTask(), LearnTask::click);
@@ -2168,8 +2158,8 @@ TEST_F(LearnPage, AChipsLookCrossFadesAtThePaceOfWhatChangedIt)
         const QColor seen = fillOf(1);
         const QColor wanted = crossFade(behind, card, TaskChip::kUpcomingOpacity, ink, 1,
                                         frame.amount);
-        EXPECT_TRUE(near(seen, wanted, 8)) << seen.name().toStdString() << " "
-                                           << wanted.name().toStdString();
+        EXPECT_TRUE(quillon::testing::nearColour(seen, wanted, 9))
+            << seen.name().toStdString() << " " << wanted.name().toStdString();
     });
 }
 
@@ -2230,8 +2220,10 @@ TEST_F(LearnPage, ThePressedHintIsATintedBoxThatStandsInForTheInstructionOrTheBa
         const QColor outside = shown.pixelColor(box.left() - 4, box.center().y() + 1);
         const QColor fill = shown.pixelColor(box.left() + 5, box.center().y() + 1);
         const QColor edge = shown.pixelColor(box.left(), box.center().y() + 1);
-        EXPECT_TRUE(near(fill, ui::blend(outside, accent, 0.08), 3)) << fill.name().toStdString();
-        EXPECT_TRUE(near(edge, ui::blend(outside, accent, 0.3), 10)) << edge.name().toStdString();
+        EXPECT_TRUE(quillon::testing::nearColour(fill, ui::blend(outside, accent, 0.08), 4))
+            << fill.name().toStdString();
+        EXPECT_TRUE(quillon::testing::nearColour(edge, ui::blend(outside, accent, 0.3), 11))
+            << edge.name().toStdString();
         onboarding().model().learnPointed();
         QApplication::processEvents();
         if (task != LearnTask::done)
@@ -2294,9 +2286,11 @@ TEST_F(LearnPage, TheClickAndSelectTipsLeadWithTheirSymbolOnALinedCard)
         const QImage shown = view.grab().toImage().convertToFormat(QImage::Format_RGB32);
         const QRect place(card->mapTo(&view, QPoint()), card->size());
         const QColor panel = palette::kPanel.in(*card);
-        EXPECT_TRUE(near(shown.pixelColor(place.left() + place.width() / 2, place.top() + 3), panel, 2));
+        EXPECT_TRUE(quillon::testing::nearColour(
+            shown.pixelColor(place.left() + place.width() / 2, place.top() + 3), panel, 3));
         const QColor edge = shown.pixelColor(place.left(), place.center().y());
-        EXPECT_TRUE(near(edge, palette::kLine.in(*card), 4)) << edge.name().toStdString();
+        EXPECT_TRUE(quillon::testing::nearColour(edge, palette::kLine.in(*card), 5))
+            << edge.name().toStdString();
         QWidget* frame = nullptr;
         for (QWidget* child : card->findChildren<QWidget*>())
             if (child->size() == QSize(56, 40))
@@ -2326,9 +2320,11 @@ TEST_F(LearnPage, TheNoHoldCalloutHasItsAccentLineAndItsTextAtThreeQuarters)
     const QColor accent = palette::kAccent.in(*callout);
     const QColor outside = shown.pixelColor(place.left() - 3, place.center().y());
     const QColor fill = ui::blend(outside, accent, 0.07);
-    EXPECT_TRUE(near(shown.pixelColor(place.center().x(), place.top() + 4), fill, 3));
+    EXPECT_TRUE(quillon::testing::nearColour(shown.pixelColor(place.center().x(), place.top() + 4),
+                                             fill, 4));
     const QColor edge = shown.pixelColor(place.left(), place.center().y());
-    EXPECT_TRUE(near(edge, ui::blend(outside, accent, 0.28), 8)) << edge.name().toStdString();
+    EXPECT_TRUE(quillon::testing::nearColour(edge, ui::blend(outside, accent, 0.28), 9))
+        << edge.name().toStdString();
     QWidget* sub = nullptr;
     for (QWidget* child : callout->findChildren<QWidget*>())
         if (textOf(*child) == L("onb.noHold.sub"))
@@ -2355,7 +2351,8 @@ TEST_F(LearnPage, TheDoneTaskShowsItsBadge)
     const QRect place = placeInArea(*badge);
     const QImage shown = areaImage();
     const QColor green = palette::kGranted.in(*badge);
-    EXPECT_TRUE(near(shown.pixelColor(place.left() + 3, place.center().y()), green, 4));
+    EXPECT_TRUE(quillon::testing::nearColour(shown.pixelColor(place.left() + 3, place.center().y()),
+                                             green, 5));
     EXPECT_GT(pixelsNear(shown, place.adjusted(6, 6, -6, -6), Qt::white, 90), 4) << "its check";
     EXPECT_LT(place.bottom(), placeInArea(*onboarding().view()->learn()->sampleText()).top());
 }

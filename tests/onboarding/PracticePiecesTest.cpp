@@ -14,6 +14,7 @@
 #include "platform/Defaults.h"
 #include "platform/MemoryDefaults.h"
 #include "pointing/PointerColor.h"
+#include "tests/support/ScreenPixels.h"
 #include "tests/support/VirtualAnimationClock.h"
 #include "ui/looks/Motion.h"
 #include "ui/looks/Reveal.h"
@@ -28,13 +29,6 @@ using namespace quillon;
 using namespace quillon::onboarding;
 
 namespace {
-
-bool near(const QColor& seen, const QColor& wanted, int by = 3)
-{
-    return std::abs(seen.red() - wanted.red()) <= by &&
-           std::abs(seen.green() - wanted.green()) <= by &&
-           std::abs(seen.blue() - wanted.blue()) <= by;
-}
 
 // The chat's avatar carries its online dot on the bottom trailing corner, a point out of it; the
 // send button is a 26-point disc, inked while there is something to send.
@@ -54,9 +48,10 @@ TEST(ChatPieces, TheAvatarsOnlineDotAndTheSendButtonsDisc)
         else
             EXPECT_EQ(dot.left(), disc.left() - 1);
         const QImage drawn = avatar.grab().toImage();
-        EXPECT_TRUE(near(drawn.pixelColor(dot.center().toPoint()), palette::kGranted.in(avatar)));
-        EXPECT_TRUE(near(drawn.pixelColor(int(dot.left()) + 4, int(dot.top())),
-                         palette::kCard.in(avatar), 40))
+        EXPECT_TRUE(quillon::testing::nearColour(drawn.pixelColor(dot.center().toPoint()),
+                                                 palette::kGranted.in(avatar), 4));
+        EXPECT_TRUE(quillon::testing::nearColour(
+            drawn.pixelColor(int(dot.left()) + 4, int(dot.top())), palette::kCard.in(avatar), 41))
             << "ringed in the card's colour";
     }
     SendButton send;
@@ -64,9 +59,11 @@ TEST(ChatPieces, TheAvatarsOnlineDotAndTheSendButtonsDisc)
     for (const bool enabled : {true, false}) {
         send.setEnabled(enabled);
         const QImage drawn = send.grab().toImage();
-        EXPECT_TRUE(near(drawn.pixelColor(5, 13),
-                         (enabled ? palette::kInk : palette::kLine).in(send)));
-        EXPECT_TRUE(near(drawn.pixelColor(13, 13), palette::kPaper.in(send), 60)) << "the arrow";
+        EXPECT_TRUE(quillon::testing::nearColour(
+            drawn.pixelColor(5, 13), (enabled ? palette::kInk : palette::kLine).in(send), 4));
+        EXPECT_TRUE(
+            quillon::testing::nearColour(drawn.pixelColor(13, 13), palette::kPaper.in(send), 61))
+            << "the arrow";
     }
 }
 
@@ -113,18 +110,20 @@ TEST(TaskChip, EachStateHasItsRingCapsuleAndOpacity)
         const QColor capsule = ui::blend(behind, c.capsule, c.opacity);
         // Between the label's end and the capsule's rounded end.
         const QColor fill = drawn.pixelColor(chip.width() - 8, 12);
-        EXPECT_TRUE(near(fill, capsule)) << fill.name().toStdString();
+        EXPECT_TRUE(quillon::testing::nearColour(fill, capsule, 4)) << fill.name().toStdString();
         // The indicator, 14 across and 9 in from the leading end, left of its check.
         const QColor inside = drawn.pixelColor(11, 9);
         if (c.state == TaskChip::State::done) {
-            EXPECT_TRUE(near(inside, green)) << "a filled green disc";
+            EXPECT_TRUE(quillon::testing::nearColour(inside, green, 4)) << "a filled green disc";
             int white = 0;
             for (int y = 5; y < 19; ++y)
                 for (int x = 9; x < 23; ++x)
-                    white += near(drawn.pixelColor(x, y), Qt::white, 30) ? 1 : 0;
+                    white +=
+                        quillon::testing::nearColour(drawn.pixelColor(x, y), Qt::white, 31) ? 1 : 0;
             EXPECT_GT(white, 4) << "its white check";
         } else {
-            EXPECT_TRUE(near(inside, capsule)) << "a ring, the capsule inside it";
+            EXPECT_TRUE(quillon::testing::nearColour(inside, capsule, 4))
+                << "a ring, the capsule inside it";
         }
     }
 }

@@ -107,6 +107,24 @@ protected:
 
     QString folder() const { return *modelFolder(tinyVariant()); }
 
+    // Fetches the model's files on a thread of its own; returns once the hub has been asked for
+    // `path`, or at `deadline`.
+    std::future<FetchResult> fetchOnceAskedFor(const std::string& path, CancelToken& cancel,
+                                               std::chrono::steady_clock::time_point deadline)
+    {
+        auto fetch = std::async(std::launch::async, [&cancel] {
+            return fetchModelFiles(
+                tinyVariant(), modelHubAddress(), [](double) {}, cancel);
+        });
+        const auto asked = [this, &path] {
+            const auto requests = m_hub.requests();
+            return !requests.empty() && requests.back().path == path;
+        };
+        while (!asked() && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        return fetch;
+    }
+
     QTemporaryDir m_home{privateTempRoot() + QStringLiteral("/hub-home-XXXXXX")};
     platform::paths::ScopedSandbox m_sandbox{m_home.path()};
     std::shared_ptr<platform::MemoryDefaults> m_store =
@@ -324,17 +342,8 @@ TEST_F(ModelDownloadTest, AHubThatTricklesEndsTheDownloadAtItsDeadline)
     m_hub.trickle(weights);
     VirtualTime time;
     CancelToken cancel;
-    auto fetch = std::async(std::launch::async, [&cancel] {
-        return fetchModelFiles(
-            tinyVariant(), modelHubAddress(), [](double) {}, cancel);
-    });
     const auto realDeadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-    const auto trickling = [this, &weights] {
-        const auto requests = m_hub.requests();
-        return !requests.empty() && requests.back().path == weights;
-    };
-    while (!trickling() && std::chrono::steady_clock::now() < realDeadline)
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    auto fetch = fetchOnceAskedFor(weights, cancel, realDeadline);
     time.advance(24 * 3600); // a day of trickling
     const bool ended = fetch.wait_until(realDeadline) == std::future_status::ready;
     cancel.cancel();
@@ -352,14 +361,8 @@ TEST_F(ModelDownloadTest, AHubSlowerThanTheFloorForAMinuteIsAStall)
     m_hub.trickle(weights);
     VirtualTime time;
     CancelToken cancel;
-    auto fetch = std::async(std::launch::async, [&cancel] {
-        return fetchModelFiles(
-            tinyVariant(), modelHubAddress(), [](double) {}, cancel);
-    });
     const auto realDeadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-    while (std::chrono::steady_clock::now() < realDeadline &&
-           (m_hub.requests().empty() || m_hub.requests().back().path != weights))
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    auto fetch = fetchOnceAskedFor(weights, cancel, realDeadline);
     // Five seconds of trickling at a time, each given a moment to reach the transfer.
     constexpr double kStep = 5;
     constexpr double kLongest = 300; // well before the deadline

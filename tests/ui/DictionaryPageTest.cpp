@@ -192,11 +192,7 @@ TEST_F(DictionaryTab, AnImportShowsItsCountForFiveSecondsAndClearsTheSearch)
 // its room going at the end; with reduced motion it comes and goes at once.
 TEST_F(DictionaryTab, TheImportNoticeFadesInAndLaterOut)
 {
-    for (const bool reduced : {false, true}) {
-        SCOPED_TRACE(reduced ? "reduced motion" : "motion");
-        std::optional<quillon::testing::ReducedMotion> reducing;
-        if (reduced)
-            reducing.emplace();
+    quillon::testing::forEachMotion([&](bool reduced) {
         quillon::testing::VirtualAnimationClock clock;
         VirtualTime time;
         QWidget window;
@@ -232,7 +228,7 @@ TEST_F(DictionaryTab, TheImportNoticeFadesInAndLaterOut)
         }
         EXPECT_FALSE(notice->isVisible()) << "gone, its room with it";
         EXPECT_EQ(notice->sizePolicy().retainSizeWhenHidden(), false);
-    }
+    });
 }
 
 // A term row's hover fill fades in over 0.12 s, ease-out; with reduced motion it is there at
@@ -240,11 +236,7 @@ TEST_F(DictionaryTab, TheImportNoticeFadesInAndLaterOut)
 TEST_F(DictionaryTab, ATermRowsHoverFillFadesIn)
 {
     store({"Kubernetes"});
-    for (const bool reduced : {false, true}) {
-        SCOPED_TRACE(reduced ? "reduced motion" : "motion");
-        std::optional<quillon::testing::ReducedMotion> reducing;
-        if (reduced)
-            reducing.emplace();
+    quillon::testing::forEachMotion([&](bool reduced) {
         quillon::testing::VirtualAnimationClock clock;
         QWidget window;
         auto* page = new DictionaryPage(m_prefs, &window);
@@ -258,7 +250,7 @@ TEST_F(DictionaryTab, ATermRowsHoverFillFadesIn)
         const auto frames = quillon::testing::hoverFrames(*row, ui::motion::kHover, clock);
         EXPECT_NE(frames.rest, frames.end);
         EXPECT_NEAR(frames.halfWayAlong(), reduced ? 1 : 0.75, reduced ? 0 : 0.12);
-    }
+    });
 }
 
 TEST_F(DictionaryTab, TheImportButtonOpensTheSheetOverThePageAndHidesWhileEditingAsText)

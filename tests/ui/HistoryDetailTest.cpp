@@ -385,11 +385,7 @@ TEST_F(HistoryDetailSheet, TheMoreMenuOffersPlayVideoOnlyWhileNothingPlays)
 TEST_F(HistoryDetailSheet, StartingTheVideoGlidesTheSheetUpToThePlayer)
 {
     const QString longText = QStringLiteral("A line of the recording's words.\n\n").repeated(80);
-    for (const bool reduced : {false, true}) {
-        SCOPED_TRACE(reduced ? "reduced motion" : "motion");
-        std::optional<quillon::testing::ReducedMotion> reducing;
-        if (reduced)
-            reducing.emplace();
+    quillon::testing::forEachMotion([&](bool reduced) {
         quillon::testing::VirtualAnimationClock clock;
         HistoryDetail sheet(recording(longText, longText, true), HistoryDetail::Video::hidden);
         sheet.resize(520, 420);
@@ -403,7 +399,7 @@ TEST_F(HistoryDetailSheet, StartingTheVideoGlidesTheSheetUpToThePlayer)
         if (reduced) {
             clock.step(std::chrono::milliseconds(0));
             EXPECT_EQ(bar->value(), 0);
-            continue;
+            return;
         }
         clock.play({{0, 0}, {100, 0.75}, {200, 1}}, [&](const auto& frame) {
             SCOPED_TRACE(frame.atMs);
@@ -414,7 +410,7 @@ TEST_F(HistoryDetailSheet, StartingTheVideoGlidesTheSheetUpToThePlayer)
         clock.step(std::chrono::milliseconds(0));
         clock.step(std::chrono::milliseconds(200));
         EXPECT_EQ(bar->value(), 300) << "hiding the video scrolls nowhere";
-    }
+    });
 }
 
 TEST_F(HistoryDetailSheet, CopySaysCopiedOnlyWhenSomethingWasCopied)

@@ -3,13 +3,14 @@
 // check only when something was copied.
 
 #include "core/VirtualTime.h"
+#include "input/Shortcuts.h"
 #include "paste/PasteController.h"
 #include "platform/MemoryDefaults.h"
 #include "platform/Paths.h"
 #include "services/L.h"
 #include "tests/services/ServicesTestSupport.h"
-#include "input/Shortcuts.h"
 #include "tests/support/EventLoopWaits.h"
+#include "tests/support/ScreenPixels.h"
 #include "tests/support/VirtualAnimationClock.h"
 #include "tests/ui/OwnChild.h"
 #include "tests/ui/ReducedMotion.h"
@@ -18,11 +19,11 @@
 #include "ui/looks/KeyTextLabel.h"
 #include "ui/looks/Palette.h"
 #include "ui/looks/PaletteText.h"
+#include "ui/looks/Reveal.h"
 #include "ui/main/HeroScreen.h"
 #include "ui/main/HistoryList.h"
 #include "ui/main/HomeCards.h"
 #include "ui/main/HomeRules.h"
-#include "ui/looks/Reveal.h"
 
 #include <QApplication>
 #include <QTest>
@@ -160,13 +161,10 @@ TEST_F(HistoryViews, AnEmptyHistoryIsACardWithTheKeyAsACap)
     auto* card = column.findChild<QWidget*>("history.empty");
     ASSERT_TRUE(card);
     const QImage drawn = card->grab().toImage();
-    const auto near = [](const QColor& seen, const QColor& wanted) {
-        return std::abs(seen.red() - wanted.red()) <= 3 &&
-               std::abs(seen.green() - wanted.green()) <= 3 &&
-               std::abs(seen.blue() - wanted.blue()) <= 3;
-    };
-    EXPECT_TRUE(near(drawn.pixelColor(30, 30), palette::kCard.in(*card))) << "filled as a card";
-    EXPECT_TRUE(near(drawn.pixelColor(card->width() / 2, 0), palette::kLine.in(*card)))
+    EXPECT_TRUE(quillon::testing::nearColour(drawn.pixelColor(30, 30), palette::kCard.in(*card), 4))
+        << "filled as a card";
+    EXPECT_TRUE(quillon::testing::nearColour(drawn.pixelColor(card->width() / 2, 0),
+                                             palette::kLine.in(*card), 4))
         << "bordered with the line";
     // By its type: the label declares no meta-object of its own, so findChild would take any
     // widget for one.

@@ -15,10 +15,11 @@
 #include "services/L.h"
 #include "tests/services/ServicesTestSupport.h"
 #include "tests/support/EventLoopWaits.h"
+#include "tests/support/ScreenPixels.h"
 #include "tests/support/VirtualAnimationClock.h"
 #include "tests/ui/OwnChild.h"
-#include "tests/ui/looks/PixelMeasures.h"
 #include "tests/ui/ReducedMotion.h"
+#include "tests/ui/looks/PixelMeasures.h"
 #include "ui/components/PageLayout.h"
 #include "ui/looks/KeyTextLabel.h"
 #include "ui/looks/Motion.h"
@@ -103,22 +104,20 @@ TEST_F(WelcomeBanner, ItsBoxIsTintedWithTheAccentAndItsCheckLetsTheBoxThrough)
     const HomeWelcome& banner = *shown;
     const QImage shot = window.grab().toImage();
     const QColor accent = palette::kAccent.in(banner);
-    const auto near = [](const QColor& seen, const QColor& wanted, int by = 2) {
-        return std::abs(seen.red() - wanted.red()) <= by &&
-               std::abs(seen.green() - wanted.green()) <= by &&
-               std::abs(seen.blue() - wanted.blue()) <= by;
-    };
     EXPECT_EQ(banner.boxRect().toAlignedRect().height(), banner.height() - HomeWelcome::kBelow);
     const QColor fill = blend(page, accent, HomeWelcome::kFillOpacity);
     const QColor border = blend(page, accent, HomeWelcome::kBorderOpacity);
-    EXPECT_TRUE(near(shot.pixelColor(300, 6), fill)) << shot.pixelColor(300, 6).name().toStdString();
+    EXPECT_TRUE(quillon::testing::nearColour(shot.pixelColor(300, 6), fill, 3))
+        << shot.pixelColor(300, 6).name().toStdString();
     // The top row is the border's, with the edge of the fill under it.
-    EXPECT_TRUE(near(shot.pixelColor(300, 0), border, 8))
+    EXPECT_TRUE(quillon::testing::nearColour(shot.pixelColor(300, 0), border, 9))
         << shot.pixelColor(300, 0).name().toStdString();
-    EXPECT_TRUE(near(shot.pixelColor(1, 1), page)) << "the corner is rounded off";
+    EXPECT_TRUE(quillon::testing::nearColour(shot.pixelColor(1, 1), page, 3))
+        << "the corner is rounded off";
     // The check circle, 18 across, 16 in and 1 below the padding's top.
     const QPointF circle(16, 16 + 1);
-    EXPECT_TRUE(near(shot.pixelColor((circle + QPointF(9, 3)).toPoint()), accent));
+    EXPECT_TRUE(quillon::testing::nearColour(shot.pixelColor((circle + QPointF(9, 3)).toPoint()),
+                                             accent, 3));
     const QPointF onTheCheck = circle + QPointF(0.58 * 18, 0.515 * 18);
     const QColor check = shot.pixelColor(int(onTheCheck.x()), int(onTheCheck.y()));
     EXPECT_GT(check.lightness(), accent.lightness() + 60)

@@ -1,6 +1,7 @@
 // The start checklist's rows: the 18-point markers, the whole row as the step's button with its
 // hover inking the "go" label, and the label's chevron pointing the way the language reads.
 #include "tests/services/ServicesTestSupport.h"
+#include "tests/support/ScreenPixels.h"
 #include "tests/support/VirtualAnimationClock.h"
 #include "tests/ui/ReducedMotion.h"
 #include "ui/looks/Motion.h"
@@ -17,13 +18,6 @@ using namespace quillon;
 using namespace quillon::ui;
 
 namespace {
-
-bool near(const QColor& seen, const QColor& wanted, int by = 3)
-{
-    return std::abs(seen.red() - wanted.red()) <= by &&
-           std::abs(seen.green() - wanted.green()) <= by &&
-           std::abs(seen.blue() - wanted.blue()) <= by;
-}
 
 // A row on a card-coloured window, as the checklist shows it.
 class StartRows : public test::SandboxTest
@@ -70,17 +64,20 @@ TEST_F(StartRows, TheMarkerIsABrandDiscWithAWhiteCheckOnceDoneAndAFaintRingBefor
         const QImage drawn = marker->grab().toImage();
         const QColor card = palette::kCard.in(*marker);
         if (done) {
-            EXPECT_TRUE(near(drawn.pixelColor(3, 9), palette::brand()));
+            EXPECT_TRUE(quillon::testing::nearColour(drawn.pixelColor(3, 9), palette::brand(), 4));
             int white = 0;
             for (int y = 0; y < drawn.height(); ++y)
                 for (int x = 0; x < drawn.width(); ++x)
-                    white += near(drawn.pixelColor(x, y), Qt::white, 30) ? 1 : 0;
+                    white +=
+                        quillon::testing::nearColour(drawn.pixelColor(x, y), Qt::white, 31) ? 1 : 0;
             EXPECT_GT(white, 8) << "the white check";
         } else {
             QColor ring = palette::kInkTertiary.in(*marker);
-            EXPECT_TRUE(near(drawn.pixelColor(0, 9), blend(card, ring, 0.7), 25))
+            EXPECT_TRUE(
+                quillon::testing::nearColour(drawn.pixelColor(0, 9), blend(card, ring, 0.7), 26))
                 << drawn.pixelColor(0, 9).name().toStdString();
-            EXPECT_TRUE(near(drawn.pixelColor(9, 9), card)) << "a ring, not a disc";
+            EXPECT_TRUE(quillon::testing::nearColour(drawn.pixelColor(9, 9), card, 4))
+                << "a ring, not a disc";
         }
     }
 }
@@ -110,14 +107,15 @@ TEST_F(StartRows, HoverInksTheGoLabelOver120Milliseconds)
     ASSERT_TRUE(row.go());
     const QColor rest = palette::kInkSecondary.in(row);
     const QColor inked = palette::kInk.in(row);
-    EXPECT_TRUE(near(row.go()->ink(), rest, 1));
+    EXPECT_TRUE(quillon::testing::nearColour(row.go()->ink(), rest, 2));
     quillon::testing::VirtualAnimationClock clock;
     QEnterEvent enter(QPointF(10, 10), QPointF(10, 10), QPointF(10, 10));
     QApplication::sendEvent(&row, &enter);
     EXPECT_TRUE(row.hovered()) << "the state switches at once";
     clock.play({{0, 0}, {60, 0.75}, {120, 1}}, [&](const auto& frame) {
         SCOPED_TRACE(frame.atMs);
-        EXPECT_TRUE(near(row.go()->ink(), blend(rest, inked, frame.amount), 4))
+        EXPECT_TRUE(
+            quillon::testing::nearColour(row.go()->ink(), blend(rest, inked, frame.amount), 5))
             << row.go()->ink().name().toStdString();
     });
 }

@@ -114,11 +114,7 @@ int chosenLook(StylePage& page, std::size_t tab)
 // with reduced motion it moves at once.
 TEST_F(StyleTab, AChangeOfTabMovesTheChosenLookAlongItsCurve)
 {
-    for (const bool reduced : {false, true}) {
-        SCOPED_TRACE(reduced ? "reduced motion" : "motion");
-        std::optional<quillon::testing::ReducedMotion> reducing;
-        if (reduced)
-            reducing.emplace();
+    quillon::testing::forEachMotion([&](bool reduced) {
         quillon::testing::VirtualAnimationClock clock;
         StylePage page(m_nav, m_prefs);
         page.resize(760, 700);
@@ -152,7 +148,7 @@ TEST_F(StyleTab, AChangeOfTabMovesTheChosenLookAlongItsCurve)
             EXPECT_PRED4(along, looks.first, unchosen, chosen, amount) << "the new tab";
             EXPECT_PRED4(along, looks.second, chosen, unchosen, amount) << "the old tab";
         }
-    }
+    });
 }
 
 TEST_F(StyleTab, AToneCardStoresItsToneForTheCategoryShown)

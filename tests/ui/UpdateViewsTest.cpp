@@ -138,11 +138,8 @@ TEST(UpdateViews, TheProgressIndicatorsTurnOnceASecondUnlessMotionIsReduced)
          }},
     };
     for (const auto& c : cases) {
-        for (const bool reduced : {false, true}) {
-            SCOPED_TRACE(std::string(c.name) + (reduced ? ", reduced motion" : ""));
-            std::optional<quillon::testing::ReducedMotion> reducing;
-            if (reduced)
-                reducing.emplace();
+        SCOPED_TRACE(c.name);
+        quillon::testing::forEachMotion([&](bool reduced) {
             quillon::testing::VirtualAnimationClock clock;
             Scene scene;
             const std::unique_ptr<QWidget> widget = c.make(scene);
@@ -155,7 +152,7 @@ TEST(UpdateViews, TheProgressIndicatorsTurnOnceASecondUnlessMotionIsReduced)
             const QImage round = widget->grab().toImage();
             EXPECT_EQ(start == quarter, reduced) << "a quarter of a second on";
             EXPECT_EQ(start, round) << "a whole round on";
-        }
+        });
     }
 }
 

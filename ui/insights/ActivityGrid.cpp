@@ -4,6 +4,7 @@
 #include "history/InsightFormatters.h"
 #include "services/L.h"
 #include "ui/insights/InsightRules.h"
+#include "ui/looks/ColourOpacity.h"
 #include "ui/looks/Fonts.h"
 #include "ui/looks/Mirroring.h"
 #include "ui/looks/Palette.h"
@@ -25,12 +26,6 @@ constexpr double kLegendTextGap = 2;
 constexpr double kLegendTodayGap = 12;
 constexpr double kLegendTodaySpacing = 5;
 constexpr double kLegendTop = 4;
-
-QColor withOpacity(QColor colour, double opacity)
-{
-    colour.setAlphaF(float(colour.alphaF() * opacity));
-    return colour;
-}
 
 void fillRounded(QPainter& painter, const QRectF& rect, double radius, const QColor& colour)
 {

@@ -10,6 +10,7 @@
 #include "ui/insights/InsightCard.h"
 #include "ui/insights/InsightRules.h"
 #include "ui/looks/CardShape.h"
+#include "ui/looks/ColourOpacity.h"
 #include "ui/looks/Fonts.h"
 #include "ui/looks/PaletteText.h"
 
@@ -35,20 +36,6 @@ constexpr double kAppBarOpacity = 0.75;
 // two lines.
 constexpr double kTileFigureLeastScale = 0.6;
 constexpr int kTileLabelLines = 2;
-
-QColor withOpacity(QColor colour, double opacity)
-{
-    colour.setAlphaF(float(colour.alphaF() * opacity));
-    return colour;
-}
-
-void fillCapsule(QPainter& painter, const QRectF& rect, const QColor& colour)
-{
-    QPainterPath path;
-    const double radius = std::min(rect.height(), rect.width()) / 2;
-    path.addRoundedRect(rect, radius, radius);
-    painter.fillPath(path, colour);
-}
 
 class RangeSegment : public QAbstractButton
 {

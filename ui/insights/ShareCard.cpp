@@ -7,6 +7,8 @@
 #include "ui/components/AppIcon.h"
 #include "ui/insights/InsightRules.h"
 #include "ui/insights/ShareCardParts.h"
+#include "ui/looks/CardShape.h"
+#include "ui/looks/ColourOpacity.h"
 #include "ui/looks/Fonts.h"
 
 #include <QPainter>
@@ -30,26 +32,12 @@ constexpr int kShownApps = 5;
 constexpr double kSavedNoteLineGap = 2;
 constexpr double kPointCaptionLineGap = 3;
 
-QColor withOpacity(QColor colour, double opacity)
-{
-    colour.setAlphaF(float(colour.alphaF() * opacity));
-    return colour;
-}
-
 QFont font(double size, QFont::Weight weight, double kerning = 0)
 {
     QFont result = systemFont(size, weight);
     if (kerning != 0)
         result.setLetterSpacing(QFont::AbsoluteSpacing, kerning);
     return result;
-}
-
-void fillCapsule(QPainter& painter, const QRectF& rect, const QColor& colour)
-{
-    QPainterPath path;
-    const double radius = std::min(rect.width(), rect.height()) / 2;
-    path.addRoundedRect(rect, radius, radius);
-    painter.fillPath(path, colour);
 }
 
 // A text in at most `lines` lines of `width`, its font shrunk (down to `leastScale`) until it fits.

@@ -4,6 +4,7 @@
 #include "history/InsightFormatters.h"
 #include "ui/components/PageLayout.h"
 #include "ui/insights/InsightRules.h"
+#include "ui/looks/ColourOpacity.h"
 #include "ui/looks/Fonts.h"
 
 #include <QPainterPath>
@@ -19,12 +20,6 @@ namespace {
 using namespace history::cardColor;
 
 constexpr double kDegree = std::numbers::pi / 180;
-
-QColor withOpacity(QColor colour, double opacity)
-{
-    colour.setAlphaF(float(colour.alphaF() * opacity));
-    return colour;
-}
 
 struct TrailShape
 {

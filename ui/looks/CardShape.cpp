@@ -39,6 +39,14 @@ void paintCard(QWidget& widget, const QRectF& box, double radius, const QColor& 
     }
 }
 
+void fillCapsule(QPainter& painter, const QRectF& rect, const QColor& colour)
+{
+    QPainterPath path;
+    const double radius = std::min(rect.width(), rect.height()) / 2;
+    path.addRoundedRect(rect, radius, radius);
+    painter.fillPath(path, colour);
+}
+
 void paintShadow(QPainter& painter, const QRectF& shape, double cornerRadius, const Shadow& shadow)
 {
     // Nested copies of the shape, each a little wider and as faint as the others: their sum rises

@@ -21,6 +21,10 @@ void paintCard(QWidget& widget, double radius, const QColor& fill,
 void paintCard(QWidget& widget, const QRectF& box, double radius, const QColor& fill,
                std::optional<QColor> border = std::nullopt, double borderWidth = 1);
 
+// A rectangle with fully rounded ends (a circle where it is square), filled, with no border; the
+// painter's pen and brush are left as they were.
+void fillCapsule(QPainter& painter, const QRectF& rect, const QColor& colour);
+
 // A soft shadow of black under a rounded rectangle: `opacity` under the shape, fading to none
 // over `radius` either side of its edge, moved `drop` down.
 struct Shadow

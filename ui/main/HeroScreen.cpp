@@ -1,6 +1,7 @@
 #include "ui/main/HeroScreen.h"
 
 #include "services/L.h"
+#include "ui/looks/CardShape.h"
 #include "ui/looks/FittedFont.h"
 #include "ui/looks/Fonts.h"
 #include "ui/looks/Palette.h"
@@ -31,14 +32,6 @@ QColor black(double opacity)
     QColor colour(Qt::black);
     colour.setAlphaF(opacity);
     return colour;
-}
-
-void fillCapsule(QPainter& painter, const QRectF& rect, const QColor& colour)
-{
-    painter.setPen(Qt::NoPen);
-    painter.setBrush(colour);
-    const double radius = std::min(rect.width(), rect.height()) / 2;
-    painter.drawRoundedRect(rect, radius, radius);
 }
 
 // The same sign as `value`, of |value| raised to `power`: the loop is fuller than an ellipse.

@@ -4,21 +4,16 @@
 // left-to-right form mirrored. A failing case keeps its images in the
 // folder its message names.
 
-#include "account/Account.h"
-#include "core/BuiltOnUse.h"
 #include "core/Calendar.h"
 #include "core/IsoDate.h"
-#include "core/ScopedInstance.h"
 #include "core/ScopedOverride.h"
 #include "diagnostics/interface/MainPreview.h"
 #include "history/History.h"
 #include "history/UsageLog.h"
-#include "input/HealthMonitor.h"
-#include "input/MicDevices.h"
 #include "platform/DesktopConnection.h"
 #include "platform/linux/DesktopWorkspace.h"
-#include "speech/LocalModel.h"
 #include "tests/services/ServicesTestSupport.h"
+#include "tests/ui/MainWindowServices.h"
 #include "tests/ui/ReducedMotion.h"
 #include "tests/ui/looks/LookInspection.h"
 #include "tests/ui/looks/LookKnownFaults.h"
@@ -30,7 +25,6 @@
 #include "ui/main/MainPage.h"
 #include "ui/main/MainView.h"
 #include "ui/main/MainWindow.h"
-#include "ui/settings/Prefs.h"
 
 #include <QFileInfo>
 #include <QGuiApplication>
@@ -135,16 +129,10 @@ protected:
 
     std::optional<test::InterfaceLanguage> m_language;
     quillon::testing::ReducedMotion m_reducedMotion;
-    account::Account::Scoped m_account;
     // The connection the workspace reads the desktop through, as the application's services put one
     // in place.
     platform::ScopedDesktopConnection m_desktop;
-    ScopedBuiltOnUse<input::HealthMonitor> m_healthMonitor;
-    ScopedBuiltOnUse<input::MicDevices> m_microphones;
-    // The model's download the transcription tab follows.
-    ScopedInstance<LocalModel> m_localModel;
-    ui::Prefs m_prefs;
-    ScopedOverride<ui::Prefs> m_usePrefs{m_prefs};
+    test::MainWindowServices m_services;
     std::unique_ptr<history::History> m_history;
     std::optional<ScopedOverride<history::History>> m_historyInPlace;
 };
