@@ -1967,6 +1967,54 @@ TEST_F(LearnPage, AWiggleCompletesPointAClickCompletesClickAndADoubleClickSelect
     }
 }
 
+// Every shown element assistive technology finds under the interface, the interface first.
+void collectAccessible(QAccessibleInterface& element, QList<QAccessibleInterface*>& found)
+{
+    if (element.state().invisible)
+        return;
+    found << &element;
+    for (int i = 0; i < element.childCount(); ++i)
+        if (QAccessibleInterface* child = element.child(i))
+            collectAccessible(*child, found);
+}
+
+// The tip of each task is one element that reads its texts together, none of them on its own.
+TEST_F(LearnPage, EachTasksTipIsReadAsOneElement)
+{
+    reduceMotion();
+    const struct
+    {
+        LearnTask task;
+        QStringList parts;
+    } cases[] = {
+        {LearnTask::point, {L("onb.noHold.title"), L("onb.noHold.sub")}},
+        {LearnTask::click, {L("onb.learn.tipClick")}},
+        {LearnTask::select, {L("onb.learn.tipSelect")}},
+        {LearnTask::done, {L("onb.noHold.title"), L("onb.noHold.sub")}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(int(c.task));
+        completeTasksUntil(c.task);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QAccessibleInterface* window = QAccessible::queryAccessibleInterface(onboarding().window());
+        ASSERT_NE(window, nullptr);
+        QList<QAccessibleInterface*> elements;
+        collectAccessible(*window, elements);
+        QList<QAccessibleInterface*> reading;
+        for (QAccessibleInterface* element : elements) {
+            const QString name = element->text(QAccessible::Name);
+            if (std::any_of(c.parts.begin(), c.parts.end(),
+                            [&](const QString& part) { return name.contains(part); }))
+                reading << element;
+        }
+        ASSERT_EQ(reading.size(), 1) << "one element reads the tip";
+        const QString name = reading.first()->text(QAccessible::Name);
+        for (const QString& part : c.parts)
+            EXPECT_TRUE(name.contains(part)) << name.toStdString();
+        EXPECT_EQ(reading.first()->childCount(), 0) << "its pieces are not read on their own";
+    }
+}
+
 // The header: the title announced as a heading, then 6 below it a line in 19-pt medium, the ink
 // at 70 % over the paper.
 TEST_F(LearnPage, TheHeaderIsAHeadingOverALargerSofterLine)
