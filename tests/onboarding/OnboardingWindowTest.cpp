@@ -49,7 +49,7 @@
 #include <QFontInfo>
 #include <QAccessible>
 #include <QLabel>
-#include <QPlainTextEdit>
+#include <QTextEdit>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTemporaryDir>
@@ -1947,7 +1947,7 @@ TEST_F(LearnPage, AWiggleCompletesPointAClickCompletesClickAndADoubleClickSelect
     ASSERT_EQ(model.learnTask(), LearnTask::select);
 
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    QPlainTextEdit* sample = onboarding().view()->learn()->sampleText();
+    QTextEdit* sample = onboarding().view()->learn()->sampleText();
     ASSERT_NE(sample, nullptr);
     const QPoint word =
         sample->cursorRect(QTextCursor(sample->document())).center() + QPoint(12, 0);
@@ -2414,11 +2414,11 @@ TEST_F(LearnPage, TheSampleTextsLinesAreCentred)
     for (const LearnTask task : {LearnTask::select, LearnTask::done}) {
         SCOPED_TRACE(int(task));
         completeTasksUntil(task);
-        QPlainTextEdit* sample = onboarding().view()->learn()->sampleText();
+        QTextEdit* sample = onboarding().view()->learn()->sampleText();
         ASSERT_NE(sample, nullptr);
         const QTextLayout* layout = sample->document()->firstBlock().layout();
         ASSERT_GT(layout->lineCount(), 0);
-        const QRectF line = layout->lineAt(0).naturalTextRect();
+        const QRectF line = layout->lineAt(0).naturalTextRect().translated(layout->position());
         const double width = sample->viewport()->width();
         EXPECT_GT(line.left(), 8) << "not from the leading edge";
         EXPECT_NEAR(line.left(), width - line.right(), 2);
