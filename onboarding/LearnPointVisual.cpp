@@ -19,12 +19,16 @@
 #include <QHBoxLayout>
 #include <QPaintEvent>
 #include <QPainter>
-#include <QPlainTextEdit>
+#include <QTextBlockFormat>
+#include <QTextCursor>
 #include <QTextDocument>
+#include <QTextEdit>
 #include <QPushButton>
 #include <QSlider>
 #include <QStyle>
 #include <QVBoxLayout>
+
+#include <cmath>
 
 namespace quillon::onboarding {
 
@@ -39,6 +43,8 @@ constexpr double kChipPointSize = TaskChip::kTextSize;
 constexpr double kChipShrink = 0.75;
 constexpr double kChipShrinkStep = 0.25;
 constexpr int kShortestSelection = 2;
+// Room between the sample text's lines.
+constexpr double kSampleLineSpacing = 3;
 // A new task's content fades in at the pace of the tip beside it.
 constexpr std::chrono::milliseconds kTaskFade{250};
 constexpr std::chrono::milliseconds kJustDoneFade{200};
@@ -187,9 +193,11 @@ protected:
     }
 };
 
-QPlainTextEdit* makeSampleText(const QString& text)
+// A rich text view, as a plain one ignores the room between lines.
+QTextEdit* makeSampleText(const QString& text)
 {
-    auto* sample = new QPlainTextEdit(text);
+    auto* sample = new QTextEdit;
+    sample->setAcceptRichText(false);
     sample->setReadOnly(true);
     sample->setTextInteractionFlags(Qt::TextSelectableByMouse);
     sample->setFrameShape(QFrame::NoFrame);
@@ -199,13 +207,18 @@ QPlainTextEdit* makeSampleText(const QString& text)
     sample->viewport()->setAutoFillBackground(false);
     ui::keepRole(*sample, QPalette::Text, palette::kInk);
     sample->setAccessibleName(text);
-    QTextOption centred = sample->document()->defaultTextOption();
-    centred.setAlignment(Qt::AlignHCenter);
-    sample->document()->setDefaultTextOption(centred);
     QFont font = ui::resized(sample->font(), 13.5);
     font.setWeight(QFont::Medium);
     sample->setFont(font);
-    sample->setFixedHeight(sample->fontMetrics().lineSpacing() * 2 + 8);
+    sample->setPlainText(text);
+    QTextBlockFormat lines;
+    lines.setAlignment(Qt::AlignHCenter);
+    lines.setLineHeight(kSampleLineSpacing, QTextBlockFormat::LineDistanceHeight);
+    QTextCursor whole(sample->document());
+    whole.select(QTextCursor::Document);
+    whole.mergeBlockFormat(lines);
+    sample->setFixedHeight(
+        int(std::ceil((sample->fontMetrics().lineSpacing() + kSampleLineSpacing) * 2)) + 8);
     return sample;
 }
 
@@ -403,7 +416,7 @@ void LearnPointVisual::rebuildContent()
         }
         m_sample = makeSampleText(
             L(task == LearnTask::select ? "onb.learn.doSelect" : "onb.learn.allDone"));
-        QObject::connect(m_sample, &QPlainTextEdit::selectionChanged, m_sample,
+        QObject::connect(m_sample, &QTextEdit::selectionChanged, m_sample,
                          [this] { handleSelection(m_sample->textCursor().selectedText()); });
         stack->addWidget(m_sample);
         break;

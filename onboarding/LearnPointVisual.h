@@ -14,7 +14,7 @@
 #include <limits>
 
 class QLabel;
-class QPlainTextEdit;
+class QTextEdit;
 class QSlider;
 
 namespace quillon::ui {
@@ -41,7 +41,7 @@ public:
     QLabel* sensitivityCaption() const { return m_caption; }
     static constexpr int kSensitivitySteps = 1000;
     // The sample text of the select and done tasks; none on the others.
-    QPlainTextEdit* sampleText() const { return m_sample; }
+    QTextEdit* sampleText() const { return m_sample; }
     // How the task's content came in: fading in over a quarter of a second when the task changed,
     // at once when the page was built or only the pressed hint came or went.
     ui::Reveal* contentReveal() const { return m_contentReveal; }
@@ -73,7 +73,7 @@ private:
     ui::PointerTryArea* m_area;
     QSlider* m_sensitivity = nullptr;
     QLabel* m_caption = nullptr;
-    QPlainTextEdit* m_sample = nullptr;
+    QTextEdit* m_sample = nullptr;
     ui::Reveal* m_contentReveal = nullptr;
     ui::Reveal* m_hintReveal = nullptr; // owned by the pressed hint
     ui::Reveal* m_givingWay = nullptr;  // owned by what the hint stands in for, if anything

@@ -9,6 +9,7 @@
 #include "services/SentenceValues.h"
 #include "ui/components/Spinner.h"
 #include "ui/looks/AccessibleHeading.h"
+#include "ui/looks/AccessibleWhole.h"
 #include "ui/looks/KeyTextLabel.h"
 #include "ui/looks/Symbols.h"
 #include "ui/looks/TintPanel.h"
@@ -221,13 +222,15 @@ QWidget* noHoldCallout()
     sub->setInkOpacity(kCalloutTextOpacity);
     layout->addWidget(sub);
     row->addLayout(layout, 1);
-    return boxed(texts,
-                 {.fill = palette::kAccent,
-                  .opacity = kCalloutTint,
-                  .radius = 12,
-                  .border = palette::kAccent,
-                  .borderOpacity = kCalloutLine},
-                 QMargins(10, 9, 10, 9));
+    QWidget* callout = boxed(texts,
+                             {.fill = palette::kAccent,
+                              .opacity = kCalloutTint,
+                              .radius = 12,
+                              .border = palette::kAccent,
+                              .borderOpacity = kCalloutLine},
+                             QMargins(10, 9, 10, 9));
+    ui::readAsOne(*callout, L("onb.noHold.title") + u'\n' + L("onb.noHold.sub"));
+    return callout;
 }
 
 // The symbol of a task's tip, in the ink at 0.7, centred in its frame.
@@ -264,7 +267,7 @@ QWidget* tipCard(ui::Symbol symbol, const QString& text)
 {
     constexpr int kSymbolSpacing = 12;
     auto* card = new ui::TintPanel({.fill = palette::kPanel, .radius = 12, .border = palette::kLine});
-    card->setAccessibleName(text);
+    ui::readAsOne(*card, text);
     auto* row = new QHBoxLayout(card);
     row->setContentsMargins(10, 9, 10, 9);
     row->setSpacing(kSymbolSpacing);

@@ -51,7 +51,7 @@
 #include <QFontInfo>
 #include <QAccessible>
 #include <QLabel>
-#include <QPlainTextEdit>
+#include <QTextEdit>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTemporaryDir>
@@ -1938,7 +1938,7 @@ TEST_F(LearnPage, AWiggleCompletesPointAClickCompletesClickAndADoubleClickSelect
     ASSERT_EQ(model.learnTask(), LearnTask::select);
 
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    QPlainTextEdit* sample = onboarding().view()->learn()->sampleText();
+    QTextEdit* sample = onboarding().view()->learn()->sampleText();
     ASSERT_NE(sample, nullptr);
     const QPoint word =
         sample->cursorRect(QTextCursor(sample->document())).center() + QPoint(12, 0);
@@ -1955,6 +1955,54 @@ TEST_F(LearnPage, AWiggleCompletesPointAClickCompletesClickAndADoubleClickSelect
     if (const char* folder = std::getenv("QUILLON_RENDER_DIR")) {
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         onboarding().window()->grab().save(QString::fromUtf8(folder) + "/7-learn.png");
+    }
+}
+
+// Every shown element assistive technology finds under the interface, the interface first.
+void collectAccessible(QAccessibleInterface& element, QList<QAccessibleInterface*>& found)
+{
+    if (element.state().invisible)
+        return;
+    found << &element;
+    for (int i = 0; i < element.childCount(); ++i)
+        if (QAccessibleInterface* child = element.child(i))
+            collectAccessible(*child, found);
+}
+
+// The tip of each task is one element that reads its texts together, none of them on its own.
+TEST_F(LearnPage, EachTasksTipIsReadAsOneElement)
+{
+    reduceMotion();
+    const struct
+    {
+        LearnTask task;
+        QStringList parts;
+    } cases[] = {
+        {LearnTask::point, {L("onb.noHold.title"), L("onb.noHold.sub")}},
+        {LearnTask::click, {L("onb.learn.tipClick")}},
+        {LearnTask::select, {L("onb.learn.tipSelect")}},
+        {LearnTask::done, {L("onb.noHold.title"), L("onb.noHold.sub")}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(int(c.task));
+        completeTasksUntil(c.task);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QAccessibleInterface* window = QAccessible::queryAccessibleInterface(onboarding().window());
+        ASSERT_NE(window, nullptr);
+        QList<QAccessibleInterface*> elements;
+        collectAccessible(*window, elements);
+        QList<QAccessibleInterface*> reading;
+        for (QAccessibleInterface* element : elements) {
+            const QString name = element->text(QAccessible::Name);
+            if (std::any_of(c.parts.begin(), c.parts.end(),
+                            [&](const QString& part) { return name.contains(part); }))
+                reading << element;
+        }
+        ASSERT_EQ(reading.size(), 1) << "one element reads the tip";
+        const QString name = reading.first()->text(QAccessible::Name);
+        for (const QString& part : c.parts)
+            EXPECT_TRUE(name.contains(part)) << name.toStdString();
+        EXPECT_EQ(reading.first()->childCount(), 0) << "its pieces are not read on their own";
     }
 }
 
@@ -2364,11 +2412,11 @@ TEST_F(LearnPage, TheSampleTextsLinesAreCentred)
     for (const LearnTask task : {LearnTask::select, LearnTask::done}) {
         SCOPED_TRACE(int(task));
         completeTasksUntil(task);
-        QPlainTextEdit* sample = onboarding().view()->learn()->sampleText();
+        QTextEdit* sample = onboarding().view()->learn()->sampleText();
         ASSERT_NE(sample, nullptr);
         const QTextLayout* layout = sample->document()->firstBlock().layout();
         ASSERT_GT(layout->lineCount(), 0);
-        const QRectF line = layout->lineAt(0).naturalTextRect();
+        const QRectF line = layout->lineAt(0).naturalTextRect().translated(layout->position());
         const double width = sample->viewport()->width();
         EXPECT_GT(line.left(), 8) << "not from the leading edge";
         EXPECT_NEAR(line.left(), width - line.right(), 2);

@@ -1,12 +1,17 @@
-// The onboarding's wrapped notes, quotes and contribution details keep their room between lines,
-// measured on their pixels in light and dark, in English and in Hebrew.
+// The onboarding's wrapped notes, quotes, contribution details and the pointing practice's sample
+// text keep their room between lines, measured on their pixels in light and dark, in English and
+// in Hebrew.
 #include "onboarding/ImproveDetails.h"
+#include "onboarding/LearnPointVisual.h"
 #include "onboarding/OnboardingBlocks.h"
+#include "onboarding/OnboardingModel.h"
 #include "services/L.h"
+#include "tests/ui/ReducedMotion.h"
 #include "tests/ui/looks/PixelMeasures.h"
 #include "ui/looks/KeyTextLabel.h"
 #include "ui/looks/Palette.h"
 
+#include <QAbstractScrollArea>
 #include <QFontMetricsF>
 #include <QLabel>
 #include <QTest>
@@ -26,9 +31,15 @@ constexpr int kColumnWidth = 170;
 struct Case
 {
     const char* name;
-    // Puts the piece in the column and gives the text it shows, in the language in place.
-    std::function<QString(QVBoxLayout&)> build;
+    // Puts the piece in the column and gives the text it shows, in the language in place; the
+    // practice pieces follow the model.
+    std::function<QString(QVBoxLayout&, OnboardingModel&)> build;
     double lineSpacing;
+    // Lines the text takes at the least: the sample text has room for two.
+    qsizetype lines = 4;
+    // How near the pitch measured on whole rows must come; two lines of differing words, whose
+    // middles stand apart by their letters, come less near.
+    double within = 0.75;
 };
 
 QString noteText()
@@ -38,32 +49,39 @@ QString noteText()
 
 const Case kCases[] = {
     {"note",
-     [](QVBoxLayout& column) {
+     [](QVBoxLayout& column, OnboardingModel&) {
          addNote(column, noteText());
          return noteText();
      },
      2},
     {"quote",
-     [](QVBoxLayout& column) {
+     [](QVBoxLayout& column, OnboardingModel&) {
          column.addWidget(numberRow(1, L("onb.improve.title"), noteText()));
          return noteText();
      },
      1.5},
     {"details body",
-     [](QVBoxLayout& column) {
+     [](QVBoxLayout& column, OnboardingModel&) {
          column.addWidget(new ImproveDetails(ImproveDetails::Scroll::no));
          return L("onb.improve.body");
      },
      1.5},
     {"details item",
-     [](QVBoxLayout& column) {
+     [](QVBoxLayout& column, OnboardingModel&) {
          column.addWidget(new ImproveDetails(ImproveDetails::Scroll::no));
          return L("onb.improve.privacy");
      },
      1.5},
+    {"pointing sample text",
+     [](QVBoxLayout& column, OnboardingModel& model) {
+         model.showPreviewPractice({.learnTask = LearnTask::select});
+         column.addWidget(new LearnPointVisual(model));
+         return L("onb.learn.doSelect");
+     },
+     3, 2, 1.25},
 };
 
-// The widget that draws the text, whatever kind it is.
+// The widget that draws the text, whatever kind it is: a text view draws on its viewport.
 QWidget* labelShowing(QWidget& window, const QString& text)
 {
     for (QWidget* widget : window.findChildren<QWidget*>()) {
@@ -71,12 +89,17 @@ QWidget* labelShowing(QWidget& window, const QString& text)
         const auto* plain = qobject_cast<QLabel*>(widget);
         if ((spaced && spaced->text() == text) || (plain && plain->text() == text))
             return widget;
+        if (widget->isVisible() && widget->accessibleName() == text) {
+            const auto* view = qobject_cast<QAbstractScrollArea*>(widget);
+            return view ? view->viewport() : widget;
+        }
     }
     return nullptr;
 }
 
 TEST(TextLineSpacing, WrappedTextsKeepTheirRoomBetweenLines)
 {
+    quillon::testing::ReducedMotion reducedMotion;
     for (const char* language : {"en", "he"}) {
         LocalisationHooks tables;
         tables.folders = QStringList{QStringLiteral(QUILLON_SOURCE_RESOURCES "/i18n")};
@@ -87,11 +110,12 @@ TEST(TextLineSpacing, WrappedTextsKeepTheirRoomBetweenLines)
                 SCOPED_TRACE(std::string(language) + ", " +
                              (appearance == ui::Appearance::dark ? "dark" : "light") + ", " +
                              c.name);
+                OnboardingModel model{OnboardingModel::Hooks{}};
                 QWidget window;
                 window.setLayoutDirection(hebrew ? Qt::RightToLeft : Qt::LeftToRight);
                 ui::applyAppearance(window, appearance);
                 auto* column = new QVBoxLayout(&window);
-                const QString text = c.build(*column);
+                const QString text = c.build(*column, model);
                 column->addStretch();
                 window.resize(kColumnWidth, 700);
                 window.show();
@@ -102,10 +126,9 @@ TEST(TextLineSpacing, WrappedTextsKeepTheirRoomBetweenLines)
                 const QRect shown(label->mapTo(&window, QPoint()), label->size());
                 const QRgb background = test::inkOnBackground(image, shown).background;
                 const QList<double> lines = test::textLineCentres(image, shown, background);
-                ASSERT_GE(lines.size(), 4) << "the text wraps";
-                // Measured on whole rows, the mean distance is within three quarters of a point.
+                ASSERT_GE(lines.size(), c.lines) << "the text wraps";
                 EXPECT_NEAR(test::linePitch(lines),
-                            QFontMetricsF(label->font()).lineSpacing() + c.lineSpacing, 0.75);
+                            QFontMetricsF(label->font()).lineSpacing() + c.lineSpacing, c.within);
             }
         }
     }

@@ -7,7 +7,7 @@
 #include "tests/ui/looks/PixelMeasures.h"
 #include "ui/looks/Palette.h"
 
-#include <QPlainTextEdit>
+#include <QTextEdit>
 #include <QTest>
 #include <QVBoxLayout>
 
@@ -35,7 +35,7 @@ TEST(OnboardingTextLooks, TheLearnPagesSampleTextReadsInEitherAppearance)
         window.show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
         learn->refresh();
-        QPlainTextEdit* sample = learn->sampleText();
+        QTextEdit* sample = learn->sampleText();
         ASSERT_NE(sample, nullptr);
         const QImage image = test::renderLook(window).image;
         const QRect where(sample->viewport()->mapTo(&window, QPoint()), sample->viewport()->size());
