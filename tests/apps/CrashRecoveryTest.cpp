@@ -93,12 +93,9 @@ protected:
     {
         m_before = sessionFolders();
         m_keyboard.key(keycode::kRightControl, true);
-        QString folder;
-        ASSERT_TRUE(
-            waitUntil([&] { return !(folder = newSession()).isEmpty(); }, kDictationLimitMs))
-            << "no recording began";
-        m_origin = recordingOrigin(folder);
-        ASSERT_TRUE(m_origin) << "the recording keeps no sound journal";
+        const std::optional<RecordingBegun> recording = waitForRecording(m_before);
+        ASSERT_TRUE(recording) << "no recording began its sound journal";
+        m_origin = recording->origin;
         waitIntoTheRecording(*m_origin, kHoldBeforeSpeechMs / 1000.0);
         m_player.start(QStringLiteral("paplay"),
                        {QStringLiteral("-d"), qEnvironmentVariable("QUILLON_TEST_SINK"),
@@ -130,13 +127,7 @@ protected:
     }
 
     // The folder of the dictation begun by startDictating().
-    QString newSession() const
-    {
-        for (const QString& name : sessionFolders())
-            if (!m_before.contains(name))
-                return QDir(homePath()).filePath(QStringLiteral(".quillon/") + name);
-        return {};
-    }
+    QString newSession() const { return sessionBegunSince(m_before); }
 
     // After the new start: the session is listed with its recording and the user is told.
     void expectOffered(const QString& folder)
@@ -155,29 +146,6 @@ protected:
         const QString video = QDir(folder).filePath(SessionFiles::kVideo);
         EXPECT_TRUE(mp4layout::isComplete(video)) << "the recording is not made whole";
         EXPECT_FALSE(QFile::exists(soundJournalPath(video))) << "the sound journal stays";
-    }
-
-    // Waits until the host clock is that many seconds past the recording's origin.
-    static void waitIntoTheRecording(double origin, double seconds)
-    {
-        waitUntil([&] { return currentClock().hostTime() >= origin + seconds; }, kDictationLimitMs);
-    }
-
-    // The recording's origin on the host clock, once the program has begun the recording's sound
-    // journal in the folder.
-    std::optional<double> recordingOrigin(const QString& folder)
-    {
-        std::optional<double> t0;
-        waitUntil(
-            [&] {
-                const Result<SoundJournal> journal =
-                    SoundJournal::read(QDir(folder).filePath(SessionFiles::kSoundJournal));
-                if (journal)
-                    t0 = journal->t0;
-                return journal.ok();
-            },
-            kDictationLimitMs);
-        return t0;
     }
 
     // After the new start: the session is listed with its sound, the user is told, and the
@@ -295,14 +263,11 @@ TEST_F(CrashRecoveryTest, KilledAnyMomentIntoARecordingTheSoundUpToTheKillIsOffe
                         scratchPath(QStringLiteral("speech.wav"))});
         ASSERT_TRUE(m_player.waitForStarted(kAppStartLimitMs));
         m_keyboard.key(keycode::kRightControl, true);
-        QString folder;
-        ASSERT_TRUE(waitUntil([&] { return !(folder = newSession()).isEmpty(); },
-                              kDictationLimitMs))
-            << "no recording began";
-        const std::optional<double> t0 = recordingOrigin(folder);
-        ASSERT_TRUE(t0) << "the recording keeps no sound journal";
-        waitIntoTheRecording(*t0, c.secondsIn);
-        const double killedInto = currentClock().hostTime() - *t0;
+        const std::optional<RecordingBegun> recording = waitForRecording(m_before);
+        ASSERT_TRUE(recording) << "no recording began its sound journal";
+        const QString folder = recording->folder;
+        waitIntoTheRecording(recording->origin, c.secondsIn);
+        const double killedInto = currentClock().hostTime() - recording->origin;
         killQuillon();
         m_player.kill();
         m_player.waitForFinished();

@@ -34,6 +34,7 @@ constexpr int kToolLimitMs = 10'000;
 // "Within a few seconds": the start's own limits (the microphone's open, the device list) are
 // shorter.
 constexpr int kToldLimitMs = 8'000;
+constexpr int kHeldBeforeSpeechMs = 500;
 // Into the hold before the server goes away: speech has been heard by then.
 constexpr int kHeldBeforeFaultMs = 2'500;
 constexpr int kExitLimitMs = 30'000;
@@ -66,16 +67,28 @@ QByteArray readAll(const QString& path)
 class MachineFaults : public RealDictation
 {
 protected:
+    // Where the recording's sound goes: into a session in the home folder, whose sound journal
+    // tells when the recording began, or nowhere the test can see (a home that takes no writes).
+    enum class Kept { inHome, unseen };
+
     // The talk key held while the speech plays, then `fault` (with the speech still playing) and
-    // the key let go after it.
-    void holdAndSpeak(const std::function<void()>& fault)
+    // the key let go after it. The speech begins half a second into the recording.
+    void holdAndSpeak(const std::function<void()>& fault, Kept kept = Kept::inHome)
     {
         const QByteArray script = R"({"provider": "soniox", "language": "en", "text": ")" +
                                   kSpoken.toUtf8() + "\"}";
         ASSERT_TRUE(writeFile(scratchPath(QStringLiteral("script.json")), script));
         QProcess speech;
+        const QStringList before = sessionFolders();
         m_keyboard.key(keycode::kRightControl, true);
-        runEventLoopFor(500);
+        if (kept == Kept::unseen) {
+            runEventLoopFor(kHeldBeforeSpeechMs);
+        } else {
+            const std::optional<RecordingBegun> recording = waitForRecording(before);
+            EXPECT_TRUE(recording) << "no recording began its sound journal";
+            if (recording)
+                waitIntoTheRecording(recording->origin, kHeldBeforeSpeechMs / 1000.0);
+        }
         speech.start(QStringLiteral("paplay"),
                      {QStringLiteral("-d"), qEnvironmentVariable("QUILLON_TEST_SINK"),
                       speechFile()});
@@ -264,7 +277,7 @@ TEST_F(MachineFaults, AReadOnlyHomeStillDeliversTheTextAndSaysNothingWasKept)
     std::optional<ReadOnlyFolder> readOnly(std::in_place, homePath());
     if (!readOnly->readOnly())
         GTEST_SKIP() << "the home folder cannot be made read-only here: " << readOnly->why();
-    holdAndSpeak([] {});
+    holdAndSpeak([] {}, Kept::unseen);
     const QString notSaved = QStringLiteral("could not be saved");
     QStringList readings;
     waitUntil(
@@ -329,7 +342,7 @@ TEST_P(FullHome, TheTextIsDeliveredTheUserToldAndTheNextDictationWorks)
     ASSERT_TRUE(fill(GetParam().freeBytes));
     const QStringList before = sessionFoldersIn(homePath());
 
-    holdAndSpeak([] {});
+    holdAndSpeak([] {}, Kept::unseen);
     // Read until both halves of the notice have shown: a reading off the screen may catch the
     // notice as it comes in, or garble either half once.
     const QString notSaved = QStringLiteral("could not be saved");

@@ -1,7 +1,9 @@
 #include "tests/apps/RealDictation.h"
 
+#include "core/Clock.h"
 #include "platform/KeyCodes.h"
 #include "platform/TextRecognition.h"
+#include "recording/SoundJournal.h"
 #include "services/SessionFiles.h"
 #include "tests/support/EventLoopWaits.h"
 
@@ -25,7 +27,8 @@ namespace quillon::testing {
 namespace {
 
 constexpr int kToolLimitMs = 10'000;
-// The talk key is held a moment before the speech starts and after it ends, as a person does.
+// The talk key is held a moment before the speech starts (from the recording's origin) and after
+// it ends, as a person does.
 constexpr int kHoldBeforeSpeechMs = 500;
 constexpr int kHoldAfterSpeechMs = 500;
 // The pill shows its outcome ("Pasted into …" for 2.5 s, or "Copied") about when the record is
@@ -335,6 +338,38 @@ QStringList RealDictation::sessionFolders() const
         .entryList(QDir::Dirs | QDir::NoDotAndDotDot);
 }
 
+QString RealDictation::sessionBegunSince(const QStringList& before) const
+{
+    for (const QString& name : sessionFolders())
+        if (!before.contains(name))
+            return m_home.filePath(QStringLiteral(".quillon/") + name);
+    return {};
+}
+
+std::optional<RealDictation::RecordingBegun>
+RealDictation::waitForRecording(const QStringList& before) const
+{
+    std::optional<RecordingBegun> begun;
+    waitUntil(
+        [&] {
+            const QString folder = sessionBegunSince(before);
+            if (folder.isEmpty())
+                return false;
+            const Result<SoundJournal> journal =
+                SoundJournal::read(QDir(folder).filePath(SessionFiles::kSoundJournal));
+            if (journal)
+                begun = RecordingBegun{.folder = folder, .origin = journal->t0};
+            return begun.has_value();
+        },
+        kDictationLimitMs);
+    return begun;
+}
+
+void RealDictation::waitIntoTheRecording(double origin, double seconds)
+{
+    waitUntil([&] { return currentClock().hostTime() >= origin + seconds; }, kDictationLimitMs);
+}
+
 std::optional<DictationOutcome> RealDictation::dictate(const Spoken& spoken, TalkKey talkKey,
                                                       const std::function<void()>& beforeRelease)
 {
@@ -367,7 +402,9 @@ std::optional<DictationOutcome> RealDictation::dictateBy(const Spoken& spoken,
     const QStringList before = sessionFolders();
 
     recording.start();
-    runEventLoopFor(kHoldBeforeSpeechMs);
+    // Without a recording the outcome tells what went wrong; the speech plays all the same.
+    if (const std::optional<RecordingBegun> begun = waitForRecording(before))
+        waitIntoTheRecording(begun->origin, kHoldBeforeSpeechMs / 1000.0);
     const bool played =
         runOutside(QStringLiteral("paplay"),
                    {QStringLiteral("-d"), qEnvironmentVariable("QUILLON_TEST_SINK"), m_speech});

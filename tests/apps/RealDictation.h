@@ -132,6 +132,20 @@ protected:
     HandOnKeyboard m_keyboard;
 
     QStringList sessionFolders() const;
+    // The folder of a session begun since the session folders were `before`; empty while none.
+    QString sessionBegunSince(const QStringList& before) const;
+    // A recording the program began: its session's folder, and its origin on the host clock.
+    struct RecordingBegun
+    {
+        QString folder;
+        double origin = 0;
+    };
+    // Waits until a recording begun since `before` has begun its sound journal: speech played
+    // before then is not recorded, however long a loaded machine takes to begin it. None when
+    // none began within the deadline.
+    std::optional<RecordingBegun> waitForRecording(const QStringList& before) const;
+    // Waits until the host clock is that many seconds past the recording's origin.
+    static void waitIntoTheRecording(double origin, double seconds);
 
 private:
     void launchQuillon(Until until = Until::pillShows);

@@ -14,8 +14,12 @@
 #include <QGuiApplication>
 #include <QScreen>
 #include <QWidget>
+#include <QWindow>
 
 #include <gtest/gtest.h>
+
+#include <X11/Xlib.h>
+#include <X11/extensions/shape.h>
 
 namespace quillon::pill {
 namespace {
@@ -33,6 +37,38 @@ protected:
         return false;
     }
 };
+
+// Whether the X server gives a click at the screen's pixel to the window: the pixel lies inside
+// both the window's bounding shape (its outline while nothing composites) and its input shape.
+bool serverGivesClickAt(const QWindow& window, QPoint pixel)
+{
+    auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+    Display* display = x11 ? x11->display() : nullptr;
+    if (!display)
+        return false;
+    const auto own = Window(window.winId());
+    int x = 0;
+    int y = 0;
+    Window child = 0;
+    if (!XTranslateCoordinates(display, DefaultRootWindow(display), own, pixel.x(), pixel.y(), &x,
+                               &y, &child))
+        return false;
+    for (const int kind : {ShapeBounding, ShapeInput}) {
+        int count = 0;
+        int ordering = 0;
+        XRectangle* rectangles = XShapeGetRectangles(display, own, kind, &count, &ordering);
+        bool inside = false;
+        for (int i = 0; i < count; ++i)
+            inside = inside || QRect(rectangles[i].x, rectangles[i].y, rectangles[i].width,
+                                     rectangles[i].height)
+                                   .contains(x, y);
+        if (rectangles)
+            XFree(rectangles);
+        if (!inside)
+            return false;
+    }
+    return true;
+}
 
 class PillButtonClickDesktop : public PillClickDesktop
 {
@@ -60,12 +96,17 @@ TEST_P(PillButtonClickDesktop, TheHandleAndThenItsStartButtonTakeTheirClicks)
     EXPECT_TRUE(testing::waitUntil([&] { return counter.presses == 1; }))
         << "the handle took no click";
 
-    // The pointer rests on the pill: it grows its start button.
+    // The pointer rests on the pill: it grows its start button, and its window's shapes on the
+    // server grow around it.
     ASSERT_TRUE(testing::waitUntil([&] { return pill->model().hovering; }));
-    testing::runEventLoopFor(600);
-    const QRectF start = onScreen(view->currentLayout().start);
-    ASSERT_FALSE(start.isEmpty());
-    moveAndClick(testing::pixelOf(start.center()));
+    ASSERT_FALSE(view->currentLayout().start.isEmpty());
+    const auto start = [&] {
+        return testing::pixelOf(onScreen(view->currentLayout().start).center());
+    };
+    ASSERT_TRUE(testing::waitUntil([&] {
+        return serverGivesClickAt(*window.window().windowHandle(), start());
+    })) << "the pill's window never took clicks on its start button";
+    moveAndClick(start());
     EXPECT_TRUE(testing::waitUntil([&] { return recordings == 1; }))
         << "the start button took no click";
     testing::runEventLoopFor(200);

@@ -10,6 +10,7 @@
 #include "tests/support/EventLoopWaits.h"
 #include "tests/support/ScreenPixels.h"
 #include "tests/ui/MainWindowServices.h"
+#include "tests/ui/desktop/SettledRow.h"
 #include "ui/components/FocusRing.h"
 #include "ui/components/PageLayout.h"
 #include "ui/components/ShortcutField.h"
@@ -21,6 +22,7 @@
 #include "ui/settings/SettingsControls.h"
 
 #include <QApplication>
+#include <QPointer>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QWidget>
@@ -248,6 +250,7 @@ TEST_F(MainWindowKeysDesktop, TheRecordingPageKeepsTheChangedRowInView)
         const int before = inView();
         ASSERT_GE(before, 0);
         ASSERT_LE(before + row()->height(), area->viewport()->height());
+        const QPointer<QWidget> oldRow = row();
         if (c.kind) {
             auto* field = static_cast<ShortcutField*>(row());
             click(*field->keyButton());
@@ -258,8 +261,7 @@ TEST_F(MainWindowKeysDesktop, TheRecordingPageKeepsTheChangedRowInView)
             ASSERT_TRUE(findWidget<RecordingPage>(window)->mousePicker()->choose(
                 qint64(input::MouseTalkKey::Button::middle)));
         }
-        // The page drawn anew, its old controls gone and the focus back.
-        testing::runEventLoopFor(800);
+        ASSERT_TRUE(waitForSettledRow(oldRow, row)) << "the page did not settle after the change";
         area = findWidget<RecordingPage>(window)->scroll()->scrollArea();
         EXPECT_NEAR(inView(), before, 2) << "the row moved in the view";
         EXPECT_GE(inView(), 0);

@@ -21,6 +21,7 @@
 #include "services/Notifications.h"
 #include "services/SentenceValues.h"
 #include "tests/support/EventLoopWaits.h"
+#include "tests/ui/desktop/SettledRow.h"
 #include "ui/components/AppIcon.h"
 #include "ui/components/Buttons.h"
 #include "ui/components/FocusRing.h"
@@ -44,12 +45,12 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QDir>
+#include <QFile>
 #include <QGuiApplication>
 #include <QImage>
-#include <QScreen>
-#include <QFile>
-#include <QImage>
+#include <QPointer>
 #include <QProcess>
+#include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTemporaryDir>
@@ -271,14 +272,14 @@ TEST_F(RecordingPageDesktop, TheChangedRowStaysWhereItWasInTheView)
         const int before = inView();
         ASSERT_GE(before, 0);
         ASSERT_LE(before + row()->height(), area->viewport()->height());
+        const QPointer<QWidget> oldRow = row();
         if (c.field) {
             record(*c.field, c.keys);
             ASSERT_FALSE(m_capture.error()) << m_capture.error()->text.toStdString();
         } else {
             ASSERT_TRUE(page()->mousePicker()->choose(qint64(input::MouseTalkKey::Button::middle)));
         }
-        // The rebuilt page, once the old controls are gone and the focus is back.
-        testing::runEventLoopFor(500);
+        ASSERT_TRUE(waitForSettledRow(oldRow, row)) << "the page did not settle after the change";
         EXPECT_NEAR(inView(), before, 2) << "the row moved in the view";
         EXPECT_GE(inView(), 0);
         EXPECT_LE(inView() + row()->height(), area->viewport()->height());

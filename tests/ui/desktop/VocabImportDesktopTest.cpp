@@ -217,6 +217,9 @@ qint64 activeWindowPid()
     return xdotool.readAllStandardOutput().trimmed().toLongLong();
 }
 
+// A start the Open button makes shows in the log within this, on a loaded machine too.
+constexpr int kStartShowsMs = 5'000;
+
 // Willow Voice's entry starts a program that notes each start in a log and shows no window, so
 // that a start is told apart from the raise of the running application's window.
 class OpenDesktopTest : public VocabImportDesktopTest
@@ -258,7 +261,9 @@ TEST_F(OpenDesktopTest, OpenRaisesTheRunningApplicationsWindowAndStartsNoOther)
     ASSERT_TRUE(clickOpen(*dialog));
     EXPECT_TRUE(waitUntil([&] { return activeWindowPid() == application.pid(); }))
         << "the running application's window was not raised";
-    EXPECT_EQ(starts(), QStringList());
+    // A start the click made would show in the log within the time one takes: none does.
+    EXPECT_FALSE(waitUntil([&] { return !starts().isEmpty(); }, kStartShowsMs))
+        << "a second copy was started: " << starts().join(u' ').toStdString();
 }
 
 TEST_F(OpenDesktopTest, OpenStartsTheApplicationWhenNoWindowShowsIt)
