@@ -421,8 +421,11 @@ std::optional<DictationOutcome> RealDictation::dictateBy(const Spoken& spoken,
         return reading;
     };
     QString folder;
+    // The pill is read while the record is awaited too: on a loaded machine its outcome can come
+    // and go before the record is written.
     const bool recorded = waitUntil(
         [&] {
+            readPillOnce();
             for (const QString& name : sessionFolders()) {
                 const QDir session(m_home.filePath(QStringLiteral(".quillon/") + name));
                 if (!before.contains(name) && session.exists(SessionFiles::kDiagnostics)) {
