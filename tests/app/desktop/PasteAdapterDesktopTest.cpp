@@ -81,16 +81,6 @@ protected:
                               kDeadlineMs));
     }
 
-    // The verdict the paste check merged into the diagnostics beside the session's file.
-    std::optional<QString> verdictOf(const QString& sessionFile)
-    {
-        QFile file(QFileInfo(sessionFile).absolutePath() + u'/' + SessionFiles::kDiagnostics);
-        if (!file.open(QIODevice::ReadOnly))
-            return std::nullopt;
-        const auto parsed = parseJson(file.readAll());
-        return parsed ? (*parsed)["paste_check"].stringValue() : std::nullopt;
-    }
-
     // What the dictation wrote into the diagnostics beside the session's file.
     JsonValue diagnosticsOf(const QString& sessionFile)
     {
@@ -98,6 +88,23 @@ protected:
         if (!file.open(QIODevice::ReadOnly))
             return {};
         return parseJson(file.readAll()).valueOr(JsonValue());
+    }
+
+    // The verdict the paste check merged into those diagnostics.
+    std::optional<QString> verdictOf(const QString& sessionFile)
+    {
+        return diagnosticsOf(sessionFile)["paste_check"].stringValue();
+    }
+
+    // Whether the window manager made the fixture's window the active one, within the deadline.
+    static bool cameToTheFront(const FixtureWindow& fixture)
+    {
+        return waitUntil(
+            [&] {
+                const auto front = platform::workspace().frontApplication();
+                return front && front->pid == fixture.pid();
+            },
+            kDeadlineMs);
     }
 
     std::optional<QString> focusedValueOf(const FixtureWindow& fixture)
@@ -239,12 +246,7 @@ TEST_F(PasteAdapterDesktop, ABlindPasteNeverReadIsLeftWithTheCard)
         SCOPED_TRACE(c.label);
         FixtureWindow fixture("line", c.arguments, FixtureWindow::Accessibility::asUsersHaveIt);
         ASSERT_TRUE(fixture.labelCentre) << "the fixture window did not come up";
-        ASSERT_TRUE(waitUntil(
-            [&] {
-                const auto front = platform::workspace().frontApplication();
-                return front && front->pid == fixture.pid();
-            },
-            kDeadlineMs));
+        ASSERT_TRUE(cameToTheFront(fixture));
         m_standIns.trace->clear();
         m_standIns.postProcessing->text = QStringLiteral("Meet at noon.");
         const auto controller = controllerOverTheDesktop(); // alive for the check's callbacks
@@ -278,12 +280,7 @@ TEST_F(PasteAdapterDesktop, AnApplicationThatExposesNoFieldsGetsTheTextAndTheUse
     quillon::testing::setDesktopAccessibility(false);
     FixtureWindow fixture("line", {}, FixtureWindow::Accessibility::asUsersHaveIt);
     ASSERT_TRUE(fixture.labelCentre) << "the fixture window did not come up";
-    ASSERT_TRUE(waitUntil(
-        [&] {
-            const auto front = platform::workspace().frontApplication();
-            return front && front->pid == fixture.pid();
-        },
-        kDeadlineMs));
+    ASSERT_TRUE(cameToTheFront(fixture));
     const struct
     {
         const char* label;
