@@ -5,7 +5,7 @@
 #include "input/Shortcuts.h"
 #include "platform/Defaults.h"
 #include "services/L.h"
-#include "ui/looks/AccessibleHeading.h"
+#include "ui/looks/AccessibleRoles.h"
 #include "ui/looks/CheckCircle.h"
 #include "ui/looks/Icons.h"
 #include "ui/looks/KeyTextLabel.h"
